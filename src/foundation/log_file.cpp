@@ -1,0 +1,115 @@
+#include "foundation/log_file.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "foundation/memory.h"
+#include "platform/file_system.h"
+#include "platform/log_hook.h"
+
+namespace {
+std::mutex g_log_mutex;
+LOGFILE* g_instance = nullptr;
+bool g_reported_failure = false;
+
+void platform_sink(const char* line)
+{
+    if (LOGFILE* log = LOGFILE::get_instance()) {
+        log->write(line);
+    }
+}
+
+// The platform layer's lines go to the same log.
+struct HOOK_INSTALLER {
+    HOOK_INSTALLER() { platform::set_log_hook(&platform_sink); }
+} g_hook_installer;
+}  // namespace
+
+LOGFILE* LOGFILE::get_instance()
+{
+    std::lock_guard<std::mutex> lock(g_log_mutex);
+    if (!g_instance) {
+        g_instance = NEW LOGFILE("LogFile.TxT");
+    }
+    return g_instance;
+}
+
+void LOGFILE::redirect_for_tests(const char* file_name)
+{
+    LOGFILE* log = get_instance();
+    std::lock_guard<std::mutex> lock(g_log_mutex);
+    std::snprintf(log->file_name_, sizeof log->file_name_, "%s", file_name);
+    platform::fs_remove(log->file_name_);
+}
+
+LOGFILE::LOGFILE(const char* file_name)
+{
+    std::snprintf(file_name_, sizeof file_name_, "%s", file_name ? file_name : "");
+    platform::fs_remove(file_name_);
+}
+
+void LOGFILE::append(const char* text)
+{
+    std::lock_guard<std::mutex> lock(g_log_mutex);
+    FILE* f = platform::fs_open(file_name_, "a+");
+    if (!f) {
+        // The line is dropped; say so once on standard error so it is not silent.
+        if (!g_reported_failure) {
+            g_reported_failure = true;
+            std::fprintf(stderr, "log file %s cannot be written; log lines are dropped\n", file_name_);
+        }
+        return;
+    }
+    std::fputs(text, f);
+    std::fclose(f);
+}
+
+void LOGFILE::write(const char* line)
+{
+    char buf[2048];
+    std::snprintf(buf, sizeof buf, "%s\n", line ? line : "");
+    append(buf);
+}
+
+void LOGFILE::write_joined(const char* a, const char* b)
+{
+    char buf[2048];
+    std::snprintf(buf, sizeof buf, "%s%s\n", a ? a : "", b ? b : "");
+    append(buf);
+}
+
+void LOGFILE::write_int(const char* text, int n)
+{
+    char buf[2048];
+    std::snprintf(buf, sizeof buf, "%s %d\n", text ? text : "", n);
+    append(buf);
+}
+
+void LOGFILE::printf(const char* fmt, ...)
+{
+    char buf[2048];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    write(buf);
+}
+
+void log_line(const char* line)
+{
+    if (LOGFILE* log = LOGFILE::get_instance()) {
+        log->write(line);
+    }
+}
+
+void log_printf(const char* fmt, ...)
+{
+    char buf[2048];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    log_line(buf);
+}

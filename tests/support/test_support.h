@@ -1,0 +1,27 @@
+#pragma once
+// Helpers every test program may use.
+#include <string>
+
+namespace kt_test {
+
+// Makes sure an X display is there: when DISPLAY is unset, starts a private Xvfb
+// (stopped when the test program ends) and sets DISPLAY. Returns false when no
+// display can be had; such tests fail, they are never skipped.
+bool ensure_display();
+
+// A fresh empty folder under the system's temporary folder, removed when the test
+// program ends. The working directory is not changed.
+std::string make_temp_folder(const char* tag);
+
+// Runs `fn` with the working directory set to `folder`, restoring it afterwards.
+struct SCOPED_CWD {
+    explicit SCOPED_CWD(const std::string& folder);
+    ~SCOPED_CWD();
+    std::string previous;
+};
+
+// Whole-file helpers for fixtures.
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+
+}  // namespace kt_test

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine and runs every test: the suite, the fuzz targets, and the
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+export KT_HEADLESS=1
+root=$(pwd)
+
+bash tools/build.sh build
+ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600
+
+# Fuzz targets, all at once; each runs for the seconds its source names ("fuzz-seconds: N").
+CC=clang CXX=clang++ bash tools/build.sh build-fuzz -DKT_FUZZ=ON -DKT_TESTS=OFF -DKT_BENCH=OFF
+pids=()
+names=()
+for src in fuzz/fuzz_*.cpp; do
+  [ -e "$src" ] || continue
+  name=$(basename "$src" .cpp)
+  secs=$(grep -oE 'fuzz-seconds: [0-9]+' "$src" | grep -oE '[0-9]+' || echo 20)
+  corpus="build-fuzz/corpus/$name"
+  rm -rf "$corpus"; mkdir -p "$corpus"
+  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
+  (cd build-fuzz && "./fuzz/$name" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=0 "corpus/$name" >"$name.log" 2>&1) &
+  pids+=($!); names+=("$name")
+done
+failed=0
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    echo "fuzz target ${names[$i]} found a fault:"; tail -40 "build-fuzz/${names[$i]}.log"; failed=1
+  else
+    echo "fuzz target ${names[$i]}: clean"
+  fi
+done
+[ $failed -eq 0 ] || exit 1
+
+# The whole suite again under the sanitizers; any report fails the run.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+bash tools/build.sh build-asan -DKT_SANITIZE=ON -DKT_BENCH=OFF
+ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 900
