@@ -32,7 +32,8 @@ inline bool FAILED(HRESULT hr) { return hr < 0; }
 
 constexpr int MAX_PATH = 260;
 
-// Opaque handles of the platform layer.
+// Opaque handles of the platform layer. An HWND is the window's SDL_Window
+// pointer (reinterpret_cast), so the device layer can draw into it directly.
 struct WINDOW_HANDLE_T;
 using HWND = WINDOW_HANDLE_T*;
 struct INSTANCE_HANDLE_T;
