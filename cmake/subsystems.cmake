@@ -1,5 +1,5 @@
 # One static library per subsystem folder; every .cpp in the folder belongs to it.
-# Lower subsystems never link higher ones.
+# Subsystems link downwards; the two groups below link as one.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
@@ -38,6 +38,13 @@ kt_subsystem(effects DEPENDS kt_motion)
 kt_subsystem(world DEPENDS kt_effects)
 kt_subsystem(actors DEPENDS kt_world)
 kt_subsystem(shell DEPENDS kt_actors)
+# The engine's subsystems call each other both ways (the graphics engine uses the
+# geometry, actions and light grid of motion and effects; the game world uses the
+# actors and the shell's services), so each group links as one.
+target_link_libraries(kt_graphics PUBLIC kt_motion kt_effects)
+target_link_libraries(kt_motion PUBLIC kt_effects)
+target_link_libraries(kt_world PUBLIC kt_actors kt_shell)
+target_link_libraries(kt_actors PUBLIC kt_shell)
 kt_subsystem(launcher DEPENDS kt_foundation)
 if(GTK3_FOUND)
   target_link_libraries(kt_launcher PUBLIC PkgConfig::GTK3)
