@@ -18,7 +18,8 @@ FILE_INI::FILE_INI(const char* file_name)
 {
     result_[0] = 0;
     const char* name = file_name ? file_name : "";
-    if (std::strchr(name, '\\')) {
+    // A path of this system (a slash) counts as a path too.
+    if (std::strpbrk(name, "\\/")) {
         std::snprintf(path_, sizeof path_, "%s", name);
         return;
     }

@@ -11,8 +11,8 @@ public:
     static constexpr int PATH_LENGTH = 256;
     static constexpr int VALUE_LENGTH = 100;  // values are cut to 99 characters
 
-    // A name without a backslash lies in the working directory. The file need
-    // not exist.
+    // A name without a backslash (or slash) lies in the working directory. The
+    // file need not exist.
     explicit FILE_INI(const char* file_name);
     virtual ~FILE_INI() = default;
 
