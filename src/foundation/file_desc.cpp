@@ -183,27 +183,29 @@ int FILE_DESC::scan_number(bool allow_fraction)
     return n > MAX_NUMBER ? 0 : n;
 }
 
-BOOL FILE_DESC::read_section(char* name, int size)
+bool FILE_DESC::collect_name(char stop, char* name, int size)
 {
-    if (!name || size < 1 || !buffer_) {
-        return FALSE;
-    }
-    if (!skip_past('[')) {
-        return FALSE;
-    }
     int n = 0;
     int c;
-    while ((c = get()) != ']') {
+    while ((c = get()) != stop) {
         if (c < 0) {
             name[n] = 0;
-            return FALSE;
+            return false;
         }
         if (!is_white(c)) {
             store(name, size, &n, static_cast<char>(c));
         }
     }
     name[n] = 0;
-    return !str_equal(name, "*END*");
+    return true;
+}
+
+BOOL FILE_DESC::read_section(char* name, int size)
+{
+    if (!name || size < 1 || !buffer_ || !skip_past('[')) {
+        return FALSE;
+    }
+    return collect_name(']', name, size) && !str_equal(name, "*END*");
 }
 
 BOOL FILE_DESC::read_next_block(char* name, int size)
@@ -211,27 +213,15 @@ BOOL FILE_DESC::read_next_block(char* name, int size)
     if (!name || size < 1 || !buffer_) {
         return FALSE;
     }
-    for (;;) {
+    do {
         if (!skip_past('[')) {
             return FALSE;
         }
-        if (peek() == '*') {
-            get();
-            break;
-        }
+    } while (peek() != '*');
+    get();
+    if (!collect_name('*', name, size)) {
+        return FALSE;
     }
-    int n = 0;
-    int c;
-    while ((c = get()) != '*') {
-        if (c < 0) {
-            name[n] = 0;
-            return FALSE;
-        }
-        if (!is_white(c)) {
-            store(name, size, &n, static_cast<char>(c));
-        }
-    }
-    name[n] = 0;
     get();  // the closing ']'
     return TRUE;
 }
@@ -258,36 +248,35 @@ BOOL FILE_DESC::is_end(const char* word)
     return word && str_equal(word, "END");
 }
 
-BOOL FILE_DESC::read_int(int* v)
+int FILE_DESC::take_number(bool allow_fraction, const char** text)
 {
     if (!buffer_ || skip_white() < 0) {
-        return TRUE;
+        return -1;
     }
-    int n = scan_number(false);
-    if (n > 0) {
-        int value = decimal_to_int(buffer_ + cur_, n);
-        if (v) {
-            *v = value;
-        }
-        cur_ += n;
+    int n = scan_number(allow_fraction);
+    *text = buffer_ + cur_;  // stays valid: consuming does not refill the buffer
+    cur_ += n;
+    return n;
+}
+
+BOOL FILE_DESC::read_int(int* v)
+{
+    const char* text;
+    int n = take_number(false, &text);
+    if (n > 0 && v) {
+        *v = decimal_to_int(text, n);
     }
     return TRUE;
 }
 
 BOOL FILE_DESC::read_float(float* v)
 {
-    if (!buffer_ || skip_white() < 0) {
-        return FALSE;
+    const char* text;
+    int n = take_number(true, &text);
+    if (n > 0 && v) {
+        *v = decimal_to_float(text, n);
     }
-    int n = scan_number(true);
-    if (n > 0) {
-        float value = decimal_to_float(buffer_ + cur_, n);
-        if (v) {
-            *v = value;
-        }
-        cur_ += n;
-    }
-    return TRUE;
+    return n >= 0;
 }
 
 BOOL FILE_DESC::read_word(char* out, int size)

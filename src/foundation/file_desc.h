@@ -97,7 +97,12 @@ private:
     bool fill(int want); // makes at least `want` bytes available if the file has them
     int skip_white();    // the first byte after white space, not consumed; -1 at the end
     bool skip_past(char c);
+    // The characters up to `stop` (consumed) without white space; false at the end.
+    bool collect_name(char stop, char* name, int size);
     int scan_number(bool allow_fraction);  // length of the number at cur_, 0 when none
+    // Consumes the number after white space: its length (0 for none, left unread),
+    // -1 at the end of the file.
+    int take_number(bool allow_fraction, const char** text);
     void put(const char* text, int length);
     void put_float(float v, int decimals, const char* after);
 

@@ -34,6 +34,17 @@ std::string next_word(FILE_DESC& d)
     return w;
 }
 
+// Reads one number of a table case and the word after it.
+template <typename T, typename CASE>
+void expect_number_then_word(const CASE& c, T kept, BOOL (FILE_DESC::*read)(T*))
+{
+    OPENED f(c.bytes);
+    T v = kept;
+    EXPECT_TRUE((f.desc.*read)(&v)) << c.bytes;
+    EXPECT_EQ(v, c.value) << c.bytes;
+    EXPECT_EQ(next_word(f.desc), c.rest) << c.bytes;
+}
+
 }  // namespace
 
 TEST(FileDesc, ReadsAnObjectInTheWritersOrder)
@@ -165,11 +176,7 @@ TEST(FileDesc, NumbersTakeTheLongestDecimalPrefix)
         {"0.0000000000000000000000000000000000000000000000000001e-300 x", 0.0f, "x"},
     };
     for (const CASE& c : cases) {
-        OPENED f(c.bytes);
-        float v = 99.0f;
-        EXPECT_TRUE(f.desc.read_float(&v)) << c.bytes;
-        EXPECT_EQ(v, c.value) << c.bytes;
-        EXPECT_EQ(next_word(f.desc), c.rest) << c.bytes;
+        expect_number_then_word(c, 99.0f, &FILE_DESC::read_float);
     }
 }
 
@@ -190,11 +197,7 @@ TEST(FileDesc, IntegersStopAtTheFirstNonDigit)
         {"-99999999999 x", -2147483647 - 1, "x"},
     };
     for (const CASE& c : cases) {
-        OPENED f(c.bytes);
-        int v = 77;
-        EXPECT_TRUE(f.desc.read_int(&v)) << c.bytes;
-        EXPECT_EQ(v, c.value) << c.bytes;
-        EXPECT_EQ(next_word(f.desc), c.rest) << c.bytes;
+        expect_number_then_word(c, 77, &FILE_DESC::read_int);
     }
 }
 

@@ -1,0 +1,93 @@
+// fuzz-seconds: 60
+// Any bytes as a descriptor file: every read operation in turn until the file
+// ends, checking that reads stay inside their buffers and always terminate.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "foundation/file_desc.h"
+
+namespace {
+const std::string& temp_path()
+{
+    static const std::string path = "/tmp/kt_fuzz_desc_" + std::to_string(::getpid()) + ".txt";
+    return path;
+}
+
+// A small buffer with guard bytes after it, so a write past its end shows.
+struct GUARDED {
+    char text[9];
+    char guard[7];
+    void arm() { std::memset(this, 0x5A, sizeof *this); }
+    void check() const
+    {
+        for (char g : guard) {
+            if (g != 0x5A) {
+                __builtin_trap();
+            }
+        }
+        if (!std::memchr(text, 0, sizeof text)) {
+            __builtin_trap();
+        }
+    }
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(temp_path().c_str(), "wb");
+    if (!f) {
+        return 0;
+    }
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    FILE_DESC desc;
+    if (!desc.open_read(temp_path().c_str())) {
+        return 0;
+    }
+    GUARDED g;
+    char line[FILE_DESC::LINE_LENGTH];
+    int op = 0;
+    long last = -1;
+    int stuck = 0;
+    // Positions only move forward apart from the step back after an unfinished
+    // string; bound the loop anyway so a fault shows as a hang report.
+    for (int round = 0; round < 100000 && stuck < 64; ++round) {
+        g.arm();
+        int i = 0;
+        float x = 0;
+        BOOL b = FALSE;
+        BYTE byte = 0;
+        D3DXVECTOR3 v{};
+        D3DCOLOR c = 0;
+        D3DXMATRIX m{};
+        switch (op++ % 12) {
+        case 0: desc.read_section(g.text, sizeof g.text); break;
+        case 1: desc.read_word(g.text, sizeof g.text); break;
+        case 2: desc.read_int(&i); break;
+        case 3: desc.read_float(&x); break;
+        case 4: desc.read_string(g.text, sizeof g.text); break;
+        case 5: desc.read_bool(&b); break;
+        case 6: desc.read_vector(&v); break;
+        case 7: desc.read_color(&c); break;
+        case 8: desc.read_matrix(&m); break;
+        case 9: desc.read_byte(&byte); break;
+        case 10: desc.read_line(line, sizeof line); break;
+        case 11: desc.read_next_block(g.text, sizeof g.text); break;
+        }
+        g.check();
+        if (x != x || x - x != 0) {
+            __builtin_trap();  // numbers are always finite
+        }
+        long pos = desc.tell();
+        stuck = pos == last ? stuck + 1 : 0;
+        last = pos;
+    }
+    desc.find_block("OBJECTS", TRUE);
+    desc.find_block("x", FALSE);
+    return 0;
+}
