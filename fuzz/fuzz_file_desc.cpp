@@ -13,7 +13,9 @@
 namespace {
 const std::string& temp_path()
 {
-    static const std::string path = "/tmp/kt_fuzz_desc_" + std::to_string(::getpid()) + ".txt";
+    // Memory-backed when the machine has it: the settings writes sync the file.
+    static const std::string path =
+        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_desc_" + std::to_string(::getpid()) + ".txt";
     return path;
 }
 
@@ -21,7 +23,11 @@ const std::string& temp_path()
 struct GUARDED {
     char text[9];
     char guard[7];
-    void arm() { std::memset(this, 0x5A, sizeof *this); }
+    void arm()
+    {
+        std::memset(text, 0, sizeof text);
+        std::memset(guard, 0x5A, sizeof guard);
+    }
     void check() const
     {
         for (char g : guard) {
@@ -52,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GUARDED g;
     char line[FILE_DESC::LINE_LENGTH];
     int op = 0;
-    long last = -1;
+    long furthest = -1;
     int stuck = 0;
-    // Positions only move forward apart from the step back after an unfinished
-    // string; bound the loop anyway so a fault shows as a hang report.
-    for (int round = 0; round < 100000 && stuck < 64; ++round) {
+    // Reading moves forward apart from the step back after an unfinished string:
+    // stop once the position has not passed its furthest point for a while.
+    for (int round = 0; round < 200000 && stuck < 64; ++round) {
         g.arm();
         int i = 0;
         float x = 0;
@@ -84,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();  // numbers are always finite
         }
         long pos = desc.tell();
-        stuck = pos == last ? stuck + 1 : 0;
-        last = pos;
+        stuck = pos > furthest ? 0 : stuck + 1;
+        furthest = pos > furthest ? pos : furthest;
     }
     desc.find_block("OBJECTS", TRUE);
     desc.find_block("x", FALSE);

@@ -15,7 +15,9 @@
 namespace {
 const std::string& temp_path()
 {
-    static const std::string path = "/tmp/kt_fuzz_ini_" + std::to_string(::getpid()) + ".ini";
+    // Memory-backed when the machine has it: the settings writes sync the file.
+    static const std::string path =
+        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_ini_" + std::to_string(::getpid()) + ".ini";
     return path;
 }
 
