@@ -28,14 +28,24 @@ inline bool size_fits(const char* who, long long count, std::size_t elem_size)
     return true;
 }
 
+// A block of count elements into block (null for none); false, with the log
+// line, when it cannot be had.
 template <class T>
-T* allocate(const char* who, long long count)
+bool make_block(const char* who, long long count, T*& block)
 {
-    T* block = NEW T[static_cast<std::size_t>(count)];
+    block = nullptr;
+    if (!size_fits(who, count, sizeof(T))) {
+        return false;
+    }
+    if (count == 0) {
+        return true;
+    }
+    block = NEW T[static_cast<std::size_t>(count)];
     if (!block) {
         log_printf("%s: out of memory for %lld elements, left empty", who, count);
+        return false;
     }
-    return block;
+    return true;
 }
 }  // namespace buffers_detail
 
@@ -56,14 +66,7 @@ public:
             return TRUE;
         }
         free();
-        if (n == 0) {
-            return TRUE;
-        }
-        if (!buffers_detail::size_fits("MEMBUFFER", n, sizeof(T))) {
-            return FALSE;
-        }
-        data_ = buffers_detail::allocate<T>("MEMBUFFER", n);
-        if (!data_) {
+        if (!buffers_detail::make_block("MEMBUFFER", n, data_)) {
             return FALSE;
         }
         count_ = n;
@@ -136,14 +139,8 @@ public:
             return FALSE;
         }
         long long size = static_cast<long long>(width) * height;
-        if (!buffers_detail::size_fits("ARRAY2D", size, sizeof(T))) {
+        if (!buffers_detail::make_block("ARRAY2D", size, cells_)) {
             return FALSE;
-        }
-        if (size > 0) {
-            cells_ = buffers_detail::allocate<T>("ARRAY2D", size);
-            if (!cells_) {
-                return FALSE;
-            }
         }
         width_ = width;
         height_ = height;
@@ -203,14 +200,8 @@ public:
         long long slice = static_cast<long long>(x) * y;
         long long total = slice * z;
         if (!buffers_detail::size_fits("ARRAY3D", slice, sizeof(T)) ||
-            !buffers_detail::size_fits("ARRAY3D", total, sizeof(T))) {
+            !buffers_detail::make_block("ARRAY3D", total, cells_)) {
             return FALSE;
-        }
-        if (total > 0) {
-            cells_ = buffers_detail::allocate<T>("ARRAY3D", total);
-            if (!cells_) {
-                return FALSE;
-            }
         }
         size_x_ = x;
         size_y_ = y;

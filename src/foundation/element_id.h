@@ -12,6 +12,6 @@ inline const char* element_id_text(const char* id) { return id; }
 template <class E>
 BOOL element_has_id(E* elem, const char* id)
 {
-    const char* name = element_id_text(elem->get_id());
-    return name && id && str_equal(name, id);
+    // One expression: a name answered by value lives until the comparison is done.
+    return id && str_equal(element_id_text(elem->get_id()), id);
 }
