@@ -127,6 +127,84 @@ bool usable_size(int width, int height)
     return width > 0 && height > 0 && width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE;
 }
 
+inline uint32_t read_le(const uint8_t* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) {
+        v |= uint32_t(p[i]) << (8 * i);
+    }
+    return v;
+}
+
+// The BMP and TGA readers fill missing pixel data with zeros and report success, so
+// the files' own sizes are checked first. Null when the data is all there.
+const char* bmp_short_of_data(const uint8_t* p, size_t size)
+{
+    if (size < 26) {
+        return "the header is cut short";
+    }
+    uint32_t offset = read_le(p + 10, 4), header = read_le(p + 14, 4);
+    int64_t width = 0, height = 0;
+    uint32_t bits = 0, compression = 0;
+    if (header == 12) {
+        width = read_le(p + 18, 2);
+        height = int16_t(read_le(p + 20, 2));
+        bits = read_le(p + 24, 2);
+    } else {
+        if (size < 34) {
+            return "the header is cut short";
+        }
+        width = int32_t(read_le(p + 18, 4));
+        height = int32_t(read_le(p + 22, 4));
+        bits = read_le(p + 28, 2);
+        compression = read_le(p + 30, 4);
+    }
+    if (compression != 0 && compression != 3) {
+        return nullptr;  // run-length data; its reader checks as it goes
+    }
+    uint64_t row = (uint64_t(width < 0 ? -width : width) * bits + 31) / 32 * 4;
+    uint64_t needed = uint64_t(offset) + row * uint64_t(height < 0 ? -height : height);
+    return needed > size ? "the pixel data is cut short" : nullptr;
+}
+
+const char* tga_short_of_data(const uint8_t* p, size_t size)
+{
+    if (size < 18) {
+        return "the header is cut short";
+    }
+    int type = p[2];
+    bool indexed = type == 1 || type == 9;
+    uint64_t at = 18 + uint64_t(p[0]);
+    if (indexed) {
+        at += uint64_t(read_le(p + 3, 2)) + uint64_t(read_le(p + 5, 2)) * ((p[7] + 7u) / 8);
+    }
+    uint64_t pixels = uint64_t(read_le(p + 12, 2)) * read_le(p + 14, 2);
+    uint64_t pixel_bytes = (p[16] + 7u) / 8;
+    if (type < 8) {
+        return at + pixels * pixel_bytes > size ? "the pixel data is cut short" : nullptr;
+    }
+    // Run-length packets: a count byte, then one pixel (a run) or count pixels.
+    for (uint64_t done = 0; done < pixels;) {
+        if (at >= size) {
+            return "the run-length data is cut short";
+        }
+        uint64_t count = (p[at] & 127u) + 1;
+        at += 1 + ((p[at] & 128) ? pixel_bytes : count * pixel_bytes);
+        done += count;
+    }
+    return at > size ? "the run-length data is cut short" : nullptr;
+}
+
+const char* short_of_data(const uint8_t* p, size_t size)
+{
+    if (size >= 2 && p[0] == 'B' && p[1] == 'M') {
+        return bmp_short_of_data(p, size);
+    }
+    bool png = size >= 4 && p[0] == 0x89 && p[1] == 'P';
+    bool jpeg = size >= 2 && p[0] == 0xFF && p[1] == 0xD8;
+    return png || jpeg ? nullptr : tga_short_of_data(p, size);
+}
+
 }  // namespace
 
 void IMAGE::resize(int w, int h, uint32_t fill)
@@ -165,6 +243,10 @@ bool decode_image_memory(const void* data, size_t size, const char* name, IMAGE*
     }
     if (width <= 0 || height <= 0 || width > max_side || height > max_side) {
         log_printf("image %s has an unusable size of %d x %d (at most %d a side)", name, width, height, max_side);
+        return false;
+    }
+    if (const char* problem = short_of_data(bytes, size)) {
+        log_printf("image %s is truncated: %s", name, problem);
         return false;
     }
     int w = 0, h = 0;
