@@ -134,6 +134,35 @@ TEST(ImageDecode, TgaKeepsItsAlphaInEitherRowOrder)
     EXPECT_EQ(opaque.at(1, 1), 0xFFABCDEFu);
 }
 
+TEST(ImageDecode, PalettedBmpReadsThroughItsPalette)
+{
+    // 3 x 2, 8 bits a pixel, a palette of 2 entries (B, G, R, 0), rows padded to 4.
+    std::string s = "BM";
+    put32(&s, 14 + 40 + 8 + 8);
+    put32(&s, 0);
+    put32(&s, 14 + 40 + 8);
+    put32(&s, 40);
+    put32(&s, 3);
+    put32(&s, 2);
+    put16(&s, 1);
+    put16(&s, 8);
+    put32(&s, 0);
+    put32(&s, 8);
+    put32(&s, 0);
+    put32(&s, 0);
+    put32(&s, 2);
+    put32(&s, 0);
+    s += std::string("\x10\x20\x30\x00\xF0\xE0\xD0\x00", 8);
+    s += std::string("\x00\x01\x00\x00", 4);  // bottom row
+    s += std::string("\x01\x01\x00\x00", 4);  // top row
+    IMAGE out = decode(s);
+    EXPECT_FALSE(out.has_alpha);
+    EXPECT_EQ(out.pixels, (std::vector<uint32_t>{0xFFD0E0F0u, 0xFFD0E0F0u, 0xFF302010u,  //
+                                                 0xFF302010u, 0xFFD0E0F0u, 0xFF302010u}));
+    kt_test::LOG_CAPTURE log;
+    decode(s.substr(0, s.size() - 3), false);
+}
+
 TEST(ImageDecode, GamePathInAnyCaseFindsTheFile)
 {
     std::string dir = kt_test::make_temp_folder("image");
