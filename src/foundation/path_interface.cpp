@@ -53,14 +53,17 @@ void PATH_INTERFACE::add_backslash(STRING_BASE* text)
 
 void PATH_INTERFACE::init_sub_folders()
 {
-    if (folder_count_ != KIND_COUNT) {
-        for (auto& folder : folders_) {
-            folder.set("");
+    if (folders_.get_count() != KIND_COUNT) {
+        if (!folders_.resize(KIND_COUNT)) {
+            log_printf("no memory for the data folder table; paths fall back to the root");
+            return;
         }
-        folder_count_ = KIND_COUNT;
+        for (int kind = 0; kind < KIND_COUNT; ++kind) {
+            folders_.at(kind)->set("");
+        }
     }
     for (int kind = 0; kind < LEVEL; ++kind) {
-        folders_[kind].set(FIXED_FOLDERS[kind]);
+        folders_.at(kind)->set(FIXED_FOLDERS[kind]);
     }
 }
 
@@ -121,13 +124,16 @@ void PATH_INTERFACE::set_root_from_current_dir(const char* extra_folder)
 
 void PATH_INTERFACE::clear_sub_folders()
 {
-    folder_count_ = 0;
+    folders_.free();
 }
 
 void PATH_INTERFACE::set_level(const char* level_name)
 {
-    if (folder_count_ != KIND_COUNT) {
+    if (folders_.get_count() != KIND_COUNT) {
         init_sub_folders();
+        if (folders_.get_count() != KIND_COUNT) {
+            return;
+        }
     }
     const char* name = level_name ? level_name : "";
     if (std::strlen(name) > MAX_LEVEL_NAME) {
@@ -135,16 +141,16 @@ void PATH_INTERFACE::set_level(const char* level_name)
     }
     char folder[FOLDER_LENGTH * 2];
     std::snprintf(folder, sizeof folder, "Levels\\%.*s\\", MAX_LEVEL_NAME, name);
-    folders_[LEVEL].set(folder);
+    folders_.at(LEVEL)->set(folder);
     std::snprintf(folder, sizeof folder, "Levels\\%.*s\\Tiles\\", MAX_LEVEL_NAME, name);
-    folders_[LEVEL_TILES].set(folder);
+    folders_.at(LEVEL_TILES)->set(folder);
     std::snprintf(folder, sizeof folder, "Levels\\%.*s\\Player\\", MAX_LEVEL_NAME, name);
-    folders_[LEVEL_PLAYER].set(folder);
+    folders_.at(LEVEL_PLAYER)->set(folder);
 }
 
-const char* PATH_INTERFACE::folder_of(int kind) const
+const char* PATH_INTERFACE::folder_of(int kind)
 {
-    return (kind >= 0 && kind < folder_count_) ? folders_[kind].c_str() : nullptr;
+    return (kind >= 0 && kind < folders_.get_count()) ? folders_.at(kind)->c_str() : nullptr;
 }
 
 const char* PATH_INTERFACE::get_path(int kind, const char* name)

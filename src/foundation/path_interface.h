@@ -3,6 +3,7 @@
 // they ask a PATH_INTERFACE for a file name in a folder kind. The level object
 // owns one and sets its roots and the level name before each level.
 // Paths keep the game's backslashes; the file layer translates them.
+#include "foundation/buffers.h"
 #include "foundation/fixed_string.h"
 #include "platform/win_types.h"
 
@@ -57,13 +58,12 @@ public:
     const char* get_data_root() const { return data_root_.c_str(); }
 
 private:
-    const char* folder_of(int kind) const;  // null for a kind outside the table
+    const char* folder_of(int kind);  // null for a kind outside the table
     void add_backslash(STRING_BASE* text);
 
     STRING<PATH_LENGTH> result_;
     STRING<PATH_LENGTH> root_;
     STRING<PATH_LENGTH> data_root_;
-    // The folder table; empty (count 0) until init_sub_folders.
-    STRING<FOLDER_LENGTH> folders_[KIND_COUNT];
-    int folder_count_ = 0;
+    // The folder table by kind; empty until init_sub_folders.
+    MEMBUFFER<STRING<FOLDER_LENGTH>> folders_;
 };
