@@ -1,24 +1,15 @@
 // fuzz-seconds: 60
 // Any bytes as a descriptor file: every read operation in turn until the file
 // ends, checking that reads stay inside their buffers and always terminate.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "fuzz_input_file.h"
 #include "foundation/file_desc.h"
 
 namespace {
-const std::string& temp_path()
-{
-    // Memory-backed when the machine has it: the settings writes sync the file.
-    static const std::string path =
-        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_desc_" + std::to_string(::getpid()) + ".txt";
-    return path;
-}
-
 // A small buffer with guard bytes after it, so a write past its end shows.
 struct GUARDED {
     char text[9];
@@ -44,15 +35,13 @@ struct GUARDED {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* f = std::fopen(temp_path().c_str(), "wb");
-    if (!f) {
+    const char* path = write_fuzz_input("fuzz_desc", data, size);
+    if (!path) {
         return 0;
     }
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
     FILE_DESC desc;
-    if (!desc.open_read(temp_path().c_str())) {
+    if (!desc.open_read(path)) {
         return 0;
     }
     GUARDED g;
@@ -95,5 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     desc.find_block("OBJECTS", TRUE);
     desc.find_block("x", FALSE);
+    desc.close();
+    std::remove(path);
     return 0;
 }

@@ -2,39 +2,28 @@
 // Any bytes as a settings file: reads of keys that may or may not be there, then
 // writes, after which the written values must read back and every other key
 // must read as before.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "fuzz_input_file.h"
 #include "foundation/file_ini.h"
 #include "platform/file_system.h"
 
 namespace {
-const std::string& temp_path()
-{
-    // Memory-backed when the machine has it: the settings writes sync the file.
-    static const std::string path =
-        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_ini_" + std::to_string(::getpid()) + ".ini";
-    return path;
-}
-
 const char* const SECTIONS[] = {"StartUp", "Grafics", "Settings", "a", ""};
 const char* const KEYS[] = {"FirstStart", "XRes", "ExpectFiles", "k", "="};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* f = std::fopen(temp_path().c_str(), "wb");
-    if (!f) {
+    const char* path = write_fuzz_input("fuzz_ini", data, size);
+    if (!path) {
         return 0;
     }
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
-    FILE_INI ini(temp_path().c_str());
+    FILE_INI ini(path);
     std::string before[5][5];
     for (int s = 0; s < 5; ++s) {
         for (int k = 0; k < 5; ++k) {
@@ -63,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
-    platform::fs_remove(temp_path().c_str());
+    platform::fs_remove(path);
     return 0;
 }
