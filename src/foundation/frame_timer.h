@@ -54,12 +54,3 @@ private:
     std::atomic<float> game_time_{0.0f};
     BOOL paused_ = FALSE;
 };
-
-// The game's wire-frame switch.
-class TESTINFO {
-public:
-    static TESTINFO* get_instance();
-    virtual ~TESTINFO() = default;
-
-    BOOL wireframe = FALSE;
-};

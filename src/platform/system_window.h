@@ -51,6 +51,9 @@ void update_window(HWND hwnd);         // sends WM_PAINT
 bool set_window_text(HWND hwnd, const char* text);
 bool set_focus(HWND hwnd);
 bool has_focus(HWND hwnd);
+// True once the window has lost the focus, until it gets it back (and for a
+// window that is gone).
+bool is_in_background(HWND hwnd);
 bool is_window_enabled(HWND hwnd);
 bool set_window_fullscreen(HWND hwnd, bool fullscreen);
 HWND set_parent(HWND child, HWND parent);  // the previous parent
@@ -73,6 +76,9 @@ LRESULT dispatch_message(const MSG* msg);
 // that is gone.
 bool post_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 void post_quit_message(int exit_code);
+// Text typed as UTF-8 in the single bytes of Windows-1252; a character it has no
+// byte for becomes '?'. Answers the number of bytes written.
+int utf8_to_cp1252(const char* text, char* out, int out_size);
 // WM_CLOSE destroys the window; everything else answers 0.
 LRESULT def_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
