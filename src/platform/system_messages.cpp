@@ -37,6 +37,7 @@ HWND g_focus = nullptr;
 bool g_alt_down = false;
 bool g_text_swallowed = false;  // the hook took the key whose text follows
 POINT g_mouse_screen = {0, 0};
+Uint32 g_buttons = 0;  // SDL button mask, kept from the button events themselves
 
 bool is_key_message(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
 bool is_mouse_message(UINT m) { return m >= WM_MOUSEFIRST && m <= WM_MOUSELAST; }
@@ -87,8 +88,9 @@ int generic_vk(int vk)
     }
 }
 
-WPARAM mouse_key_state(Uint32 buttons)
+WPARAM mouse_key_state()
 {
+    Uint32 buttons = g_buttons;
     WPARAM w = 0;
     if (buttons & SDL_BUTTON_LMASK) w |= MK_LBUTTON;
     if (buttons & SDL_BUTTON_RMASK) w |= MK_RBUTTON;
@@ -293,7 +295,7 @@ void on_event(const SDL_Event& e)
     case SDL_MOUSEMOTION:
         if (HWND hwnd = window_of(e.motion.windowID)) {
             track_mouse(hwnd, e.motion.x, e.motion.y);
-            enqueue(hwnd, WM_MOUSEMOVE, mouse_key_state(e.motion.state), MAKELPARAM(e.motion.x, e.motion.y));
+            enqueue(hwnd, WM_MOUSEMOVE, mouse_key_state(), MAKELPARAM(e.motion.x, e.motion.y));
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -305,8 +307,10 @@ void on_event(const SDL_Event& e)
             if (e.button.button == SDL_BUTTON_RIGHT) msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
             if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
             if (msg) {
+                Uint32 mask = SDL_BUTTON(e.button.button);
+                g_buttons = down ? (g_buttons | mask) : (g_buttons & ~mask);
                 track_mouse(hwnd, e.button.x, e.button.y);
-                enqueue(hwnd, msg, mouse_key_state(SDL_GetMouseState(nullptr, nullptr)),
+                enqueue(hwnd, msg, mouse_key_state(),
                         MAKELPARAM(e.button.x, e.button.y));
             }
         }
@@ -314,7 +318,7 @@ void on_event(const SDL_Event& e)
     case SDL_MOUSEWHEEL:
         if (HWND hwnd = window_of(e.wheel.windowID)) {
             int delta = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * WHEEL_DELTA;
-            WPARAM w = mouse_key_state(SDL_GetMouseState(nullptr, nullptr)) |
+            WPARAM w = mouse_key_state() |
                        (static_cast<WPARAM>(static_cast<WORD>(delta)) << 16);
             enqueue(hwnd, WM_MOUSEWHEEL, w, MAKELPARAM(g_mouse_screen.x, g_mouse_screen.y));
         }
