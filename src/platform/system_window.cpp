@@ -73,6 +73,12 @@ bool sdl_init_video()
         ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!ok) {
             log_printf("window layer: no video: %s", SDL_GetError());
+            return;
+        }
+        // Keep the OpenGL driver loaded for the whole run, instead of loading it
+        // again with each window; failure only means windows without OpenGL.
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            log_printf("window layer: no OpenGL library: %s", SDL_GetError());
         }
     });
     return ok;
@@ -473,7 +479,14 @@ bool warp_cursor(HWND hwnd, int x, int y)
     if (!rec) {
         return false;
     }
-    SDL_WarpMouseInWindow(rec->sdl, x, y);
+    // Through the same window origin that screen_to_client uses, so a position
+    // read back right after a warp matches even while the desktop still moves
+    // the window.
+    POINT p = {x, y};
+    client_to_screen(hwnd, &p);
+    if (SDL_WarpMouseGlobal(p.x, p.y) != 0) {
+        SDL_WarpMouseInWindow(rec->sdl, x, y);
+    }
     return true;
 }
 

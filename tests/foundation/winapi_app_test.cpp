@@ -211,6 +211,12 @@ TEST_F(WinWindow, CursorHelpersCountAndWarpInClientCoordinates)
     EXPECT_EQ(platform::show_cursor(FALSE), -1) << "show brought the counter back to 0";
     platform::show_cursor(TRUE);
 
+    // Let the X server place the window before warping into it.
+    auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < settle) {
+        drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     set_cursor_pos(win.get_hwnd(), 30, 40);
     int x = 0, y = 0;
     get_cursor_pos(win.get_hwnd(), &x, &y);
