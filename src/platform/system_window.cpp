@@ -259,31 +259,23 @@ bool get_window_rect(HWND hwnd, RECT* out)
     return true;
 }
 
-bool client_to_screen(HWND hwnd, POINT* p)
+namespace {
+bool shift_by_origin(HWND hwnd, POINT* p, int sign, const char* what)
 {
-    WINDOW_RECORD* rec = live(hwnd, "client to screen");
+    WINDOW_RECORD* rec = live(hwnd, what);
     if (!rec) {
         return false;
     }
     int x = 0, y = 0;
     SDL_GetWindowPosition(rec->sdl, &x, &y);
-    p->x += x;
-    p->y += y;
+    p->x += sign * x;
+    p->y += sign * y;
     return true;
 }
+}  // namespace
 
-bool screen_to_client(HWND hwnd, POINT* p)
-{
-    WINDOW_RECORD* rec = live(hwnd, "screen to client");
-    if (!rec) {
-        return false;
-    }
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(rec->sdl, &x, &y);
-    p->x -= x;
-    p->y -= y;
-    return true;
-}
+bool client_to_screen(HWND hwnd, POINT* p) { return shift_by_origin(hwnd, p, 1, "client to screen"); }
+bool screen_to_client(HWND hwnd, POINT* p) { return shift_by_origin(hwnd, p, -1, "screen to client"); }
 
 bool get_desktop_rect(RECT* out)
 {
