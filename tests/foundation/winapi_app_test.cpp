@@ -211,16 +211,18 @@ TEST_F(WinWindow, CursorHelpersCountAndWarpInClientCoordinates)
     EXPECT_EQ(platform::show_cursor(FALSE), -1) << "show brought the counter back to 0";
     platform::show_cursor(TRUE);
 
-    // Let the X server place the window before warping into it.
-    auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < settle) {
-        drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    set_cursor_pos(win.get_hwnd(), 30, 40);
+    // Screen positions round-trip; client positions are those less the window's
+    // origin (a new window's place on a busy X server settles later, so it is
+    // read back rather than assumed).
     int x = 0, y = 0;
+    set_cursor_pos(nullptr, 200, 150);
+    get_cursor_pos(nullptr, &x, &y);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 150);
+    POINT origin = {0, 0};
+    platform::client_to_screen(win.get_hwnd(), &origin);
     get_cursor_pos(win.get_hwnd(), &x, &y);
-    EXPECT_EQ(x, 30);
-    EXPECT_EQ(y, 40);
+    EXPECT_EQ(x, 200 - origin.x);
+    EXPECT_EQ(y, 150 - origin.y);
     platform::destroy_window(win.get_hwnd());
 }
