@@ -1,0 +1,44 @@
+#include "platform/system_clock.h"
+
+#include <time.h>
+
+#include <atomic>
+
+namespace platform {
+namespace {
+
+bool system_counter(int64_t* ticks)
+{
+    timespec ts;
+    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) {
+        return false;
+    }
+    *ticks = static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+    return true;
+}
+
+bool system_frequency(int64_t* ticks_per_second)
+{
+    *ticks_per_second = 1000000000LL;
+    return true;
+}
+
+DWORD system_milliseconds()
+{
+    int64_t ns = 0;
+    system_counter(&ns);
+    return static_cast<DWORD>(static_cast<uint64_t>(ns / 1000000));
+}
+
+const CLOCK_SOURCE SYSTEM = {&system_counter, &system_frequency, &system_milliseconds};
+std::atomic<const CLOCK_SOURCE*> g_source{&SYSTEM};
+
+}  // namespace
+
+bool query_counter(int64_t* ticks) { return g_source.load()->counter(ticks); }
+bool query_frequency(int64_t* ticks_per_second) { return g_source.load()->frequency(ticks_per_second); }
+DWORD milliseconds() { return g_source.load()->milliseconds(); }
+
+void set_clock_source_for_tests(const CLOCK_SOURCE* source) { g_source.store(source ? source : &SYSTEM); }
+
+}  // namespace platform

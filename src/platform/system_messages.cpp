@@ -1,0 +1,498 @@
+// The message queue of the main thread and the translation of SDL's events into
+// the game's window messages.
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include "platform/log_hook.h"
+#include "platform/system_clock.h"
+#include "platform/system_window.h"
+#include "platform/system_window_internal.h"
+
+namespace platform {
+namespace {
+
+constexpr int MAX_CHARS = 8;
+
+struct QUEUED {
+    MSG msg;
+    char chars[MAX_CHARS];
+    int num_chars;
+    bool awaits_text;  // a key press whose typed text may still arrive
+};
+
+std::mutex g_queue_mutex;
+std::deque<QUEUED> g_queue;
+bool g_quit_posted = false;
+int g_quit_code = 0;
+
+// The key press last taken from the queue, so translate_message finds its text.
+MSG g_last_key = {};
+char g_last_chars[MAX_CHARS];
+int g_last_num_chars = 0;
+
+HOOKPROC g_hook = nullptr;
+uintptr_t g_hook_serial = 0;
+HWND g_focus = nullptr;
+bool g_alt_down = false;
+bool g_text_swallowed = false;  // the hook took the key whose text follows
+POINT g_mouse_screen = {0, 0};
+Uint32 g_buttons = 0;  // SDL button mask, kept from the button events themselves
+
+bool is_key_message(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
+bool is_mouse_message(UINT m) { return m >= WM_MOUSEFIRST && m <= WM_MOUSELAST; }
+
+QUEUED make(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    QUEUED q;
+    std::memset(&q, 0, sizeof q);
+    q.msg = MSG{hwnd, msg, w, l, milliseconds(), g_mouse_screen};
+    return q;
+}
+
+void enqueue(const QUEUED& q)
+{
+    std::lock_guard<std::mutex> lock(g_queue_mutex);
+    g_queue.push_back(q);
+}
+
+void enqueue(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { enqueue(make(hwnd, msg, w, l)); }
+
+HWND window_of(Uint32 window_id)
+{
+    HWND hwnd = to_hwnd(SDL_GetWindowFromID(window_id));
+    return find_window(hwnd) ? hwnd : nullptr;
+}
+
+void set_grab(HWND hwnd, bool on)
+{
+    if (WINDOW_RECORD* rec = find_window(hwnd)) {
+        SDL_SetWindowKeyboardGrab(rec->sdl, on ? SDL_TRUE : SDL_FALSE);
+    }
+}
+
+int generic_vk(int vk)
+{
+    switch (vk) {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return vk;
+    }
+}
+
+WPARAM mouse_key_state()
+{
+    Uint32 buttons = g_buttons;
+    WPARAM w = 0;
+    if (buttons & SDL_BUTTON_LMASK) w |= MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK) w |= MK_RBUTTON;
+    if (buttons & SDL_BUTTON_MMASK) w |= MK_MBUTTON;
+    SDL_Keymod mod = SDL_GetModState();
+    if (mod & KMOD_SHIFT) w |= MK_SHIFT;
+    if (mod & KMOD_CTRL) w |= MK_CONTROL;
+    return w;
+}
+
+// The single byte of Windows-1252 for a code point; '?' when it has none.
+char cp1252_from_code_point(uint32_t cp)
+{
+    static const uint16_t HIGH[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+        return static_cast<char>(cp);
+    }
+    for (int i = 0; i < 32; ++i) {
+        if (HIGH[i] != 0 && HIGH[i] == cp) {
+            return static_cast<char>(0x80 + i);
+        }
+    }
+    return '?';
+}
+
+}  // namespace
+
+// Decodes UTF-8 into Windows-1252 bytes; broken sequences count as one '?' each.
+int utf8_to_cp1252(const char* text, char* out, int out_size)
+{
+    int n = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p && n < out_size) {
+        uint32_t cp = *p;
+        int extra = 0;
+        if (cp >= 0xF0 && cp < 0xF8) {
+            cp &= 0x07, extra = 3;
+        } else if (cp >= 0xE0) {
+            cp &= 0x0F, extra = 2;
+        } else if (cp >= 0xC0) {
+            cp &= 0x1F, extra = 1;
+        } else if (cp >= 0x80) {
+            cp = 0xFFFD;  // a stray continuation byte
+        }
+        ++p;
+        for (int i = 0; i < extra; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80) {
+                cp = 0xFFFD;
+                break;
+            }
+            cp = (cp << 6) | (*p & 0x3F);
+        }
+        out[n++] = cp1252_from_code_point(cp);
+    }
+    return n;
+}
+
+namespace {
+
+void on_key(const SDL_KeyboardEvent& k)
+{
+    HWND hwnd = window_of(k.windowID);
+    if (!hwnd) {
+        return;
+    }
+    bool down = k.type == SDL_KEYDOWN;
+    DWORD scan = 0;
+    bool extended = false;
+    int vk = vk_from_sdl_key(k.keysym.scancode, k.keysym.sym, &scan, &extended);
+    if (vk == 0) {
+        return;
+    }
+    bool is_alt = vk == VK_LMENU || vk == VK_RMENU;
+    if (is_alt) {
+        g_alt_down = down;
+    }
+    bool alt_held = g_alt_down || (k.keysym.mod & KMOD_ALT);
+    bool sys = alt_held || is_alt || vk == VK_F10;
+    UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    if (g_hook) {
+        KEYBOARD_HOOK_INFO info = {static_cast<DWORD>(vk), scan,
+                                   (extended ? LLKHF_EXTENDED : 0u) | (alt_held ? LLKHF_ALTDOWN : 0u) |
+                                       (down ? 0u : LLKHF_UP),
+                                   milliseconds(), 0};
+        if (g_hook(HC_ACTION, msg, reinterpret_cast<LPARAM>(&info)) != 0) {
+            g_text_swallowed = down;
+            return;
+        }
+    }
+    g_text_swallowed = false;
+    LPARAM l = 1 | static_cast<LPARAM>(scan & 0xFF) << 16;
+    if (extended) l |= KF_EXTENDED_BIT;
+    if (alt_held && !(msg == WM_SYSKEYUP && is_alt)) l |= KF_ALTDOWN_BIT;
+    if (!down || k.repeat) l |= KF_REPEAT_BIT;
+    if (!down) l |= KF_UP_BIT;
+    QUEUED q = make(hwnd, msg, static_cast<WPARAM>(generic_vk(vk)), l);
+    if (down) {
+        // Keys whose characters SDL does not type.
+        int c = vk == VK_BACK ? 8 : vk == VK_TAB ? 9 : vk == VK_RETURN ? 13 : vk == VK_ESCAPE ? 27 : 0;
+        if (c) {
+            q.chars[0] = static_cast<char>(c);
+            q.num_chars = 1;
+        } else {
+            q.awaits_text = true;
+        }
+    }
+    enqueue(q);
+}
+
+void on_text(const SDL_TextInputEvent& t)
+{
+    HWND hwnd = window_of(t.windowID);
+    if (!hwnd || g_text_swallowed) {
+        g_text_swallowed = false;
+        return;
+    }
+    char bytes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+    int n = utf8_to_cp1252(t.text, bytes, sizeof bytes);
+    std::lock_guard<std::mutex> lock(g_queue_mutex);
+    // The text belongs to the key press just before it, when that is still queued.
+    for (auto it = g_queue.rbegin(); it != g_queue.rend(); ++it) {
+        if (it->msg.hwnd != hwnd || !is_key_message(it->msg.message)) {
+            continue;
+        }
+        if (it->awaits_text) {
+            for (int i = 0; i < n && it->num_chars < MAX_CHARS; ++i) {
+                it->chars[it->num_chars++] = bytes[i];
+            }
+            return;
+        }
+        break;
+    }
+    for (int i = 0; i < n; ++i) {
+        g_queue.push_back(make(hwnd, WM_CHAR, static_cast<unsigned char>(bytes[i]), 1));
+    }
+}
+
+void on_window(const SDL_WindowEvent& w)
+{
+    HWND hwnd = window_of(w.windowID);
+    if (!hwnd) {
+        return;
+    }
+    switch (w.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        enqueue(hwnd, WM_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        g_focus = hwnd;
+        find_window(hwnd)->background = false;
+        if (g_hook) {
+            set_grab(hwnd, true);
+        }
+        enqueue(hwnd, WM_ACTIVATEAPP, TRUE, 0);
+        enqueue(hwnd, WM_SETFOCUS, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        find_window(hwnd)->background = true;
+        if (g_focus == hwnd) {
+            g_focus = nullptr;
+        }
+        set_grab(hwnd, false);
+        g_alt_down = false;
+        enqueue(hwnd, WM_KILLFOCUS, 0, 0);
+        enqueue(hwnd, WM_ACTIVATEAPP, FALSE, 0);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        enqueue(hwnd, WM_SIZE, 0, MAKELPARAM(w.data1, w.data2));
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        enqueue(hwnd, WM_MOVE, 0, MAKELPARAM(w.data1, w.data2));
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        enqueue(hwnd, WM_PAINT, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void track_mouse(HWND hwnd, int x, int y)
+{
+    POINT p = {x, y};
+    if (client_to_screen(hwnd, &p)) {
+        g_mouse_screen = p;
+    }
+}
+
+void on_event(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        on_key(e.key);
+        break;
+    case SDL_TEXTINPUT:
+        on_text(e.text);
+        break;
+    case SDL_MOUSEMOTION:
+        if (HWND hwnd = window_of(e.motion.windowID)) {
+            track_mouse(hwnd, e.motion.x, e.motion.y);
+            enqueue(hwnd, WM_MOUSEMOVE, mouse_key_state(), MAKELPARAM(e.motion.x, e.motion.y));
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (HWND hwnd = window_of(e.button.windowID)) {
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            UINT msg = 0;
+            if (e.button.button == SDL_BUTTON_LEFT) msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            if (e.button.button == SDL_BUTTON_RIGHT) msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+            if (msg) {
+                Uint32 mask = SDL_BUTTON(e.button.button);
+                g_buttons = down ? (g_buttons | mask) : (g_buttons & ~mask);
+                track_mouse(hwnd, e.button.x, e.button.y);
+                enqueue(hwnd, msg, mouse_key_state(),
+                        MAKELPARAM(e.button.x, e.button.y));
+            }
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        if (HWND hwnd = window_of(e.wheel.windowID)) {
+            int delta = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * WHEEL_DELTA;
+            WPARAM w = mouse_key_state() |
+                       (static_cast<WPARAM>(static_cast<WORD>(delta)) << 16);
+            enqueue(hwnd, WM_MOUSEWHEEL, w, MAKELPARAM(g_mouse_screen.x, g_mouse_screen.y));
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        on_window(e.window);
+        break;
+    default:
+        break;  // SDL_QUIT included: closing is the window's WM_CLOSE
+    }
+}
+
+bool matches(const MSG& m, HWND filter, UINT min, UINT max)
+{
+    if (filter && m.hwnd != filter) {
+        return false;
+    }
+    return (min == 0 && max == 0) || (m.message >= min && m.message <= max);
+}
+
+}  // namespace
+
+void pump_sdl_events()
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        return;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        on_event(e);
+    }
+}
+
+void drop_queued_messages(HWND hwnd)
+{
+    std::lock_guard<std::mutex> lock(g_queue_mutex);
+    std::erase_if(g_queue, [hwnd](const QUEUED& q) { return q.msg.hwnd == hwnd; });
+    if (g_last_key.hwnd == hwnd) {
+        g_last_key = MSG{};
+        g_last_num_chars = 0;
+    }
+    if (g_focus == hwnd) {
+        g_focus = nullptr;
+    }
+}
+
+bool keyboard_hook_installed() { return g_hook != nullptr; }
+
+bool peek_message(MSG* out, HWND filter, UINT min, UINT max, UINT remove)
+{
+    pump_sdl_events();
+    std::lock_guard<std::mutex> lock(g_queue_mutex);
+    for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
+        if (!matches(it->msg, filter, min, max)) {
+            continue;
+        }
+        *out = it->msg;
+        if (remove & PM_REMOVE) {
+            if (it->msg.message == WM_KEYDOWN || it->msg.message == WM_SYSKEYDOWN) {
+                g_last_key = it->msg;
+                std::memcpy(g_last_chars, it->chars, sizeof g_last_chars);
+                g_last_num_chars = it->num_chars;
+            }
+            g_queue.erase(it);
+        }
+        return true;
+    }
+    if (g_quit_posted && matches(MSG{nullptr, WM_QUIT, 0, 0, 0, {}}, nullptr, min, max)) {
+        *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(g_quit_code), 0, milliseconds(), g_mouse_screen};
+        if (remove & PM_REMOVE) {
+            g_quit_posted = false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool get_input_state()
+{
+    pump_sdl_events();
+    std::lock_guard<std::mutex> lock(g_queue_mutex);
+    for (const QUEUED& q : g_queue) {
+        if (is_key_message(q.msg.message) || is_mouse_message(q.msg.message)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool translate_message(const MSG* msg)
+{
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(g_queue_mutex);
+    if (g_last_num_chars == 0 || g_last_key.hwnd != msg->hwnd || g_last_key.wparam != msg->wparam ||
+        g_last_key.lparam != msg->lparam || g_last_key.time != msg->time) {
+        return false;
+    }
+    UINT char_msg = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    // The characters come next, before anything queued after the key.
+    for (int i = g_last_num_chars - 1; i >= 0; --i) {
+        QUEUED q = make(msg->hwnd, char_msg, static_cast<unsigned char>(g_last_chars[i]), msg->lparam);
+        g_queue.push_front(q);
+    }
+    g_last_num_chars = 0;
+    return true;
+}
+
+LRESULT dispatch_message(const MSG* msg)
+{
+    if (!msg || !msg->hwnd) {
+        return 0;
+    }
+    return send_message(msg->hwnd, msg->message, msg->wparam, msg->lparam);
+}
+
+bool post_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    if (hwnd && !find_window(hwnd)) {
+        log_printf("window layer: message 0x%04X posted to a window that no longer exists was dropped", msg);
+        return false;
+    }
+    enqueue(hwnd, msg, wparam, lparam);
+    return true;
+}
+
+void post_quit_message(int exit_code)
+{
+    std::lock_guard<std::mutex> lock(g_queue_mutex);
+    g_quit_posted = true;
+    g_quit_code = exit_code;
+}
+
+LRESULT def_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    if (msg == WM_CLOSE) {
+        destroy_window(hwnd);
+    }
+    return 0;
+}
+
+bool has_focus(HWND hwnd) { return hwnd && hwnd == g_focus && find_window(hwnd); }
+
+bool is_in_background(HWND hwnd)
+{
+    WINDOW_RECORD* rec = find_window(hwnd);
+    return !rec || rec->background;
+}
+
+HHOOK set_keyboard_hook(HOOKPROC proc)
+{
+    if (g_hook) {
+        log_line("window layer: a keyboard hook is installed already; the new one replaces it");
+    }
+    g_hook = proc;
+    if (g_focus) {
+        set_grab(g_focus, proc != nullptr);
+    }
+    return proc ? reinterpret_cast<HHOOK>(++g_hook_serial) : nullptr;
+}
+
+bool remove_keyboard_hook(HHOOK hook)
+{
+    if (!hook || reinterpret_cast<uintptr_t>(hook) != g_hook_serial || !g_hook) {
+        return false;
+    }
+    g_hook = nullptr;
+    if (g_focus) {
+        set_grab(g_focus, false);
+    }
+    return true;
+}
+
+LRESULT call_next_hook(HHOOK hook, int code, WPARAM wparam, LPARAM lparam) { return 0; }
+
+}  // namespace platform

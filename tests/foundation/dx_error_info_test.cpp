@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/dx_error_info.h"
+#include "platform/message_box.h"
+#include "platform/system_process.h"
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>> g_boxes;
+std::vector<int> g_exits;
+
+class DxErrorBoxes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_boxes.clear();
+        g_exits.clear();
+        set_message_box_sink([](const char* text, const char* caption) { g_boxes.emplace_back(text, caption); });
+        platform::set_exit_hook_for_tests([](int code) { g_exits.push_back(code); });
+    }
+    void TearDown() override
+    {
+        set_message_box_sink({});
+        platform::set_exit_hook_for_tests(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(DxErrorBoxes, FatalShowsTheErrorNameThenEndsWithCodeZero)
+{
+    DX_ERRORINFO::get_instance()->fatal(static_cast<HRESULT>(0x8007001Eu), "JOYSTICK::create()1");
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].first, "DIERR_INPUTLOST");
+    EXPECT_EQ(g_boxes[0].second, "JOYSTICK::create()1");
+    EXPECT_EQ(g_exits, std::vector<int>{0});
+}
+
+TEST_F(DxErrorBoxes, TextBoxesHaveTheirDefaultsAndOnlyExitEnds)
+{
+    dx_error_box(nullptr);
+    dx_error_exit("JOYSTICK::init_stick()3");
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[0], (std::pair<std::string, std::string>{"DX Error", "DX Error (Title)"}));
+    EXPECT_EQ(g_boxes[1].first, "JOYSTICK::init_stick()3");
+    EXPECT_EQ(g_exits, std::vector<int>{0});
+}
+
+TEST(DxErrorNames, KnownCodesByNameOthersByNumber)
+{
+    EXPECT_STREQ(DX_ERRORINFO::get_error_name(S_OK), "S_OK");
+    EXPECT_STREQ(DX_ERRORINFO::get_error_name(E_OUTOFMEMORY), "E_OUTOFMEMORY");
+    EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x80040154u)), "DIERR_DEVICENOTREG");
+    EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x8123ABCDu)), "Unknown error 0x8123ABCD");
+}
