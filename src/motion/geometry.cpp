@@ -279,12 +279,14 @@ void BBOX::calc(const void* vertices, int count, DWORD fvf)
     box.get_bbox(this);
 }
 
-void BBOX::calc_from_boxes(const BBOX* const* boxes, int count, BOOL world_frame)
+void BBOX::calc_from_boxes(const CONTAINER_BASE<BBOX*>* boxes, BOOL world_frame)
 {
     D3DXVECTOR3 lo(GEOMETRY_HUGE, GEOMETRY_HUGE, GEOMETRY_HUGE), hi(-GEOMETRY_HUGE, -GEOMETRY_HUGE, -GEOMETRY_HUGE);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < boxes->get_count(); ++i) {
+        const BBOX* box = boxes->get(i);
+        if (!box) continue;
         D3DXVECTOR3 corners[8];
-        boxes[i]->get_corners(corners, world_frame);
+        box->get_corners(corners, world_frame);
         for (const D3DXVECTOR3& p : corners) {
             D3DXVec3Minimize(&lo, &lo, &p);
             D3DXVec3Maximize(&hi, &hi, &p);

@@ -2,6 +2,7 @@
 // Bounding volumes, rays, planes, the view frustum and the oriented collision
 // box, with the hit tests between them. Plain records on caller-owned storage:
 // nothing here allocates, so the tests can run many times a frame.
+#include "foundation/container.h"
 #include "motion/math_helpers.h"
 #include "platform/vertex_format.h"
 
@@ -120,8 +121,9 @@ struct BBOX {
              const D3DXVECTOR3* z_axis, float ex, float ey, float ez);
     void calc(const void* vertices, int count, DWORD fvf);
     // The axis-aligned box around every corner of `boxes` (world corners when
-    // world is 1). No boxes give centre 0 and extents -1e20: a box that holds nothing.
-    void calc_from_boxes(const BBOX* const* boxes, int count, BOOL world);
+    // world is 1); null places are skipped. No boxes give centre 0 and extents
+    // -1e20: a box that holds nothing.
+    void calc_from_boxes(const CONTAINER_BASE<BBOX*>* boxes, BOOL world);
     void transform(const D3DXMATRIX* m);
     // dst := this box's local frame and extents, in both of dst's frames.
     void copy_to(BBOX* dst) const;

@@ -599,18 +599,24 @@ TEST(CollBbox, BoxAroundBoxesAndAroundNone)
     D3DXMATRIX up;
     D3DXMatrixTranslation(&up, 0, 10, 0);
     b.transform(&up);
-    const COLL::BBOX* both[] = {&a, &b};
+    COLL::BBOX a_copy = a;
+    CONTAINER<COLL::BBOX*, 4, 4> both;
+    both.set_owner(FALSE);  // the boxes live on the stack
+    both.add(&a_copy);
+    both.add(nullptr);  // skipped
+    both.add(&b);
     COLL::BBOX around;
-    around.calc_from_boxes(both, 2, TRUE);  // b's world corners reach y = 10 + sqrt 2
+    around.calc_from_boxes(&both, TRUE);  // b's world corners reach y = 10 + sqrt 2
     const float r2 = std::sqrt(2.0f);
     EXPECT_TRUE(vec3_near(around.world.centre, {(-1 + 5 + r2) / 2, (-1 + 10 + r2) / 2, 0}));
     EXPECT_NEAR(around.extent[0], (5 + r2 + 1) / 2, 1e-5f);
     EXPECT_NEAR(around.extent[1], (10 + r2 + 1) / 2, 1e-5f);
-    around.calc_from_boxes(both, 2, FALSE);
+    around.calc_from_boxes(&both, FALSE);
     EXPECT_NEAR(around.extent[1], r2, 1e-5f);  // b's local corners reach y = +-sqrt 2
 
+    CONTAINER<COLL::BBOX*, 4, 4> none;
     COLL::BBOX nothing;
-    nothing.calc_from_boxes(nullptr, 0, TRUE);
+    nothing.calc_from_boxes(&none, TRUE);
     EXPECT_EQ(nothing.world.centre, D3DXVECTOR3(0, 0, 0));
     EXPECT_EQ(nothing.extent[0], -1e20f);
     const D3DXVECTOR3 origin(0, 0, 0);
