@@ -6,6 +6,7 @@
 #include "motion/math_helpers.h"
 #include "platform/vertex_format.h"
 
+class FILE_DESC;
 struct PLANE;
 namespace COLL {
 struct BBOX;
@@ -136,6 +137,12 @@ struct BBOX {
     void get_bounding_sphere(BOUNDING_SPHERE* out, BOOL world) const;
     // The plane through point parallel to the box face nearest to it.
     void get_nearest_face_plane(const D3DXVECTOR3* point, PLANE* out) const;
+    // The descriptor block, of the world frame when world is non-zero.
+    void write(FILE_DESC* f, BOOL world) const;
+    // Reads the block and sets the box (axes normalised). A block cut short by the
+    // end of the file is logged, keeps the unit box's values for what is missing
+    // and answers false.
+    BOOL read(FILE_DESC* f);
 
     // World frame; faces count as inside.
     static BOOL contains(const BBOX* box, const D3DXVECTOR3* point);
