@@ -297,7 +297,10 @@ bool TRACKER_MODULE::set_channel_gain(int channel, float gain)
 {
     if (!impl_ || !impl_->interactive || channel < 0 || channel >= num_channels()) return false;
     try {
-        impl_->interactive->set_channel_volume(channel, std::clamp(gain, 0.0f, 1.0f));
+        // A channel volume of 0 alone lets a new note through; muting holds.
+        gain = std::clamp(gain, 0.0f, 1.0f);
+        impl_->interactive->set_channel_volume(channel, gain);
+        impl_->interactive->set_channel_mute_status(channel, gain == 0.0f);
     } catch (...) {
         return false;
     }

@@ -88,7 +88,7 @@ struct ROW_MARK {
 };
 
 constexpr int MUSIC_BUFFERS = 4;
-constexpr int MUSIC_BUFFER_FRAMES = 4096;
+constexpr int MUSIC_BUFFER_FRAMES = 2048;  // four of them: under 0.2 s queued at 44.1 kHz
 
 struct MUSIC : SLOT {
     std::unique_ptr<TRACKER_MODULE> module;  // one of these two
