@@ -4,15 +4,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "effects/sound_manager.h"
+#include "foundation/file_ini.h"
 #include "foundation/log_file.h"
 #include "foundation/memory.h"
 #include "foundation/names.h"
-#include "platform/file_system.h"
 
 namespace {
 
@@ -31,49 +29,17 @@ D3DXVECTOR3 normalised(const D3DXVECTOR3* v)
     return D3DXVECTOR3(v->x / length, v->y / length, v->z / length);
 }
 
-// One value of one section of an INI file; false when the file, the section or
-// the key is missing. Section and key names ignore case.
-bool ini_value(const std::string& text, const char* section, const char* key, std::string* out)
-{
-    bool in_section = false;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-        size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos) continue;
-        line.erase(0, first);
-        if (line[0] == '[') {
-            size_t close = line.find(']');
-            in_section = close != std::string::npos && str_equal(line.substr(1, close - 1).c_str(), section);
-            continue;
-        }
-        size_t equals = line.find('=');
-        if (!in_section || equals == std::string::npos) continue;
-        std::string name = line.substr(0, equals);
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-        if (!str_equal(name.c_str(), key)) continue;
-        size_t value = line.find_first_not_of(" \t", equals + 1);
-        *out = value == std::string::npos ? std::string() : line.substr(value);
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 SOUND_SETTINGS read_sound_settings(const char* ini_file)
 {
     SOUND_SETTINGS settings;
-    std::string text, value;
-    if (!ini_file || !platform::fs_read_whole_file(ini_file, &text)) return settings;
-    if (ini_value(text, "Settings", "SoundMaxSamples", &value)) settings.max_samples = std::atoi(value.c_str());
-    if (ini_value(text, "Settings", "SoundQuality", &value))
-        std::snprintf(settings.quality, sizeof(settings.quality), "%s", value.c_str());
-    if (ini_value(text, "Settings", "SoundHWMixing", &value)) settings.hw_mixing = str_equal(value.c_str(), "Yes");
+    if (!ini_file) return settings;
+    FILE_INI ini(ini_file);
+    settings.max_samples = ini.get_int("Settings", "SoundMaxSamples", settings.max_samples);
+    std::snprintf(settings.quality, sizeof(settings.quality), "%s",
+                  ini.get_string("Settings", "SoundQuality", settings.quality));
+    settings.hw_mixing = ini.get_bool("Settings", "SoundHWMixing", FALSE);
     return settings;
 }
 

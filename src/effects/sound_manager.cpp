@@ -2,16 +2,17 @@
 
 #include <cmath>
 
+#include "foundation/file_desc.h"
 #include "foundation/memory.h"
+#include "foundation/path_interface.h"
 
 namespace {
 
 SOUND_MNGR* the_manager = nullptr;
 bool manager_gone = false;
-SOUND_MNGR::PATH_FN path_function = nullptr;
 
-constexpr int KIND_SOUNDS = 2;
-constexpr int KIND_MUSIC = 3;
+constexpr int KIND_SOUNDS = PATH_INTERFACE::SOUNDS;
+constexpr int KIND_MUSIC = PATH_INTERFACE::OTHER;
 
 void clamp(float* value, float min, float max)
 {
@@ -27,7 +28,7 @@ float clamped(float value, float min, float max)
 
 const char* path_of(PATH_INTERFACE* paths, int kind, const char* name)
 {
-    return path_function ? path_function(paths, kind, name) : name;
+    return paths ? paths->get_path(kind, name) : name;
 }
 
 // What follows the last folder separator; the game writes "\", tools may write "/".
@@ -68,6 +69,34 @@ void SOUND_MNGR::SND_3DSETTINGS::set_sound(const char* name, PATH_INTERFACE* pat
     if (SOUND* found = SOUND_MNGR::get_instance()->get_sound(name, TRUE, paths)) sound = found;
 }
 
+void SOUND_MNGR::SND_3DSETTINGS::load(FILE_DESC* file, PATH_INTERFACE* paths)
+{
+    char label[ID_STRING::LENGTH], name[ID_STRING::LENGTH] = "";
+    file->read_word(label, sizeof(label));
+    file->read_word(name, sizeof(name));
+    sound = SOUND_MNGR::get_instance()->get_sound(name, TRUE, paths);
+    file->read_word(label, sizeof(label));
+    file->read_float(&min_distance);
+    file->read_float(&max_distance);
+    file->read_word(label, sizeof(label));
+    file->read_float(&inside_angle);
+    file->read_float(&outside_angle);
+    file->read_float(&outside_volume);
+}
+
+void SOUND_MNGR::SND_3DSETTINGS::save(FILE_DESC* file)
+{
+    file->write_string("Sound=", TRUE);
+    file->write_string(sound ? sound->name.c_str() : "None", FALSE);
+    file->write_string("MinMaxDistance=", TRUE);
+    file->write_float(min_distance);
+    file->write_float(max_distance);
+    file->write_string("Cone=", TRUE);
+    file->write_float(inside_angle);
+    file->write_float(outside_angle);
+    file->write_float(outside_volume);
+}
+
 DWORD SOUND_MNGR::SND_3DSETTINGS::play(const D3DXVECTOR3* position, const D3DXVECTOR3* orientation,
                                        const D3DXVECTOR3* velocity, BOOL loop, BOOL paused)
 {
@@ -77,8 +106,6 @@ DWORD SOUND_MNGR::SND_3DSETTINGS::play(const D3DXVECTOR3* position, const D3DXVE
     manager->set_sample_min_max_distance(sound->sample, min_distance, max_distance);
     return manager->play_sample_3d(sound->sample, position, orientation, velocity, loop, paused);
 }
-
-void SOUND_MNGR::set_path_function(PATH_FN fn) { path_function = fn; }
 
 SOUND_MNGR* SOUND_MNGR::get_instance()
 {

@@ -10,6 +10,7 @@
 #include "platform/d3dx_types.h"
 #include "platform/win_types.h"
 
+class FILE_DESC;
 class PATH_INTERFACE;
 
 // A value below min becomes min, one above max becomes max, in place.
@@ -49,6 +50,11 @@ public:
     public:
         virtual ~SND_3DSETTINGS() {}
         void set_sound(const char* name, PATH_INTERFACE* paths);
+        // The block "Sound=" name, "MinMaxDistance=" min max, "Cone=" inside
+        // outside volume; values are taken as written (clamped when played).
+        void load(FILE_DESC* file, PATH_INTERFACE* paths);
+        // Without a sound the name is written as "None", which loads nothing.
+        void save(FILE_DESC* file);
         // This setting's cone and distances go to the sample just before it plays,
         // so settings that share a sound each sound as they say.
         DWORD play(const D3DXVECTOR3* position, const D3DXVECTOR3* orientation, const D3DXVECTOR3* velocity,
@@ -61,11 +67,6 @@ public:
         float outside_angle = 360.0f;
         float outside_volume = 100.0f;
     };
-
-    // How a folder table gives the path of a name in a folder kind (2 sounds,
-    // 3 music). The data-folder code installs it.
-    using PATH_FN = const char* (*)(PATH_INTERFACE* paths, int kind, const char* name);
-    static void set_path_function(PATH_FN fn);
 
     // Null only while the program exits, after the manager is gone.
     static SOUND_MNGR* get_instance();

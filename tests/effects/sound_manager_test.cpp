@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/file_desc.h"
+#include "foundation/path_interface.h"
 #include "support/audio_fixtures.h"
 #include "support/test_support.h"
 
@@ -65,29 +67,21 @@ struct RECORDING_LIBRARY : SOUNDLIB_BASS {
 };
 
 std::string sound_root;
-const char* test_path(PATH_INTERFACE*, int kind, const char* name)
-{
-    static std::string path;
-    path = sound_root + (kind == 2 ? "/Sounds/" : "/Other/") + name;
-    return path.c_str();
-}
-
-// Any non-null folder table: the test path function ignores it.
-PATH_INTERFACE* const PATHS = reinterpret_cast<PATH_INTERFACE*>(&sound_root);
+PATH_INTERFACE folders;
+PATH_INTERFACE* const PATHS = &folders;
 
 class SOUND_MNGR_TEST : public ::testing::Test {
 protected:
     void SetUp() override
     {
         sound_root = kt_test::make_temp_folder("sounds");
-        SOUND_MNGR::set_path_function(test_path);
+        folders.set_roots(sound_root.c_str(), sound_root.c_str());
         library = new RECORDING_LIBRARY;
         manager->set_library(library);
     }
     void TearDown() override
     {
         manager->set_library(nullptr);
-        SOUND_MNGR::set_path_function(nullptr);
     }
     SOUND_MNGR* manager = SOUND_MNGR::get_instance();
     RECORDING_LIBRARY* library = nullptr;
@@ -206,6 +200,40 @@ TEST_F(SOUND_MNGR_TEST, the_listener_velocity_is_the_movement_over_the_frame_tim
     }
 }
 
+TEST_F(SOUND_MNGR_TEST, a_3d_block_reads_as_written_and_saves_back_the_same)
+{
+    std::string in = sound_root + "/in.dsc", out = sound_root + "/out.dsc";
+    kt_test::write_file(in, "Sound=\tHit.wav\nMinMaxDistance=\t-2 250000\nCone=\t90 400 30\n");
+    FILE_DESC reader;
+    ASSERT_TRUE(reader.open_read(in.c_str()));
+    SOUND_MNGR::SND_3DSETTINGS settings;
+    settings.load(&reader, PATHS);
+    reader.close();
+    ASSERT_NE(settings.sound, nullptr);
+    EXPECT_STREQ(settings.sound->name, "Hit.wav");
+    EXPECT_EQ(library->loads.size(), 1u);
+    EXPECT_NE(library->loads[0].find("Sounds\\Hit.wav"), std::string::npos) << library->loads[0];
+    // Not clamped when read.
+    EXPECT_EQ(settings.min_distance, -2);
+    EXPECT_EQ(settings.max_distance, 250000);
+    EXPECT_EQ(settings.outside_angle, 400);
+
+    FILE_DESC writer;
+    ASSERT_TRUE(writer.open_write(out.c_str()));
+    settings.save(&writer);
+    writer.close();
+    FILE_DESC again;
+    ASSERT_TRUE(again.open_read(out.c_str()));
+    SOUND_MNGR::SND_3DSETTINGS copy;
+    copy.load(&again, PATHS);
+    EXPECT_EQ(copy.sound, settings.sound);
+    EXPECT_EQ(copy.min_distance, -2);
+    EXPECT_EQ(copy.max_distance, 250000);
+    EXPECT_EQ(copy.inside_angle, 90);
+    EXPECT_EQ(copy.outside_angle, 400);
+    EXPECT_EQ(copy.outside_volume, 30);
+}
+
 TEST(SOUND_SETTINGS_FILE, the_three_keys_and_their_defaults)
 {
     std::string folder = kt_test::make_temp_folder("ini");
@@ -252,7 +280,7 @@ protected:
     void SetUp() override
     {
         sound_root = kt_test::make_temp_folder("stack");
-        SOUND_MNGR::set_path_function(test_path);
+        folders.set_roots(sound_root.c_str(), sound_root.c_str());
         BRIDGE_BASS::use_loopback(TRUE);
     }
     void TearDown() override
@@ -261,7 +289,6 @@ protected:
         manager->shutdown();
         manager->set_library(nullptr);
         BRIDGE_BASS::use_loopback(FALSE);
-        SOUND_MNGR::set_path_function(nullptr);
     }
     void init(const char* quality)
     {
