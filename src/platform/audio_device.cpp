@@ -482,10 +482,7 @@ void AUDIO_DEVICE::pause_channel(AUDIO_HANDLE channel, bool pause)
     CHANNEL* c = d.live_channel(channel);
     if (!c || c->paused == pause) return;
     c->paused = pause;
-    if (pause)
-        alSourcePause(c->source);
-    else
-        alSourcePlay(c->source);
+    set_source_paused(c->source, pause);
 }
 
 AUDIO_CHANNEL_STATE AUDIO_DEVICE::get_channel_state(AUDIO_HANDLE channel)

@@ -60,6 +60,14 @@ size_t take_slot(std::vector<T>& slots)
     return slots.size() - 1;
 }
 
+inline void set_source_paused(ALuint source, bool pause)
+{
+    if (pause)
+        alSourcePause(source);
+    else
+        alSourcePlay(source);
+}
+
 struct SAMPLE : SLOT {
     ALuint buffer = 0;
     bool is3d = false;

@@ -278,10 +278,7 @@ void AUDIO_DEVICE::pause_music(AUDIO_HANDLE music, bool pause)
     m->clock = CLOCK::now();
     if (!m->source) return;
     d.make_current();
-    if (pause)
-        alSourcePause(m->source);
-    else
-        alSourcePlay(m->source);
+    set_source_paused(m->source, pause);
 }
 
 void AUDIO_DEVICE::rewind_music(AUDIO_HANDLE music)
