@@ -25,9 +25,10 @@ TARGET_FORMAT target_format(FORMAT f)
 {
     switch (f) {
     case FMT_A8R8G8B8:
+        return {GL_RGBA8, 0, 0};
     case FMT_X8R8G8B8:
     case FMT_R8G8B8:
-        return {GL_RGBA8, 0, 0};
+        return {GL_RGB8, 0, 0};  // no alpha: blending reads a destination alpha of one
     case FMT_R5G6B5:
         return {GL_RGB565, 0, 0};
     case FMT_X1R5G5B5:

@@ -56,21 +56,6 @@ struct DEVICE_STATE {
     static DEVICE_MATERIAL default_material();
 };
 
-// Float render states (fog range, point size) carry the bits of a float.
-inline float state_float(DWORD bits)
-{
-    float f;
-    static_assert(sizeof f == sizeof bits);
-    __builtin_memcpy(&f, &bits, sizeof f);
-    return f;
-}
-inline DWORD float_state(float f)
-{
-    DWORD bits;
-    __builtin_memcpy(&bits, &f, sizeof f);
-    return bits;
-}
-
 // Primitives to vertices: how many vertices `count` primitives of `type` take.
 UINT primitive_vertex_count(PRIMITIVE_TYPE type, UINT count);
 

@@ -511,6 +511,21 @@ struct DEVICE_LIGHT {
 };
 static_assert(sizeof(DEVICE_LIGHT) == 104);
 
+// Float render states (fog range, point size) carry the bits of a float.
+inline float state_float(DWORD bits)
+{
+    float f;
+    static_assert(sizeof f == sizeof bits);
+    __builtin_memcpy(&f, &bits, sizeof f);
+    return f;
+}
+inline DWORD float_state(float f)
+{
+    DWORD bits;
+    __builtin_memcpy(&bits, &f, sizeof f);
+    return bits;
+}
+
 // Block-compressed formats and their 4x4 block size in bytes (0: not compressed).
 constexpr UINT format_block_bytes(FORMAT f)
 {
