@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/device_resources.h"
 #include "platform/device_state.h"
@@ -79,12 +80,12 @@ int shown_args(FAKE_OP op)
 
 class FAKE_DEVICE;
 
-// The resources share their memory logic with the real device.
-class FAKE_VERTEX_BUFFER final : public VERTEX_BUFFER {
+// Vertex and index buffers differ only in their description and log names.
+template <class BASE, class DESC, FAKE_OP LOCK, FAKE_OP UNLOCK, FAKE_OP RELEASE>
+class FAKE_BUFFER final : public BASE {
 public:
-    FAKE_VERTEX_BUFFER(FAKE_GRAPHICS* sys, std::weak_ptr<bool> alive, UINT length, DWORD usage, DWORD fvf,
-                       POOL pool)
-        : m_sys(sys), m_alive(std::move(alive)), m_id(sys->next_resource_id()), m_fvf(fvf)
+    FAKE_BUFFER(FAKE_GRAPHICS* sys, std::weak_ptr<bool> alive, UINT length, DWORD usage, DWORD kind, POOL pool)
+        : m_sys(sys), m_alive(std::move(alive)), m_id(sys->next_resource_id()), m_kind(kind)
     {
         m_store.init(length, usage, pool);
         m_sys->resource_born(pool, 1);
@@ -93,7 +94,7 @@ public:
     void release() override
     {
         if (!m_alive.expired()) {
-            m_sys->record(FAKE_OP::VB_RELEASE, S_OK, m_id);
+            m_sys->record(RELEASE, S_OK, m_id);
             m_sys->resource_born(m_store.pool, -1);
         }
         delete this;
@@ -102,63 +103,23 @@ public:
     HRESULT lock(UINT offset, UINT size, BYTE** out, DWORD flags) override
     {
         if (out) *out = nullptr;
-        HRESULT hr = m_alive.expired() ? S_OK : m_sys->record(FAKE_OP::VB_LOCK, S_OK, m_id, offset, size, flags);
+        HRESULT hr = m_alive.expired() ? S_OK : m_sys->record(LOCK, S_OK, m_id, offset, size, flags);
         return FAILED(hr) ? hr : m_store.lock(offset, size, out);
     }
     HRESULT unlock() override
     {
-        if (!m_alive.expired()) m_sys->record(FAKE_OP::VB_UNLOCK, S_OK, m_id);
+        if (!m_alive.expired()) m_sys->record(UNLOCK, S_OK, m_id);
         return m_store.unlock();
     }
-    HRESULT get_desc(VERTEX_BUFFER_DESC* out) const override
+    HRESULT get_desc(DESC* out) const override
     {
         if (!out) return ERR_INVALIDCALL;
-        *out = {m_store.usage, m_store.pool, static_cast<UINT>(m_store.bytes.size()), m_fvf};
-        return S_OK;
-    }
-
-private:
-    FAKE_GRAPHICS* m_sys;
-    std::weak_ptr<bool> m_alive;
-    DWORD m_id;
-    DWORD m_fvf;
-    BUFFER_STORE m_store;
-};
-
-class FAKE_INDEX_BUFFER final : public INDEX_BUFFER {
-public:
-    FAKE_INDEX_BUFFER(FAKE_GRAPHICS* sys, std::weak_ptr<bool> alive, UINT length, DWORD usage, FORMAT format,
-                      POOL pool)
-        : m_sys(sys), m_alive(std::move(alive)), m_id(sys->next_resource_id()), m_format(format)
-    {
-        m_store.init(length, usage, pool);
-        m_sys->resource_born(pool, 1);
-    }
-    DWORD id() const { return m_id; }
-    void release() override
-    {
-        if (!m_alive.expired()) {
-            m_sys->record(FAKE_OP::IB_RELEASE, S_OK, m_id);
-            m_sys->resource_born(m_store.pool, -1);
+        const UINT size = static_cast<UINT>(m_store.bytes.size());
+        if constexpr (std::is_same_v<DESC, VERTEX_BUFFER_DESC>) {
+            *out = {m_store.usage, m_store.pool, size, m_kind};
+        } else {
+            *out = {static_cast<FORMAT>(m_kind), m_store.usage, m_store.pool, size};
         }
-        delete this;
-    }
-    POOL get_pool() const override { return m_store.pool; }
-    HRESULT lock(UINT offset, UINT size, BYTE** out, DWORD flags) override
-    {
-        if (out) *out = nullptr;
-        HRESULT hr = m_alive.expired() ? S_OK : m_sys->record(FAKE_OP::IB_LOCK, S_OK, m_id, offset, size, flags);
-        return FAILED(hr) ? hr : m_store.lock(offset, size, out);
-    }
-    HRESULT unlock() override
-    {
-        if (!m_alive.expired()) m_sys->record(FAKE_OP::IB_UNLOCK, S_OK, m_id);
-        return m_store.unlock();
-    }
-    HRESULT get_desc(INDEX_BUFFER_DESC* out) const override
-    {
-        if (!out) return ERR_INVALIDCALL;
-        *out = {m_format, m_store.usage, m_store.pool, static_cast<UINT>(m_store.bytes.size())};
         return S_OK;
     }
 
@@ -166,9 +127,13 @@ private:
     FAKE_GRAPHICS* m_sys;
     std::weak_ptr<bool> m_alive;
     DWORD m_id;
-    FORMAT m_format;
+    DWORD m_kind;  // the vertex format or the index format
     BUFFER_STORE m_store;
 };
+using FAKE_VERTEX_BUFFER =
+    FAKE_BUFFER<VERTEX_BUFFER, VERTEX_BUFFER_DESC, FAKE_OP::VB_LOCK, FAKE_OP::VB_UNLOCK, FAKE_OP::VB_RELEASE>;
+using FAKE_INDEX_BUFFER =
+    FAKE_BUFFER<INDEX_BUFFER, INDEX_BUFFER_DESC, FAKE_OP::IB_LOCK, FAKE_OP::IB_UNLOCK, FAKE_OP::IB_RELEASE>;
 
 class FAKE_TEXTURE final : public TEXTURE_2D {
 public:

@@ -597,6 +597,25 @@ HRESULT DEVICE_GL::read_back_buffer(std::vector<uint8_t>* rgba, UINT* width, UIN
 
 // ---- Resources --------------------------------------------------------------
 
+// Binds a buffer's GL twin and returns the base pointer for the arrays: the
+// buffer's own memory for dynamic buffers (nothing to orphan or wait for), else
+// offset 0 of the buffer object, uploaded again when the bytes changed.
+const BYTE* bind_buffer_store(BUFFER_STORE& store, GLenum target, GLuint* name, unsigned* uploaded)
+{
+    if (store.usage & USAGE_DYNAMIC) {
+        glBindBuffer(target, 0);
+        return store.bytes.data();
+    }
+    if (!*name) glGenBuffers(1, name);
+    glBindBuffer(target, *name);
+    const unsigned g = store.generation.load(std::memory_order_acquire);
+    if (g != *uploaded) {
+        glBufferData(target, static_cast<GLsizeiptr>(store.bytes.size()), store.bytes.data(), GL_STATIC_DRAW);
+        *uploaded = g;
+    }
+    return nullptr;
+}
+
 void DEVICE_GL::adopt(RESOURCE_LINK_GL* r)
 {
     std::lock_guard<std::mutex> lock(m_resource_mutex);
@@ -688,19 +707,7 @@ void VERTEX_BUFFER_GL::drop_gl_objects()
 
 const BYTE* VERTEX_BUFFER_GL::bind_for_draw()
 {
-    // Dynamic buffers are drawn from their own memory: nothing to orphan or wait for.
-    if (is_dynamic()) {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        return store.bytes.data();
-    }
-    if (!vbo) glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    const unsigned g = store.generation.load(std::memory_order_acquire);
-    if (g != uploaded) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(store.bytes.size()), store.bytes.data(), GL_STATIC_DRAW);
-        uploaded = g;
-    }
-    return nullptr;
+    return bind_buffer_store(store, GL_ARRAY_BUFFER, &vbo, &uploaded);
 }
 
 INDEX_BUFFER_GL::INDEX_BUFFER_GL(DEVICE_GL* d, UINT length, DWORD usage, FORMAT format_, POOL pool) : format(format_)
@@ -730,19 +737,7 @@ void INDEX_BUFFER_GL::drop_gl_objects()
 
 const BYTE* INDEX_BUFFER_GL::bind_for_draw()
 {
-    if (store.usage & USAGE_DYNAMIC) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        return store.bytes.data();
-    }
-    if (!ibo) glGenBuffers(1, &ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    const unsigned g = store.generation.load(std::memory_order_acquire);
-    if (g != uploaded) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(store.bytes.size()), store.bytes.data(),
-                     GL_STATIC_DRAW);
-        uploaded = g;
-    }
-    return nullptr;
+    return bind_buffer_store(store, GL_ELEMENT_ARRAY_BUFFER, &ibo, &uploaded);
 }
 
 }  // namespace platform

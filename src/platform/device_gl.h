@@ -233,6 +233,8 @@ private:
     std::vector<GLuint> m_dead_textures;
 };
 
+const BYTE* bind_buffer_store(BUFFER_STORE& store, GLenum target, GLuint* name, unsigned* uploaded);
+
 // GL parts of the mapping, shared by the state and texture code.
 GLenum gl_compare(DWORD cmp);
 GLenum gl_stencil_op(DWORD op);
