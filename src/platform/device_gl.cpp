@@ -1,6 +1,7 @@
 // The OpenGL graphics system and the device's life: context, frame buffer,
 // present, clear, reset, read-back and the resources' bookkeeping.
 #include "platform/device_gl.h"
+#include "platform/library_pin.h"
 
 #include <SDL.h>
 
@@ -285,6 +286,7 @@ void SYSTEM_GL::probe()
     if (!c) {
         log_printf("graphics: no OpenGL context to ask about formats: %s", SDL_GetError());
     } else {
+        pin_loaded_libraries();
         probe_current_context();
         SDL_GL_MakeCurrent(previous_window, previous);
         SDL_GL_DeleteContext(c);
@@ -311,6 +313,7 @@ HRESULT SYSTEM_GL::create_device(UINT adapter, DEVICE_TYPE type, HWND window, DW
         log_printf("graphics: no OpenGL context: %s", SDL_GetError());
         return ERR_NOTAVAILABLE;
     }
+    pin_loaded_libraries();
     SDL_GL_MakeCurrent(w, c);
     if (!params->windowed) {
         SDL_DisplayMode mode{SDL_PIXELFORMAT_RGB888, static_cast<int>(params->back_buffer_width),
