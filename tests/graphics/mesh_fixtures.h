@@ -1,0 +1,38 @@
+#pragma once
+// Fixtures of the mesh-file tests: a log of their own and byte-level patching.
+#include <cstring>
+#include <string>
+
+#include "foundation/log_file.h"
+#include "platform/win_types.h"
+#include "support/test_support.h"
+
+namespace kt_test {
+
+// Points the log at a fresh file of the test's own folder.
+struct MESH_TEST_FOLDER {
+    explicit MESH_TEST_FOLDER(const char* tag) : dir(make_temp_folder(tag)), log(dir + "/LogFile.TxT")
+    {
+        LOGFILE::redirect_for_tests(log.c_str());
+    }
+    std::string path(const char* name) const { return dir + "/" + name; }
+    std::string log_text() const { return read_file(log); }
+    void clear_log() const { LOGFILE::redirect_for_tests(log.c_str()); }
+
+    std::string dir;
+    std::string log;
+};
+
+inline void put_u32(std::string* bytes, size_t offset, DWORD v)
+{
+    std::memcpy(&(*bytes)[offset], &v, 4);
+}
+
+inline DWORD get_u32(const std::string& bytes, size_t offset)
+{
+    DWORD v = 0;
+    std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+
+}  // namespace kt_test
