@@ -25,6 +25,11 @@ BOOL MESH_FILE_HEAD::has_texture() const
     return std::strcmp(texture, NO_TEXTURE) != 0;
 }
 
+BOOL MESH_FILE_HEAD::equals(const MESH_FILE_HEAD* other) const
+{
+    return std::strcmp(texture, other->texture) == 0 && std::memcmp(&material, &other->material, sizeof material) == 0;
+}
+
 BOOL MESH_FILE_HEAD::read(MESH_FILE_READER* reader)
 {
     return reader->read_string(texture, sizeof texture, "texture name") &&
@@ -147,6 +152,11 @@ const char* MESH_FILE_DATA::find_fault() const
         return "a vertex number that is not finite";
     }
     return nullptr;
+}
+
+BOOL MESH_FILE_DATA::equals(const MESH_FILE_DATA* other) const
+{
+    return head.equals(&other->head) && mesh_file::same_buffer(vertices, other->vertices) && mesh_file::same_buffer(indices, other->indices);
 }
 
 BOOL MESH_FILE_DATA::save(const char* path) const

@@ -7,6 +7,8 @@
 // File layout (little-endian, no padding, no header): texture name with its zero
 // byte ("NoTexture" for none); material, 17 floats; u32 vertex count n; n
 // vertices of 32 bytes; u32 index count m; m u16 indices.
+#include <cstring>
+
 #include "foundation/buffers.h"
 #include "graphics/mesh_file_reader.h"
 #include "platform/d3dx_types.h"
@@ -39,6 +41,7 @@ struct MESH_FILE_HEAD {
     // Empty or null means no texture.
     void set_texture(const char* name);
     BOOL has_texture() const;
+    BOOL equals(const MESH_FILE_HEAD* other) const;
 
     BOOL read(MESH_FILE_READER* reader);
     void write(FILE_BIN* file) const;
@@ -70,6 +73,8 @@ public:
     void copy_from(const MESH_FILE_DATA* src);
     // The fault load would report for this data, or null when it is sound.
     const char* find_fault() const;
+    // Same texture name, material bytes, vertices and indices.
+    BOOL equals(const MESH_FILE_DATA* other) const;
 
     int get_vertex_count() const { return vertices.get_count(); }
     int get_index_count() const { return indices.get_count(); }
@@ -86,4 +91,11 @@ BOOL read_indices(MESH_FILE_READER* reader, MEMBUFFER<WORD>* out, int vertex_cou
 // The first index at or beyond vertex_count, or -1.
 int find_bad_index(const WORD* indices, int count, int vertex_count);
 BOOL is_finite(float v);
+// Same count and bytes.
+template <class T>
+BOOL same_buffer(const MEMBUFFER<T>& a, const MEMBUFFER<T>& b)
+{
+    return a.get_count() == b.get_count() &&
+           (a.get_byte_size() == 0 || std::memcmp(a.get_data(), b.get_data(), a.get_byte_size()) == 0);
+}
 }  // namespace mesh_file

@@ -1,6 +1,7 @@
 #include "graphics/tween_file.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "foundation/log_file.h"
@@ -185,6 +186,23 @@ const char* TWEEN_FILE_DATA::LEVEL::find_fault() const
     return nullptr;
 }
 
+BOOL TWEEN_FILE_DATA::LEVEL::equals(const LEVEL* other) const
+{
+    if (lod_distance != other->lod_distance || scale != other->scale || vertex_count != other->vertex_count ||
+        !mesh_file::same_buffer(uvs, other->uvs) || !mesh_file::same_buffer(indices, other->indices) ||
+        keyframes.get_count() != other->keyframes.get_count()) {
+        return FALSE;
+    }
+    for (int j = 0; j < keyframes.get_count(); ++j) {
+        const KEYFRAME& a = keyframes.get_data()[j];
+        const KEYFRAME& b = other->keyframes.get_data()[j];
+        if (!mesh_file::same_buffer(a.positions, b.positions) || !mesh_file::same_buffer(a.normals, b.normals)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 BOOL TWEEN_FILE_DATA::LEVEL::blend(int key_from, int key_to, float weight, MESH_VERTEX* out) const
 {
     int k = keyframes.get_count();
@@ -276,6 +294,24 @@ const char* TWEEN_FILE_DATA::find_fault() const
         }
     }
     return nullptr;
+}
+
+BOOL TWEEN_FILE_DATA::equals(const TWEEN_FILE_DATA* other) const
+{
+    if (!head.equals(&other->head) || levels.get_count() != other->levels.get_count() || clip_lists.get_count() != other->clip_lists.get_count()) {
+        return FALSE;
+    }
+    for (int i = 0; i < levels.get_count(); ++i) {
+        if (!levels.get_data()[i].equals(other->levels.get_data() + i)) {
+            return FALSE;
+        }
+    }
+    for (int i = 0; i < clip_lists.get_count(); ++i) {
+        if (!mesh_file::same_buffer(*clip_lists.get_data()[i].get_clips(), *other->clip_lists.get_data()[i].get_clips())) {
+            return FALSE;
+        }
+    }
+    return TRUE;
 }
 
 BOOL TWEEN_FILE_DATA::save(const char* path) const

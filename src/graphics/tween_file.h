@@ -50,6 +50,7 @@ public:
         int get_keyframe_count() const { return keyframes.get_count(); }
         // The fault the reader would report, or null.
         const char* find_fault() const;
+        BOOL equals(const LEVEL* other) const;
 
         float lod_distance = 0.0f;  // the level is drawn while the object is nearer
         float scale = 655.34f;      // a stored position divided by this is the position
@@ -72,6 +73,9 @@ public:
     BOOL save(const char* path) const;
     void clear();
     const char* find_fault() const;
+    // Same head, levels (distances, scales, coordinates, indices, keyframes)
+    // and clip lists, byte for byte.
+    BOOL equals(const TWEEN_FILE_DATA* other) const;
 
     MESH_FILE_HEAD head;
     MEMBUFFER<LEVEL> levels;

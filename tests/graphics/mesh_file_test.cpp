@@ -14,16 +14,6 @@ namespace {
 
 using kt_test::MESH_TEST_FOLDER;
 
-void expect_same_mesh(const MESH_FILE_DATA& a, const MESH_FILE_DATA& b)
-{
-    EXPECT_STREQ(a.head.texture, b.head.texture);
-    EXPECT_EQ(std::memcmp(&a.head.material, &b.head.material, sizeof a.head.material), 0);
-    ASSERT_EQ(a.get_vertex_count(), b.get_vertex_count());
-    ASSERT_EQ(a.get_index_count(), b.get_index_count());
-    EXPECT_EQ(std::memcmp(a.vertices.get_data(), b.vertices.get_data(), a.vertices.get_byte_size()), 0);
-    EXPECT_EQ(std::memcmp(a.indices.get_data(), b.indices.get_data(), a.indices.get_byte_size()), 0);
-}
-
 D3DXVECTOR3 sub(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 D3DXVECTOR3 cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
@@ -158,7 +148,8 @@ TEST(MeshFile, EveryBuiltShapeLoadsBackAsWrittenAndSavesToTheSameBytes)
         std::string first = kt_test::read_file(path);
         MESH_FILE_DATA back;
         ASSERT_TRUE(back.load(path.c_str())) << shape.name;
-        expect_same_mesh(mesh, back);
+        EXPECT_TRUE(back.equals(&mesh)) << shape.name;
+        EXPECT_TRUE(back.head.equals(&mesh.head));
         ASSERT_TRUE(back.save(path.c_str()));
         EXPECT_EQ(kt_test::read_file(path), first) << shape.name;
     }

@@ -27,37 +27,6 @@ void line_mesh(MESH_FILE_DATA* mesh, std::vector<float> xs)
     mesh->indices.copy_from(tri);
 }
 
-void expect_same_tween(const TWEEN_FILE_DATA& a, const TWEEN_FILE_DATA& b)
-{
-    EXPECT_STREQ(a.head.texture, b.head.texture);
-    EXPECT_EQ(std::memcmp(&a.head.material, &b.head.material, sizeof a.head.material), 0);
-    ASSERT_EQ(a.levels.get_count(), b.levels.get_count());
-    for (int i = 0; i < a.levels.get_count(); ++i) {
-        const TWEEN_FILE_DATA::LEVEL& la = a.levels.get_data()[i];
-        const TWEEN_FILE_DATA::LEVEL& lb = b.levels.get_data()[i];
-        EXPECT_EQ(la.lod_distance, lb.lod_distance);
-        EXPECT_EQ(la.scale, lb.scale);
-        ASSERT_EQ(la.vertex_count, lb.vertex_count);
-        ASSERT_EQ(la.indices.get_count(), lb.indices.get_count());
-        ASSERT_EQ(la.get_keyframe_count(), lb.get_keyframe_count());
-        EXPECT_EQ(std::memcmp(la.uvs.get_data(), lb.uvs.get_data(), la.uvs.get_byte_size()), 0);
-        EXPECT_EQ(std::memcmp(la.indices.get_data(), lb.indices.get_data(), la.indices.get_byte_size()), 0);
-        for (int k = 0; k < la.get_keyframe_count(); ++k) {
-            const TWEEN_FILE_DATA::KEYFRAME& ka = la.keyframes.get_data()[k];
-            const TWEEN_FILE_DATA::KEYFRAME& kb = lb.keyframes.get_data()[k];
-            EXPECT_EQ(std::memcmp(ka.positions.get_data(), kb.positions.get_data(), ka.positions.get_byte_size()), 0);
-            EXPECT_EQ(std::memcmp(ka.normals.get_data(), kb.normals.get_data(), ka.normals.get_byte_size()), 0);
-        }
-    }
-    ASSERT_EQ(a.clip_lists.get_count(), b.clip_lists.get_count());
-    for (int i = 0; i < a.clip_lists.get_count(); ++i) {
-        const auto* ca = a.clip_lists.get_data()[i].get_clips();
-        const auto* cb = b.clip_lists.get_data()[i].get_clips();
-        ASSERT_EQ(ca->get_count(), cb->get_count());
-        EXPECT_EQ(std::memcmp(ca->get_data(), cb->get_data(), ca->get_byte_size()), 0);
-    }
-}
-
 TWEEN_SHAPE small_flap()
 {
     TWEEN_SHAPE shape;
@@ -142,7 +111,10 @@ TEST(TweenFile, BuiltShapesLoadBackWithTheirLevelsKeyframesAndClips)
         std::string first = kt_test::read_file(path);
         TWEEN_FILE_DATA back;
         ASSERT_TRUE(back.load(path.c_str()));
-        expect_same_tween(tween, back);
+        EXPECT_TRUE(back.equals(&tween));
+        back.clip_lists.get_data()[0].get_clips()->at(1)->duration += 1.0f;
+        EXPECT_FALSE(back.equals(&tween));
+        back.clip_lists.get_data()[0].get_clips()->at(1)->duration -= 1.0f;
         ASSERT_TRUE(back.save(path.c_str()));
         EXPECT_EQ(kt_test::read_file(path), first);
     }
