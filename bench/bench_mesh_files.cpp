@@ -113,8 +113,7 @@ void BM_BuildShadowTable20000Vertices(benchmark::State& state)
 {
     MESH_FILE_DATA mesh;
     mesh.load(static_path().c_str());
-    SHADOW_SOURCE src{mesh.vertices.get_data(), 32, mesh.get_vertex_count(), mesh.indices.get_data(),
-                      mesh.get_index_count()};
+    SHADOW_SOURCE src = make_shadow_source(mesh);
     for (auto _ : state) {
         SHADOW_TABLE table;
         benchmark::DoNotOptimize(table.build(src));

@@ -10,19 +10,6 @@
 #include "graphics/mesh_builder.h"
 #include "graphics/shadow_table.h"
 
-namespace {
-SHADOW_SOURCE source_of(const MESH_FILE_DATA& mesh)
-{
-    SHADOW_SOURCE src;
-    src.vertices = mesh.vertices.get_data();
-    src.stride = sizeof(MESH_VERTEX);
-    src.vertex_count = mesh.get_vertex_count();
-    src.indices = mesh.indices.get_data();
-    src.index_count = mesh.get_index_count();
-    return src;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const char* path = write_fuzz_input("fuzz_mesh", data, size);
@@ -43,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();  // load accepted what save would refuse
         }
         SHADOW_TABLE table;
-        table.build(source_of(mesh));
-        table.read(path, source_of(mesh));
+        table.build(make_shadow_source(mesh));
+        table.read(path, make_shadow_source(mesh));
     }
 
     TWEEN_FILE_DATA tween;
@@ -60,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     SHADOW_TABLE table;
-    if (table.read(path, source_of(*box))) {
+    if (table.read(path, make_shadow_source(*box))) {
         for (int i = 0; i < table.get_triangle_count(); ++i) {
             for (const SHADOW_TABLE::EDGE& e : table.triangles.get_data()[i].edges) {
                 if (static_cast<int>(e.id) >= table.get_edge_count() || e.a >= box->get_vertex_count()) {

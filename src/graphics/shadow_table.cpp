@@ -79,6 +79,17 @@ BOOL near(float a, float b)
 
 }  // namespace
 
+SHADOW_SOURCE make_shadow_source(const MESH_FILE_DATA& mesh)
+{
+    SHADOW_SOURCE src;
+    src.vertices = mesh.vertices.get_data();
+    src.stride = sizeof(MESH_VERTEX);
+    src.vertex_count = mesh.get_vertex_count();
+    src.indices = mesh.indices.get_data();
+    src.index_count = mesh.get_index_count();
+    return src;
+}
+
 void SHADOW_TABLE::clear()
 {
     triangles.free();

@@ -12,6 +12,7 @@
 // corner; then the face normal, three floats).
 #include "foundation/buffers.h"
 #include "foundation/path_interface.h"
+#include "graphics/mesh_file.h"
 #include "platform/d3dx_types.h"
 #include "platform/win_types.h"
 
@@ -30,6 +31,9 @@ struct SHADOW_SOURCE {
         return *reinterpret_cast<const D3DXVECTOR3*>(static_cast<const BYTE*>(vertices) + i * stride);
     }
 };
+
+// The vertices and indices of a static mesh record.
+SHADOW_SOURCE make_shadow_source(const MESH_FILE_DATA& mesh);
 
 class SHADOW_TABLE {
 public:

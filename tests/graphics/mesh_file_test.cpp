@@ -201,10 +201,7 @@ protected:
         EXPECT_FALSE(mesh.load(path.c_str())) << label;
         EXPECT_EQ(mesh.get_vertex_count(), 0) << label;
         EXPECT_EQ(mesh.get_index_count(), 0) << label;
-        std::string log = folder.log_text();
-        EXPECT_NE(log.find("MSH " + path + ": "), std::string::npos) << label << ": " << log;
-        EXPECT_NE(log.find(fault), std::string::npos) << label << ": " << log;
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << label << ": " << log;
+        kt_test::expect_one_log_line(folder, "MSH " + path, fault, label);
     }
 
     MESH_TEST_FOLDER folder{"mesh_broken"};
@@ -225,13 +222,7 @@ TEST_F(BrokenMeshFile, EveryTruncationIsRefused)
     for (const CUT& cut : cuts) {
         expect_refused(good.substr(0, cut.keep), cut.fault, std::to_string(cut.keep).c_str());
     }
-    // No cut anywhere crashes or passes.
-    for (size_t keep = 0; keep < good.size(); ++keep) {
-        std::string path = folder.path("Cut.MSH");
-        kt_test::write_file(path, good.substr(0, keep));
-        MESH_FILE_DATA mesh;
-        EXPECT_FALSE(mesh.load(path.c_str())) << keep;
-    }
+    kt_test::expect_every_cut_refused<MESH_FILE_DATA>(folder, good, "Cut.MSH");
 }
 
 TEST_F(BrokenMeshFile, BadCountsIndicesAndNumbersAreRefused)

@@ -1,5 +1,8 @@
 #pragma once
 // Fixtures of the mesh-file tests: a log of their own and byte-level patching.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -22,6 +25,28 @@ struct MESH_TEST_FOLDER {
     std::string dir;
     std::string log;
 };
+
+// The log holds exactly one line, naming `where` and `fault`.
+inline void expect_one_log_line(const MESH_TEST_FOLDER& folder, const std::string& where, const char* fault,
+                                const std::string& label)
+{
+    std::string log = folder.log_text();
+    EXPECT_NE(log.find(where + ": "), std::string::npos) << label << ": " << log;
+    EXPECT_NE(log.find(fault), std::string::npos) << label << ": " << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << label << ": " << log;
+}
+
+// No cut of a good file anywhere before its end loads.
+template <class RECORD>
+void expect_every_cut_refused(const MESH_TEST_FOLDER& folder, const std::string& good, const char* name)
+{
+    std::string path = folder.path(name);
+    for (size_t keep = 0; keep < good.size(); ++keep) {
+        write_file(path, good.substr(0, keep));
+        RECORD record;
+        EXPECT_FALSE(record.load(path.c_str())) << keep;
+    }
+}
 
 inline void put_u32(std::string* bytes, size_t offset, DWORD v)
 {

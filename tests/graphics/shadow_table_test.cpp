@@ -11,17 +11,6 @@ namespace {
 
 using kt_test::MESH_TEST_FOLDER;
 
-SHADOW_SOURCE source_of(const MESH_FILE_DATA& mesh)
-{
-    SHADOW_SOURCE src;
-    src.vertices = mesh.vertices.get_data();
-    src.stride = sizeof(MESH_VERTEX);
-    src.vertex_count = mesh.get_vertex_count();
-    src.indices = mesh.indices.get_data();
-    src.index_count = mesh.get_index_count();
-    return src;
-}
-
 void make_box(MESH_FILE_DATA* mesh)
 {
     MESH_BUILDER b;
@@ -46,7 +35,7 @@ TEST(ShadowTable, AClosedBoxHasEighteenEdgesEachSharedByTwoTriangles)
     make_box(&box);
     ASSERT_EQ(box.get_vertex_count(), 24);
     SHADOW_TABLE table;
-    ASSERT_TRUE(table.build(source_of(box)));
+    ASSERT_TRUE(table.build(make_shadow_source(box)));
     EXPECT_EQ(table.get_triangle_count(), 12);
     EXPECT_EQ(table.get_edge_count(), 18);
     std::map<DWORD, int> uses;
@@ -121,7 +110,7 @@ TEST(ShadowTable, TheCacheIsWrittenOnceAndReadTheSecondTime)
     make_box(&box);
     SHADOW_TABLE first;
     BOOL cached = TRUE;
-    ASSERT_TRUE(first.load_or_build("BOX.MSH", &paths, source_of(box), &cached));
+    ASSERT_TRUE(first.load_or_build("BOX.MSH", &paths, make_shadow_source(box), &cached));
     EXPECT_FALSE(cached);
     std::string bytes = kt_test::read_file(folder.path("BOX.Shw"));
     ASSERT_EQ(bytes.size(), 8u + 12 * 36);
@@ -129,7 +118,7 @@ TEST(ShadowTable, TheCacheIsWrittenOnceAndReadTheSecondTime)
     EXPECT_EQ(kt_test::get_u32(bytes, 4), 18u);
 
     SHADOW_TABLE second;
-    ASSERT_TRUE(second.load_or_build("BOX.MSH", &paths, source_of(box), &cached));
+    ASSERT_TRUE(second.load_or_build("BOX.MSH", &paths, make_shadow_source(box), &cached));
     EXPECT_TRUE(cached);
     expect_same_table(first, second);
     EXPECT_EQ(folder.log_text(), "");
@@ -145,7 +134,7 @@ TEST(ShadowTable, AMismatchingOrDamagedCacheIsRebuilt)
     MESH_FILE_DATA box;
     make_box(&box);
     SHADOW_TABLE reference;
-    ASSERT_TRUE(reference.build(source_of(box)));
+    ASSERT_TRUE(reference.build(make_shadow_source(box)));
     ASSERT_TRUE(reference.write(folder.path("BOX.Shw").c_str()));
     const std::string good = kt_test::read_file(folder.path("BOX.Shw"));
 
@@ -154,7 +143,7 @@ TEST(ShadowTable, AMismatchingOrDamagedCacheIsRebuilt)
     b.add_prism(1, 1, 5);
     ASSERT_TRUE(b.to_mesh(&other));
     SHADOW_TABLE other_table;
-    ASSERT_TRUE(other_table.build(source_of(other)));
+    ASSERT_TRUE(other_table.build(make_shadow_source(other)));
     other_table.write(folder.path("OTHER.Shw").c_str());
 
     std::string moved_corner = good;
@@ -187,13 +176,10 @@ TEST(ShadowTable, AMismatchingOrDamagedCacheIsRebuilt)
         folder.clear_log();
         SHADOW_TABLE table;
         BOOL cached = TRUE;
-        ASSERT_TRUE(table.load_or_build("BOX.MSH", &paths, source_of(box), &cached)) << c.label;
+        ASSERT_TRUE(table.load_or_build("BOX.MSH", &paths, make_shadow_source(box), &cached)) << c.label;
         EXPECT_FALSE(cached) << c.label;
         expect_same_table(reference, table);
         EXPECT_EQ(kt_test::read_file(folder.path("BOX.Shw")), good) << c.label;
-        std::string log = folder.log_text();
-        EXPECT_NE(log.find("BOX.Shw: "), std::string::npos) << c.label << ": " << log;
-        EXPECT_NE(log.find(c.fault), std::string::npos) << c.label << ": " << log;
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.label << ": " << log;
+        kt_test::expect_one_log_line(folder, "BOX.Shw", c.fault, c.label);
     }
 }

@@ -229,10 +229,7 @@ protected:
         EXPECT_FALSE(tween.load(path.c_str())) << label;
         EXPECT_EQ(tween.levels.get_count(), 0) << label;
         EXPECT_EQ(tween.clip_lists.get_count(), 0) << label;
-        std::string log = folder.log_text();
-        EXPECT_NE(log.find("TWM " + path + ": "), std::string::npos) << label << ": " << log;
-        EXPECT_NE(log.find(fault), std::string::npos) << label << ": " << log;
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << label << ": " << log;
+        kt_test::expect_one_log_line(folder, "TWM " + path, fault, label);
     }
 
     MESH_TEST_FOLDER folder{"tween_broken"};
@@ -260,12 +257,7 @@ TEST_F(BrokenTweenFile, EveryTruncationIsRefused)
     for (const CUT& cut : cuts) {
         expect_refused(good.substr(0, cut.keep), cut.fault, std::to_string(cut.keep));
     }
-    for (size_t keep = 0; keep < good.size(); ++keep) {
-        std::string path = folder.path("Cut.TWM");
-        kt_test::write_file(path, good.substr(0, keep));
-        TWEEN_FILE_DATA tween;
-        EXPECT_FALSE(tween.load(path.c_str())) << keep;
-    }
+    kt_test::expect_every_cut_refused<TWEEN_FILE_DATA>(folder, good, "Cut.TWM");
 }
 
 TEST_F(BrokenTweenFile, BadCountsIndicesAndScalesAreRefused)
