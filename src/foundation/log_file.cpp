@@ -50,7 +50,7 @@ LOGFILE::LOGFILE(const char* file_name)
     platform::fs_remove(file_name_);
 }
 
-void LOGFILE::append(const char* text)
+void LOGFILE::append(const char* a, const char* b, const char* c)
 {
     std::lock_guard<std::mutex> lock(g_log_mutex);
     FILE* f = platform::fs_open(file_name_, "a+");
@@ -62,29 +62,21 @@ void LOGFILE::append(const char* text)
         }
         return;
     }
-    std::fputs(text, f);
+    std::fputs(a ? a : "", f);
+    std::fputs(b ? b : "", f);
+    std::fputs(c ? c : "", f);
     std::fclose(f);
 }
 
-void LOGFILE::write(const char* line)
-{
-    char buf[2048];
-    std::snprintf(buf, sizeof buf, "%s\n", line ? line : "");
-    append(buf);
-}
+void LOGFILE::write(const char* line) { append(line, "\n", ""); }
 
-void LOGFILE::write_joined(const char* a, const char* b)
-{
-    char buf[2048];
-    std::snprintf(buf, sizeof buf, "%s%s\n", a ? a : "", b ? b : "");
-    append(buf);
-}
+void LOGFILE::write_joined(const char* a, const char* b) { append(a, b, "\n"); }
 
 void LOGFILE::write_int(const char* text, int n)
 {
-    char buf[2048];
-    std::snprintf(buf, sizeof buf, "%s %d\n", text ? text : "", n);
-    append(buf);
+    char number[24];
+    std::snprintf(number, sizeof number, " %d\n", n);
+    append(text, number, "");
 }
 
 void LOGFILE::printf(const char* fmt, ...)

@@ -21,7 +21,7 @@ public:
     static void redirect_for_tests(const char* file_name);
 
 private:
-    void append(const char* text);
+    void append(const char* a, const char* b, const char* c);
     char file_name_[256];
 };
 
