@@ -1,0 +1,341 @@
+#include "graphics/tween_file.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "foundation/log_file.h"
+
+namespace {
+// Smallest bytes a level takes in the file: distance, scale and three counts.
+const long long LEVEL_MIN_BYTES = 20;
+
+short quantise_position(float v, float scale)
+{
+    return mesh_file::is_finite(v) ? static_cast<short>(v * scale) : 0;
+}
+
+signed char quantise_normal(float v)
+{
+    if (!mesh_file::is_finite(v)) {
+        return 0;
+    }
+    float q = v * 127.0f;
+    q = q > 127.0f ? 127.0f : (q < -127.0f ? -127.0f : q);
+    return static_cast<signed char>(q);
+}
+
+int clamp_key(int key, int count)
+{
+    return key < 0 ? 0 : (key >= count ? count - 1 : key);
+}
+}  // namespace
+
+void TWEEN_FILE_DATA::LEVEL::clear()
+{
+    lod_distance = 0.0f;
+    scale = 655.34f;
+    vertex_count = 0;
+    uvs.free();
+    indices.free();
+    keyframes.free();
+}
+
+BOOL TWEEN_FILE_DATA::LEVEL::build(const MESH_FILE_DATA* const* keyframe_meshes, int count, float distance)
+{
+    clear();
+    if (count <= 0 || !keyframe_meshes || !keyframe_meshes[0]) {
+        log_line("TWM: a level needs at least one keyframe mesh");
+        return FALSE;
+    }
+    const MESH_FILE_DATA* first = keyframe_meshes[0];
+    const char* fault = first->find_fault();
+    if (fault) {
+        log_printf("TWM: keyframe 0 of the level: %s", fault);
+        return FALSE;
+    }
+    int n = first->get_vertex_count();
+    float largest = 0.0f;
+    for (int j = 0; j < count; ++j) {
+        if (!keyframe_meshes[j] || keyframe_meshes[j]->get_vertex_count() < n) {
+            log_printf("TWM: keyframe %d has fewer vertices than keyframe 0 (%d)", j, n);
+            return FALSE;
+        }
+        for (int i = 0; i < n; ++i) {
+            const D3DXVECTOR3& p = keyframe_meshes[j]->vertices.get_data()[i].position;
+            for (float c : {p.x, p.y, p.z}) {
+                if (mesh_file::is_finite(c) && std::fabs(c) > largest) {
+                    largest = std::fabs(c);
+                }
+            }
+        }
+    }
+    if (!uvs.resize(n) || !indices.resize(first->get_index_count()) || !keyframes.resize(count)) {
+        clear();
+        return FALSE;
+    }
+    lod_distance = distance;
+    scale = 32767.0f / (largest + 0.1f);
+    vertex_count = n;
+    for (int i = 0; i < n; ++i) {
+        *uvs.at(i) = D3DXVECTOR2(first->vertices.get_data()[i].u, first->vertices.get_data()[i].v);
+    }
+    indices.copy_from(first->indices.get_data());
+    for (int j = 0; j < count; ++j) {
+        KEYFRAME* key = keyframes.at(j);
+        if (!key->positions.resize(3 * n) || !key->normals.resize(3 * n)) {
+            clear();
+            return FALSE;
+        }
+        const MESH_VERTEX* v = keyframe_meshes[j]->vertices.get_data();
+        for (int i = 0; i < n; ++i) {
+            const float p[3] = {v[i].position.x, v[i].position.y, v[i].position.z};
+            const float q[3] = {v[i].normal.x, v[i].normal.y, v[i].normal.z};
+            for (int c = 0; c < 3; ++c) {
+                *key->positions.at(3 * i + c) = quantise_position(p[c], scale);
+                *key->normals.at(3 * i + c) = quantise_normal(q[c]);
+            }
+        }
+    }
+    return TRUE;
+}
+
+BOOL TWEEN_FILE_DATA::LEVEL::read(MESH_FILE_READER* reader)
+{
+    clear();
+    DWORD n = 0;
+    DWORD k = 0;
+    if (!reader->read_float(&scale, "level scale")) {
+        return FALSE;
+    }
+    if (!mesh_file::is_finite(scale) || scale <= 0.0f) {
+        return reader->fail("level scale %g is not a positive number", static_cast<double>(scale));
+    }
+    if (!reader->read_count(&n, 8, MESH_FILE_DATA::MAX_VERTICES, "level vertex count")) {
+        return FALSE;
+    }
+    if (!uvs.resize(static_cast<int>(n))) {
+        return reader->fail("no memory for %lu vertices", static_cast<unsigned long>(n));
+    }
+    vertex_count = static_cast<int>(n);
+    if (!reader->read_block(uvs.get_data(), uvs.get_byte_size(), "texture coordinates") ||
+        !mesh_file::read_indices(reader, &indices, vertex_count)) {
+        return FALSE;
+    }
+    // A keyframe of a level without vertices takes no bytes, so the limit alone bounds it.
+    if (!reader->read_count(&k, 9LL * n, MAX_KEYFRAMES, "keyframe count")) {
+        return FALSE;
+    }
+    if (!keyframes.resize(static_cast<int>(k))) {
+        return reader->fail("no memory for %lu keyframes", static_cast<unsigned long>(k));
+    }
+    for (DWORD j = 0; j < k; ++j) {
+        KEYFRAME* key = keyframes.at(static_cast<int>(j));
+        if (!key->positions.resize(3 * vertex_count) || !key->normals.resize(3 * vertex_count)) {
+            return reader->fail("no memory for keyframe %lu", static_cast<unsigned long>(j));
+        }
+        if (!reader->read_block(key->positions.get_data(), key->positions.get_byte_size(), "keyframe positions") ||
+            !reader->read_block(key->normals.get_data(), key->normals.get_byte_size(), "keyframe normals")) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void TWEEN_FILE_DATA::LEVEL::write(FILE_BIN* file) const
+{
+    file->write_float(scale);
+    file->write_dword(static_cast<DWORD>(vertex_count));
+    file->write(uvs.get_data(), uvs.get_byte_size());
+    file->write_dword(static_cast<DWORD>(indices.get_count()));
+    file->write(indices.get_data(), indices.get_byte_size());
+    file->write_dword(static_cast<DWORD>(keyframes.get_count()));
+    for (int j = 0; j < keyframes.get_count(); ++j) {
+        const KEYFRAME* key = keyframes.get_data() + j;
+        file->write(key->positions.get_data(), key->positions.get_byte_size());
+        file->write(key->normals.get_data(), key->normals.get_byte_size());
+    }
+}
+
+const char* TWEEN_FILE_DATA::LEVEL::find_fault() const
+{
+    if (vertex_count < 0 || vertex_count > MESH_FILE_DATA::MAX_VERTICES) {
+        return "a level with more than 65535 vertices";
+    }
+    if (uvs.get_count() != vertex_count) {
+        return "texture coordinates not one per vertex";
+    }
+    if (!mesh_file::is_finite(scale) || scale <= 0.0f) {
+        return "a level scale that is not a positive number";
+    }
+    if (indices.get_count() % 3 != 0) {
+        return "index count is not a whole number of triangles";
+    }
+    if (mesh_file::find_bad_index(indices.get_data(), indices.get_count(), vertex_count) >= 0) {
+        return "an index beyond the vertices";
+    }
+    if (keyframes.get_count() > MAX_KEYFRAMES) {
+        return "more than 65535 keyframes";
+    }
+    for (int j = 0; j < keyframes.get_count(); ++j) {
+        const KEYFRAME* key = keyframes.get_data() + j;
+        if (key->positions.get_count() != 3 * vertex_count || key->normals.get_count() != 3 * vertex_count) {
+            return "a keyframe not of the level's vertex count";
+        }
+    }
+    return nullptr;
+}
+
+BOOL TWEEN_FILE_DATA::LEVEL::equals(const LEVEL* other) const
+{
+    if (lod_distance != other->lod_distance || scale != other->scale || vertex_count != other->vertex_count ||
+        !mesh_file::same_buffer(uvs, other->uvs) || !mesh_file::same_buffer(indices, other->indices) ||
+        keyframes.get_count() != other->keyframes.get_count()) {
+        return FALSE;
+    }
+    for (int j = 0; j < keyframes.get_count(); ++j) {
+        const KEYFRAME& a = keyframes.get_data()[j];
+        const KEYFRAME& b = other->keyframes.get_data()[j];
+        if (!mesh_file::same_buffer(a.positions, b.positions) || !mesh_file::same_buffer(a.normals, b.normals)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL TWEEN_FILE_DATA::LEVEL::blend(int key_from, int key_to, float weight, MESH_VERTEX* out) const
+{
+    int k = keyframes.get_count();
+    if (k <= 0 || !out) {
+        return FALSE;
+    }
+    const KEYFRAME* from = keyframes.get_data() + clamp_key(key_from, k);
+    const KEYFRAME* to = keyframes.get_data() + clamp_key(key_to, k);
+    weight = weight > 1.0f ? 1.0f : (weight >= 0.0f ? weight : 0.0f);
+    const float wp_from = (1.0f - weight) / scale;
+    const float wp_to = weight / scale;
+    const float wn_from = (1.0f - weight) / 127.0f;
+    const float wn_to = weight / 127.0f;
+    const short* pf = from->positions.get_data();
+    const short* pt = to->positions.get_data();
+    const signed char* nf = from->normals.get_data();
+    const signed char* nt = to->normals.get_data();
+    const D3DXVECTOR2* uv = uvs.get_data();
+    for (int i = 0; i < vertex_count; ++i, pf += 3, pt += 3, nf += 3, nt += 3) {
+        MESH_VERTEX& v = out[i];
+        v.position.x = pf[0] * wp_from + pt[0] * wp_to;
+        v.position.y = pf[1] * wp_from + pt[1] * wp_to;
+        v.position.z = pf[2] * wp_from + pt[2] * wp_to;
+        v.normal.x = nf[0] * wn_from + nt[0] * wn_to;
+        v.normal.y = nf[1] * wn_from + nt[1] * wn_to;
+        v.normal.z = nf[2] * wn_from + nt[2] * wn_to;
+        v.u = uv[i].x;
+        v.v = uv[i].y;
+    }
+    return TRUE;
+}
+
+BOOL TWEEN_FILE_DATA::LEVEL::decode_positions(int key, D3DXVECTOR3* out) const
+{
+    int k = keyframes.get_count();
+    if (k <= 0 || !out) {
+        return FALSE;
+    }
+    const short* p = keyframes.get_data()[clamp_key(key, k)].positions.get_data();
+    for (int i = 0; i < vertex_count; ++i, p += 3) {
+        out[i] = D3DXVECTOR3(p[0] / scale, p[1] / scale, p[2] / scale);
+    }
+    return TRUE;
+}
+
+void TWEEN_FILE_DATA::clear()
+{
+    head = MESH_FILE_HEAD();
+    levels.free();
+    clip_lists.free();
+}
+
+BOOL TWEEN_FILE_DATA::load(const char* path)
+{
+    clear();
+    MESH_FILE_READER reader("TWM");
+    DWORD level_count = 0;
+    DWORD list_count = 0;
+    BOOL ok = reader.open(path) && head.read(&reader) &&
+              reader.read_count(&level_count, LEVEL_MIN_BYTES, 0x3FFFFFFF, "level count");
+    if (ok && !levels.resize(static_cast<int>(level_count))) {
+        ok = reader.fail("no memory for %lu levels", static_cast<unsigned long>(level_count));
+    }
+    for (int i = 0; ok && i < levels.get_count(); ++i) {
+        LEVEL* level = levels.at(i);
+        float distance = 0.0f;
+        ok = reader.read_float(&distance, "LOD distance") && level->read(&reader);
+        level->lod_distance = distance;
+    }
+    ok = ok && reader.read_count(&list_count, 4, 0x3FFFFFFF, "clip-list count");
+    if (ok && !clip_lists.resize(static_cast<int>(list_count))) {
+        ok = reader.fail("no memory for %lu clip lists", static_cast<unsigned long>(list_count));
+    }
+    for (int i = 0; ok && i < clip_lists.get_count(); ++i) {
+        ok = clip_lists.at(i)->read(&reader);
+    }
+    if (!ok) {
+        clear();
+    }
+    return ok;
+}
+
+const char* TWEEN_FILE_DATA::find_fault() const
+{
+    for (int i = 0; i < levels.get_count(); ++i) {
+        const char* fault = levels.get_data()[i].find_fault();
+        if (fault) {
+            return fault;
+        }
+    }
+    return nullptr;
+}
+
+BOOL TWEEN_FILE_DATA::equals(const TWEEN_FILE_DATA* other) const
+{
+    if (!head.equals(&other->head) || levels.get_count() != other->levels.get_count() || clip_lists.get_count() != other->clip_lists.get_count()) {
+        return FALSE;
+    }
+    for (int i = 0; i < levels.get_count(); ++i) {
+        if (!levels.get_data()[i].equals(other->levels.get_data() + i)) {
+            return FALSE;
+        }
+    }
+    for (int i = 0; i < clip_lists.get_count(); ++i) {
+        if (!mesh_file::same_buffer(*clip_lists.get_data()[i].get_clips(), *other->clip_lists.get_data()[i].get_clips())) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL TWEEN_FILE_DATA::save(const char* path) const
+{
+    const char* fault = find_fault();
+    if (fault) {
+        log_printf("TWM %s: not written: %s", path, fault);
+        return FALSE;
+    }
+    FILE_BIN file;
+    if (!file.open_write(path)) {
+        log_printf("TWM %s: cannot be written", path);
+        return FALSE;
+    }
+    head.write(&file);
+    file.write_dword(static_cast<DWORD>(levels.get_count()));
+    for (int i = 0; i < levels.get_count(); ++i) {
+        const LEVEL* level = levels.get_data() + i;
+        file.write_float(level->lod_distance);
+        level->write(&file);
+    }
+    file.write_dword(static_cast<DWORD>(clip_lists.get_count()));
+    for (int i = 0; i < clip_lists.get_count(); ++i) {
+        clip_lists.get_data()[i].write(&file);
+    }
+    return TRUE;
+}
