@@ -474,7 +474,7 @@ D3DXVECTOR3 vertex_position(const void* vertices, int stride, DWORD i)
 
 bool bounding_input_ok(const void* vertices, DWORD count, DWORD fvf)
 {
-    return vertices != nullptr && count > 0 && (fvf & D3DFVF_POSITION_MASK) != 0;
+    return vertices != nullptr && count > 0 && (fvf & platform::FVF_POSITION_MASK) != 0;
 }
 
 }  // namespace
@@ -484,7 +484,7 @@ HRESULT D3DXComputeBoundingSphere(const void* vertices, DWORD count, DWORD fvf, 
     *centre = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     *radius = 0.0f;
     if (!bounding_input_ok(vertices, count, fvf)) return E_INVALIDARG;
-    const int stride = fvf_vertex_size(fvf);
+    const int stride = platform::fvf_vertex_size(fvf);
     D3DXVECTOR3 sum(0.0f, 0.0f, 0.0f);
     for (DWORD i = 0; i < count; ++i) sum += vertex_position(vertices, stride, i);
     const D3DXVECTOR3 mean = sum / static_cast<float>(count);
@@ -503,7 +503,7 @@ HRESULT D3DXComputeBoundingBox(const void* vertices, DWORD count, DWORD fvf, D3D
 {
     *min = *max = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     if (!bounding_input_ok(vertices, count, fvf)) return E_INVALIDARG;
-    const int stride = fvf_vertex_size(fvf);
+    const int stride = platform::fvf_vertex_size(fvf);
     *min = *max = vertex_position(vertices, stride, 0);
     for (DWORD i = 1; i < count; ++i) {
         const D3DXVECTOR3 p = vertex_position(vertices, stride, i);

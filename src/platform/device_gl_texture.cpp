@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "platform/device_gl.h"
+#include "platform/dxt_codec.h"
+#include "platform/image_codec.h"
+#include "platform/log_hook.h"
 
 namespace platform {
 namespace {
@@ -44,79 +47,7 @@ GLenum gl_compressed_format(FORMAT f)
     }
 }
 
-void rgb565(uint16_t c, uint8_t out[4])
-{
-    out[0] = static_cast<uint8_t>(((c >> 11) & 31) * 255 / 31);
-    out[1] = static_cast<uint8_t>(((c >> 5) & 63) * 255 / 63);
-    out[2] = static_cast<uint8_t>((c & 31) * 255 / 31);
-    out[3] = 255;
-}
-
-// One 8-byte colour block into 16 RGBA pixels; `four_colour` for DXT3/5, which
-// never use the transparent black of DXT1.
-void decode_colour_block(const uint8_t* b, bool four_colour, uint8_t px[16][4])
-{
-    const uint16_t c0 = static_cast<uint16_t>(b[0] | (b[1] << 8));
-    const uint16_t c1 = static_cast<uint16_t>(b[2] | (b[3] << 8));
-    uint8_t pal[4][4];
-    rgb565(c0, pal[0]);
-    rgb565(c1, pal[1]);
-    if (c0 > c1 || four_colour) {
-        for (int k = 0; k < 4; ++k) {
-            pal[2][k] = static_cast<uint8_t>((2 * pal[0][k] + pal[1][k]) / 3);
-            pal[3][k] = static_cast<uint8_t>((pal[0][k] + 2 * pal[1][k]) / 3);
-        }
-    } else {
-        for (int k = 0; k < 4; ++k) pal[2][k] = static_cast<uint8_t>((pal[0][k] + pal[1][k]) / 2);
-        pal[3][0] = pal[3][1] = pal[3][2] = pal[3][3] = 0;
-    }
-    const uint32_t bits = static_cast<uint32_t>(b[4] | (b[5] << 8) | (b[6] << 16)) | (static_cast<uint32_t>(b[7]) << 24);
-    for (int i = 0; i < 16; ++i) std::memcpy(px[i], pal[(bits >> (2 * i)) & 3], 4);
-}
-
-void decode_dxt5_alpha(const uint8_t* b, uint8_t px[16][4])
-{
-    uint8_t a[8] = {b[0], b[1]};
-    if (a[0] > a[1]) {
-        for (int i = 1; i < 7; ++i) a[i + 1] = static_cast<uint8_t>(((7 - i) * a[0] + i * a[1]) / 7);
-    } else {
-        for (int i = 1; i < 5; ++i) a[i + 1] = static_cast<uint8_t>(((5 - i) * a[0] + i * a[1]) / 5);
-        a[6] = 0;
-        a[7] = 255;
-    }
-    uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i) bits |= static_cast<uint64_t>(b[2 + i]) << (8 * i);
-    for (int i = 0; i < 16; ++i) px[i][3] = a[(bits >> (3 * i)) & 7];
-}
-
 }  // namespace
-
-// Decodes a DXT1/2/3/4/5 level of w x h pixels into RGBA bytes.
-void decode_dxt_level(FORMAT f, const uint8_t* src, UINT w, UINT h, uint8_t* rgba)
-{
-    const UINT block = format_block_bytes(f);
-    const UINT bx = (w + 3) / 4, by = (h + 3) / 4;
-    for (UINT y = 0; y < by; ++y) {
-        for (UINT x = 0; x < bx; ++x) {
-            const uint8_t* b = src + (static_cast<size_t>(y) * bx + x) * block;
-            uint8_t px[16][4];
-            if (f == FMT_DXT1) {
-                decode_colour_block(b, false, px);
-            } else {
-                decode_colour_block(b + 8, true, px);
-                if (f == FMT_DXT2 || f == FMT_DXT3) {
-                    for (int i = 0; i < 16; ++i) px[i][3] = static_cast<uint8_t>(((b[i / 2] >> (4 * (i & 1))) & 15) * 17);
-                } else {
-                    decode_dxt5_alpha(b, px);
-                }
-            }
-            for (int i = 0; i < 16; ++i) {
-                const UINT px_x = x * 4 + (i & 3), px_y = y * 4 + (i >> 2);
-                if (px_x < w && px_y < h) std::memcpy(rgba + (static_cast<size_t>(px_y) * w + px_x) * 4, px[i], 4);
-            }
-        }
-    }
-}
 
 TEXTURE_GL::TEXTURE_GL(DEVICE_GL* d, UINT w, UINT h, UINT levels, DWORD usage, FORMAT format, POOL pool)
 {
@@ -152,7 +83,7 @@ void TEXTURE_GL::bind_for_draw(bool has_s3tc)
     if (g == uploaded) return;
     uploaded = g;
     const bool compressed = format_block_bytes(store.format) != 0;
-    std::vector<uint8_t> decoded;
+    IMAGE decoded;
     for (UINT i = 0; i < store.levels.size(); ++i) {
         const GLsizei w = static_cast<GLsizei>(store.level_width(i)), h = static_cast<GLsizei>(store.level_height(i));
         const std::vector<BYTE>& bytes = store.levels[i];
@@ -160,10 +91,13 @@ void TEXTURE_GL::bind_for_draw(bool has_s3tc)
             glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), gl_compressed_format(store.format), w, h, 0,
                                    static_cast<GLsizei>(bytes.size()), bytes.data());
         } else if (compressed) {
-            decoded.resize(static_cast<size_t>(w) * h * 4);
-            decode_dxt_level(store.format, bytes.data(), static_cast<UINT>(w), static_cast<UINT>(h), decoded.data());
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         decoded.data());
+            // Without S3TC the level goes up decoded; our pixels are 0xAARRGGBB words.
+            if (!decompress_dxt(bytes.data(), bytes.size(), w, h, static_cast<PIXEL_FORMAT>(store.format), &decoded)) {
+                platform::log_printf("graphics: a compressed texture level %u is short of its blocks", i);
+                continue;
+            }
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         decoded.pixels.data());
         } else {
             const GL_PIXEL_FORMAT p = gl_pixel_format(store.format);
             glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), p.internal, w, h, 0, p.format, p.type, bytes.data());

@@ -64,30 +64,6 @@ UINT format_stencil_bits(FORMAT f)
     }
 }
 
-UINT fvf_vertex_size(DWORD fvf)
-{
-    UINT size = 0;
-    switch (fvf & FVF_POSITION_MASK) {
-    case FVF_XYZ: size = 12; break;
-    case FVF_XYZRHW: size = 16; break;
-    case FVF_XYZB1: size = 16; break;
-    case FVF_XYZB2: size = 20; break;
-    case FVF_XYZB3: size = 24; break;
-    case FVF_XYZB4: size = 28; break;
-    case FVF_XYZB5: size = 32; break;
-    default: break;
-    }
-    if (fvf & FVF_NORMAL) size += 12;
-    if (fvf & FVF_PSIZE) size += 4;
-    if (fvf & FVF_DIFFUSE) size += 4;
-    if (fvf & FVF_SPECULAR) size += 4;
-    const DWORD sets = (fvf & FVF_TEXCOUNT_MASK) >> FVF_TEXCOUNT_SHIFT;
-    static constexpr UINT floats_of_code[4] = {2, 3, 4, 1};
-    for (DWORD s = 0; s < sets && s < 8; ++s) {
-        size += 4 * floats_of_code[fvf_texcoord_size_code(fvf, s)];
-    }
-    return size;
-}
 
 UINT primitive_vertex_count(PRIMITIVE_TYPE type, UINT count)
 {

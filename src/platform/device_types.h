@@ -4,6 +4,7 @@
 // game's data files store ("Game.ini" formats, blend factors of descriptors,
 // vertex format bits of meshes), so they must never change.
 #include "platform/d3dx_types.h"
+#include "platform/vertex_format.h"
 #include "platform/win_types.h"
 
 namespace platform {
@@ -375,33 +376,6 @@ enum LIGHT_TYPE : DWORD { LIGHT_POINT = 1, LIGHT_SPOT = 2, LIGHT_DIRECTIONAL = 3
 // Multisample counts are plain numbers of samples (0 none, 2 to 16).
 using MULTISAMPLE_TYPE = DWORD;
 
-// Flexible vertex format bits. Elements lie in a vertex in this order: position,
-// blend weights, normal, point size, diffuse, specular, texture coordinate sets.
-enum FVF_BITS : DWORD {
-    FVF_POSITION_MASK = 0x00E,
-    FVF_XYZ = 0x002,
-    FVF_XYZRHW = 0x004,
-    FVF_XYZB1 = 0x006,
-    FVF_XYZB2 = 0x008,
-    FVF_XYZB3 = 0x00A,
-    FVF_XYZB4 = 0x00C,
-    FVF_XYZB5 = 0x00E,
-    FVF_NORMAL = 0x010,
-    FVF_PSIZE = 0x020,
-    FVF_DIFFUSE = 0x040,
-    FVF_SPECULAR = 0x080,
-    FVF_TEXCOUNT_MASK = 0xF00,
-    FVF_TEXCOUNT_SHIFT = 8,
-    FVF_TEX0 = 0x000,
-    FVF_TEX1 = 0x100,
-    FVF_TEX2 = 0x200,
-    FVF_TEX3 = 0x300,
-    FVF_TEX4 = 0x400,
-    FVF_TEX5 = 0x500,
-    FVF_TEX6 = 0x600,
-    FVF_TEX7 = 0x700,
-    FVF_TEX8 = 0x800,
-};
 // Size code of texture coordinate set `set` (bits 16 + 2 * set): 0 two floats,
 // 1 three, 2 four, 3 one.
 constexpr DWORD fvf_texcoord_size_code(DWORD fvf, DWORD set) { return (fvf >> (16 + 2 * set)) & 3; }
@@ -538,7 +512,5 @@ UINT format_pitch(FORMAT f, UINT width);
 UINT format_level_size(FORMAT f, UINT width, UINT height);
 // Stencil bits of a depth-stencil format: 8 for D24S8 and D15S1, 4 for D24X4S4, else 0.
 UINT format_stencil_bits(FORMAT f);
-// Bytes of one vertex of a flexible vertex format.
-UINT fvf_vertex_size(DWORD fvf);
 
 }  // namespace platform

@@ -98,7 +98,7 @@ TEST(BoundingSphere, CalcAndTransformMoveOnlyTheWorldCentre)
 {
     const float v[] = {0, 0, 0, 0, 0, 0, 4, 0, 0};
     BOUNDING_SPHERE s;
-    s.calc(v, 3, D3DFVF_XYZ);
+    s.calc(v, 3, platform::FVF_XYZ);
     EXPECT_TRUE(vec3_near(s.local_centre, {4.0f / 3, 0, 0}));
     EXPECT_NEAR(s.radius_sq, 64.0f / 9, 1e-5f);
     D3DXMATRIX m;
@@ -113,7 +113,7 @@ TEST(BoundingSphere, NoVerticesGiveAZeroSphereAndALogLine)
     const std::string dir = kt_test::make_temp_folder("geometry");
     LOGFILE::redirect_for_tests((dir + "/log.txt").c_str());
     BOUNDING_SPHERE s = sphere_at({5, 5, 5}, 5);
-    s.calc(nullptr, 0, D3DFVF_XYZ);
+    s.calc(nullptr, 0, platform::FVF_XYZ);
     EXPECT_EQ(s.world_centre, D3DXVECTOR3(0, 0, 0));
     EXPECT_EQ(s.radius, 0.0f);
     EXPECT_EQ(s.radius_sq, 0.0f);
@@ -627,7 +627,7 @@ TEST(CollBbox, CalcFromVerticesFitsThePositions)
 {
     const float v[] = {-1, 0, 2, 9, 9, 3, 4, 4, 9, 9};  // position, one uv pair
     COLL::BBOX b;
-    b.calc(v, 2, D3DFVF_XYZ | D3DFVF_TEX1);
+    b.calc(v, 2, platform::FVF_XYZ | platform::FVF_TEX1);
     EXPECT_EQ(b.world.centre, D3DXVECTOR3(1, 2, 3));
     EXPECT_EQ(b.extent[0], 2.0f);
     EXPECT_EQ(b.extent[1], 2.0f);

@@ -424,20 +424,20 @@ TEST(VertexFormat, VertexSizesOfTheFormatsInUse)
         DWORD fvf;
         int size;
     } cases[] = {
-        {D3DFVF_XYZ, 12},
-        {D3DFVF_XYZ | D3DFVF_DIFFUSE, 16},
-        {D3DFVF_XYZ | D3DFVF_TEX1, 20},
-        {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 24},
-        {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, 32},
-        {D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2, 40},
-        {D3DFVF_XYZB3 | D3DFVF_NORMAL, 36},
-        {D3DFVF_XYZ | D3DFVF_PSIZE, 16},
-        {D3DFVF_XYZ | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE3(0) | D3DFVF_TEXCOORDSIZE1(1), 28},
-        {D3DFVF_XYZ | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE4(0), 28},
-        {D3DFVF_NORMAL, 12},
-        {D3DFVF_XYZ | 0xF00, 12 + 8 * 8},  // a count above 8 is read as 8
+        {platform::FVF_XYZ, 12},
+        {platform::FVF_XYZ | platform::FVF_DIFFUSE, 16},
+        {platform::FVF_XYZ | platform::FVF_TEX1, 20},
+        {platform::FVF_XYZ | platform::FVF_DIFFUSE | platform::FVF_TEX1, 24},
+        {platform::FVF_XYZ | platform::FVF_NORMAL | platform::FVF_TEX1, 32},
+        {platform::FVF_XYZRHW | platform::FVF_DIFFUSE | platform::FVF_SPECULAR | platform::FVF_TEX2, 40},
+        {platform::FVF_XYZB3 | platform::FVF_NORMAL, 36},
+        {platform::FVF_XYZ | platform::FVF_PSIZE, 16},
+        {platform::FVF_XYZ | platform::FVF_TEX2 | platform::FVF_TEXCOORDSIZE3(0) | platform::FVF_TEXCOORDSIZE1(1), 28},
+        {platform::FVF_XYZ | platform::FVF_TEX1 | platform::FVF_TEXCOORDSIZE4(0), 28},
+        {platform::FVF_NORMAL, 12},
+        {platform::FVF_XYZ | 0xF00, 12 + 8 * 8},  // a count above 8 is read as 8
     };
-    for (const CASE& c : cases) EXPECT_EQ(fvf_vertex_size(c.fvf), c.size) << std::hex << c.fvf;
+    for (const CASE& c : cases) EXPECT_EQ(platform::fvf_vertex_size(c.fvf), c.size) << std::hex << c.fvf;
 }
 
 namespace {
@@ -449,7 +449,7 @@ struct LIT_VERTEX {
     DWORD colour;
 };
 static_assert(sizeof(LIT_VERTEX) == 28);
-constexpr DWORD LIT_FVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
+constexpr DWORD LIT_FVF = platform::FVF_XYZ | platform::FVF_NORMAL | platform::FVF_DIFFUSE;
 
 }  // namespace
 
@@ -469,7 +469,7 @@ TEST(D3dxMath, BoundingSphereIsCentredOnTheMeanAndReachesTheFarthestPoint)
     EXPECT_EQ(max, D3DXVECTOR3(4, 0, 0));
 
     const float packed[] = {1, -2, 3, -1, 5, 0};
-    EXPECT_EQ(D3DXComputeBoundingBox(packed, 2, D3DFVF_XYZ, &min, &max), S_OK);
+    EXPECT_EQ(D3DXComputeBoundingBox(packed, 2, platform::FVF_XYZ, &min, &max), S_OK);
     EXPECT_EQ(min, D3DXVECTOR3(-1, -2, 0));
     EXPECT_EQ(max, D3DXVECTOR3(1, 5, 3));
 }
@@ -480,7 +480,7 @@ TEST(D3dxMath, BoundingVolumesOfNothingAreZeroAndReportedAsFailures)
     struct CASE {
         const void* vertices;
         DWORD count, fvf;
-    } cases[] = {{one, 0, D3DFVF_XYZ}, {nullptr, 1, D3DFVF_XYZ}, {one, 1, D3DFVF_NORMAL}};
+    } cases[] = {{one, 0, platform::FVF_XYZ}, {nullptr, 1, platform::FVF_XYZ}, {one, 1, platform::FVF_NORMAL}};
     for (const CASE& c : cases) {
         D3DXVECTOR3 centre(9, 9, 9), min(9, 9, 9), max(9, 9, 9);
         float radius = 9;
