@@ -80,7 +80,7 @@ const char* cache_header_problem(const uint32_t header[4], uint32_t want_block_b
     if (!is_power_of_two(bx) || !is_power_of_two(by) || bx > max_blocks || by > max_blocks) {
         return "its size is not a texture size";
     }
-    if (levels == 0 || int(levels) > full_mip_count(int(bx * 4), int(by * 4))) {
+    if (levels == 0 || levels > uint32_t(full_mip_count(int(bx * 4), int(by * 4)))) {
         return "its level count does not fit its size";
     }
     const uint64_t want = CACHE_HEADER_BYTES + cached_level_bytes(bx, by, block_bytes, levels);
