@@ -1,0 +1,144 @@
+// A texture loaded from a bitmap and drawn by the OpenGL device (Mesa under
+// Xvfb) shows the bitmap's colours where its texture coordinates put them, first
+// from the image and then from the compressed cache alone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/test_window.h"
+#include "texture_fixture.h"
+
+using namespace platform;
+using namespace kt_test;
+
+namespace {
+
+constexpr UINT SIZE = 64;
+
+struct RGB {
+    int r, g, b;
+};
+
+class TEXTURE_GL_TEST : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(ensure_display());
+        window = create_test_window(SIZE, SIZE);
+        ASSERT_NE(window, nullptr);
+        graphics = create_gl_graphics_system();
+        ASSERT_NE(graphics, nullptr);
+        PRESENT_PARAMETERS p{};
+        p.back_buffer_width = SIZE;
+        p.back_buffer_height = SIZE;
+        p.back_buffer_format = FMT_X8R8G8B8;
+        p.swap_effect = SWAPEFFECT_DISCARD;
+        p.device_window = window;
+        p.windowed = TRUE;
+        p.enable_auto_depth_stencil = TRUE;
+        p.auto_depth_stencil_format = FMT_D24S8;
+        ASSERT_EQ(graphics->create_device(0, DEVTYPE_HAL, window, CREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+                  S_OK);
+    }
+    static void TearDownTestSuite()
+    {
+        delete device;
+        delete graphics;
+        destroy_test_window(window);
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(device, nullptr);
+        folder = make_temp_folder("texture_gl");
+        cwd = std::make_unique<SCOPED_CWD>(folder);
+        fs_make_folder("Tex");
+        TEXTURE::set_environment(device, &manager);
+    }
+    void TearDown() override
+    {
+        manager.clear();
+        TEXTURE::set_environment(nullptr, nullptr);
+        cwd.reset();
+    }
+
+    // The texture over the whole screen, drawn with a direct draw call (identity
+    // transforms: x and y are the screen's -1..1).
+    void draw(TEXTURE* texture)
+    {
+        struct XYZ_TEX1 {
+            float x, y, z, u, v;
+        };
+        const XYZ_TEX1 v[6] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0},  {-1, -1, 0.5f, 0, 1},
+                               {1, 1, 0.5f, 1, 0},  {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
+        device->set_render_state(RS_LIGHTING, FALSE);
+        device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        ASSERT_EQ(device->begin_scene(), S_OK);
+        texture->set_to_stage(0);
+        device->set_vertex_shader(FVF_XYZ | FVF_TEX1);
+        EXPECT_EQ(device->draw_primitive_up(PT_TRIANGLELIST, 2, v, sizeof v[0]), S_OK);
+        device->set_texture(0, nullptr);
+        device->end_scene();
+    }
+    RGB pixel(int x, int y)
+    {
+        std::vector<uint8_t> rgba;
+        UINT w = 0, h = 0;
+        EXPECT_EQ(device->read_back_buffer(&rgba, &w, &h), S_OK);
+        const uint8_t* p = rgba.data() + (size_t(y) * w + size_t(x)) * 4;
+        return {p[0], p[1], p[2]};
+    }
+    void expect_quadrants()
+    {
+        const struct {
+            int x, y;
+            RGB want;
+        } spots[] = {{16, 16, {255, 0, 0}}, {48, 16, {0, 255, 0}}, {16, 48, {0, 0, 255}}, {48, 48, {255, 255, 255}}};
+        for (const auto& s : spots) {
+            const RGB got = pixel(s.x, s.y);
+            EXPECT_NEAR(got.r, s.want.r, 4) << s.x << "," << s.y;
+            EXPECT_NEAR(got.g, s.want.g, 4) << s.x << "," << s.y;
+            EXPECT_NEAR(got.b, s.want.b, 4) << s.x << "," << s.y;
+        }
+    }
+
+    static inline HWND window = nullptr;
+    static inline GRAPHICS_SYSTEM* graphics = nullptr;
+    static inline DEVICE* device = nullptr;
+    std::string folder;
+    std::unique_ptr<SCOPED_CWD> cwd;
+    TEXTURE_MANAGER manager;
+};
+
+TEST_F(TEXTURE_GL_TEST, a_bitmap_shows_its_colours_from_the_image_and_then_from_its_cache)
+{
+    ASSERT_TRUE(write_bmp_image("Tex\\field.bmp", quadrant_image(64, 64)));
+    PATH_INTERFACE paths;
+    paths.set_roots("", "");
+    paths.init_sub_folders();
+
+    TEXTURE* first = manager.get_texture("field.bmp", &paths);
+    ASSERT_NE(first->get_texture(), nullptr);
+    EXPECT_EQ(first->get_format(), FMT_DXT1);
+    draw(first);
+    expect_quadrants();
+
+    const std::string cache = read_file("Tex/field.DXT1");
+    ASSERT_GE(cache.size(), 16u);
+    uint32_t header[4];
+    std::memcpy(header, cache.data(), sizeof header);
+    EXPECT_EQ(header[0], 16u);
+    EXPECT_EQ(header[1], 16u);
+    EXPECT_EQ(header[2], 8u);
+    EXPECT_EQ(header[3], 7u);
+
+    // Without the image only the cache can give the colours.
+    ASSERT_TRUE(fs_remove("Tex\\field.bmp"));
+    TEXTURE second;
+    second.load("Tex\\field.bmp", 0, 0, FMT_DXT1, TRUE);
+    ASSERT_NE(second.get_texture(), nullptr);
+    EXPECT_EQ(second.get_level_count(), 7);
+    draw(&second);
+    expect_quadrants();
+}
+
+}  // namespace
