@@ -5,6 +5,7 @@
 
 #include "foundation/file_bin.h"
 #include "foundation/log_file.h"
+#include "graphics/d3d_renderer.h"
 #include "graphics/format_info.h"
 #include "graphics/texture_manager.h"
 #include "platform/file_system.h"
@@ -16,19 +17,8 @@ BOOL UseCompressedTextures = TRUE;
 
 namespace {
 
-DEVICE* g_device = nullptr;
-TEXTURE_MANAGER* g_manager = nullptr;
-
-// The load settings of a renderer that has not read Game.ini: compressed
-// formats and mip levels.
-struct LOAD_SETTINGS {
-    int width = 0;
-    int height = 0;
-    FORMAT format_opaque = FMT_DXT1;
-    FORMAT format_alpha = FMT_DXT5;
-    BOOL mipmaps = TRUE;
-};
-LOAD_SETTINGS load_settings() { return LOAD_SETTINGS(); }
+D3D_RENDERER* renderer() { return D3D_RENDERER::get_instance(); }
+DEVICE* device() { return renderer()->get_device(); }
 
 // The device and the image code name the same format numbers in two enums;
 // this is the one place the texture code crosses between them.
@@ -103,20 +93,17 @@ void copy_rows(BYTE* dst, int dst_pitch, const BYTE* src, int src_pitch, int row
 
 }  // namespace
 
-void TEXTURE::set_environment(DEVICE* device, TEXTURE_MANAGER* manager)
-{
-    g_device = device;
-    g_manager = manager;
-}
-
-DEVICE* TEXTURE::get_device() { return g_device; }
-
-TEXTURE::TEXTURE() = default;
+TEXTURE::TEXTURE() { listener_.owner = this; }
 
 TEXTURE::~TEXTURE() { release(); }
 
 void TEXTURE::release()
 {
+    // A render target stays listed through a device loss, texture or not.
+    if (listener_.listed && D3D_RENDERER::device_exists()) {
+        renderer()->get_resource_manager()->remove_notify(&listener_);
+    }
+    render_target_ = FALSE;
     if (texture_) {
         texture_->release();
         texture_ = nullptr;
@@ -147,7 +134,8 @@ void TEXTURE::load(const char* path, int width, int height, FORMAT format, BOOL 
     FILENAME file(p);
     name_.copy(file.get_name());
 
-    const BOOL compressible = g_manager ? g_manager->is_compressible(name_) : TRUE;
+    TEXTURE_MANAGER* manager = renderer()->get_texture_manager();
+    const BOOL compressible = manager ? manager->is_compressible(name_) : TRUE;
     if (!compressible) {
         format = format == FMT_DXT1 ? FMT_R8G8B8 : FMT_A8R8G8B8;
     }
@@ -221,19 +209,20 @@ bool TEXTURE::copy_into_levels(const std::vector<std::vector<uint8_t>>& levels)
 void TEXTURE::load_default(const char* path)
 {
     has_alpha_ = FORMAT_INFO::is_alpha_file(path);
-    const LOAD_SETTINGS s = load_settings();
-    load(path, s.width, s.height, has_alpha_ ? s.format_alpha : s.format_opaque, s.mipmaps);
+    const TEXTURELOAD_MANIPULATOR* s = renderer()->get_textureload_manipulator();
+    load(path, s->get_width(), s->get_height(), has_alpha_ ? s->get_format_alpha() : s->get_format_opaque(),
+         s->get_mipmaps());
 }
 
 void TEXTURE::create(int width, int height, FORMAT format, BOOL mipmaps)
 {
     release();
-    if (!g_device) {
+    if (!device()) {
         log_printf("TEXTURE::create: no device for %s", name_.c_str());
         return;
     }
     if (width <= 0 || height <= 0 ||
-        g_device->create_texture(UINT(width), UINT(height), mipmaps ? 0 : 1, 0, format, POOL_MANAGED, &texture_) !=
+        device()->create_texture(UINT(width), UINT(height), mipmaps ? 0 : 1, 0, format, POOL_MANAGED, &texture_) !=
             S_OK) {
         log_printf("TEXTURE::create: %s cannot be made at %d x %d in %s", name_.c_str(), width, height,
                    FORMAT_INFO::get_format_name(format));
@@ -251,8 +240,8 @@ void TEXTURE::create_as_rendertarget(int width, int height, FORMAT format)
     target_height_ = height;
     target_format_ = format;
     render_target_ = TRUE;
-    if (!g_device || width <= 0 || height <= 0 ||
-        g_device->create_texture(UINT(width), UINT(height), 1, USAGE_RENDERTARGET, format, POOL_DEFAULT,
+    if (!device() || width <= 0 || height <= 0 ||
+        device()->create_texture(UINT(width), UINT(height), 1, USAGE_RENDERTARGET, format, POOL_DEFAULT,
                                  &texture_) != S_OK) {
         log_printf("TEXTURE_RT::create_as_rendertarget(): %s cannot be made at %d x %d in %s", name_.c_str(),
                    width, height, FORMAT_INFO::get_format_name(format));
@@ -261,6 +250,7 @@ void TEXTURE::create_as_rendertarget(int width, int height, FORMAT format)
     }
     take_description();
     has_alpha_ = FORMAT_INFO::has_alpha(description_.format);
+    renderer()->get_resource_manager()->add_notify(&listener_);  // listed once, however often made
 }
 
 void TEXTURE::copy_from(TEXTURE* src)
@@ -320,8 +310,8 @@ int TEXTURE::get_memory_estimate() const
 
 void TEXTURE::set_to_stage(DWORD stage)
 {
-    if (g_device) {
-        g_device->set_texture(stage, texture_);
+    if (device()) {
+        device()->set_texture(stage, texture_);
     }
 }
 
@@ -369,10 +359,10 @@ void TEXTURE::on_device_lost()
 
 void TEXTURE::on_device_reset()
 {
-    if (!render_target_ || !g_device || texture_) {
+    if (!render_target_ || !device() || texture_) {
         return;
     }
-    if (g_device->create_texture(UINT(target_width_), UINT(target_height_), 1, USAGE_RENDERTARGET, target_format_,
+    if (device()->create_texture(UINT(target_width_), UINT(target_height_), 1, USAGE_RENDERTARGET, target_format_,
                                  POOL_DEFAULT, &texture_) != S_OK) {
         log_printf("TEXTURE_RT::create_as_rendertarget(): %s cannot be made again after the reset",
                    name_.c_str());

@@ -14,10 +14,12 @@
 // Textures normally come from the TEXTURE_MANAGER, which owns them; nobody
 // deletes a single shared texture. Loading may run on the level-loading thread:
 // the device texture keeps its levels in memory and uploads them when drawn.
+// Textures use the renderer's device, texture manager and load settings.
 #include <cstdint>
 #include <vector>
 
 #include "foundation/names.h"
+#include "graphics/device_notify.h"
 #include "platform/device.h"
 
 class TEXTURE_MANAGER;
@@ -28,15 +30,12 @@ extern BOOL UseCompressedTextures;
 
 class TEXTURE {
 public:
+    using NOTIFY_DEVICELOST = NOTIFY_RESOURCE<TEXTURE>;
+
     TEXTURE();
     TEXTURE(const TEXTURE&) = delete;
     TEXTURE& operator=(const TEXTURE&) = delete;
     virtual ~TEXTURE();
-
-    // Where every texture finds its device and the manager that rules on
-    // compression. Without a device nothing is created.
-    static void set_environment(platform::DEVICE* device, TEXTURE_MANAGER* manager);
-    static platform::DEVICE* get_device();
 
     virtual void release();
     virtual const char* get_name() const { return name_; }
@@ -89,6 +88,7 @@ private:
     bool cache_fits_image(const char* path, UINT cache_width, UINT cache_height);
     void refilter_from_level0();
 
+    NOTIFY_DEVICELOST listener_;  // registered while a render target exists
     ID_STRING name_;
     platform::TEXTURE_2D* texture_ = nullptr;
     platform::SURFACE_DESC description_{};

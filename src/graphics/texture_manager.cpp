@@ -2,6 +2,7 @@
 
 #include "foundation/file_desc.h"
 #include "foundation/memory.h"
+#include "graphics/resource_manager.h"
 #include "graphics/texture.h"
 
 TEXTURE_MANAGER::~TEXTURE_MANAGER()
@@ -56,3 +57,8 @@ void TEXTURE_MANAGER::load_uncompressed_list(FILE_DESC* file)
 }
 
 void TEXTURE_MANAGER::clear() { cache_.clear(); }
+
+// The resource manager's hold on the cache (it keeps it by pointer).
+TEXTURE_MANAGER* texture_manager_create() { return NEW TEXTURE_MANAGER; }
+void texture_manager_clear(TEXTURE_MANAGER* manager) { manager->clear(); }
+void texture_manager_destroy(TEXTURE_MANAGER* manager) { delete manager; }

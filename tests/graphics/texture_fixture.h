@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/log_file.h"
+#include "graphics/d3d_renderer.h"
 #include "graphics/texture.h"
 #include "graphics/texture_manager.h"
 #include "platform/device_fake.h"
@@ -43,19 +44,24 @@ protected:
         cwd = std::make_unique<SCOPED_CWD>(folder);
         platform::fs_make_folder("Tex");
         LOGFILE::redirect_for_tests((folder + "/test.log").c_str());
-        platform::PRESENT_PARAMETERS p{};
-        p.back_buffer_format = platform::FMT_X8R8G8B8;
-        p.windowed = TRUE;
-        ASSERT_EQ(system.create_device(0, platform::DEVTYPE_HAL, nullptr, platform::CREATE_MULTITHREADED, &p, &device),
-                  S_OK);
-        TEXTURE::set_environment(device, &manager);
+        renderer->set_graphics_system(&system);
+        renderer->create(nullptr, "Game.ini");
+        device = renderer->get_device();
+        ASSERT_NE(device, nullptr);
+        manager = renderer->get_texture_manager();
+        ASSERT_NE(manager, nullptr);
+        // The settings of a Game.ini that asks for compression and mip levels.
+        TEXTURELOAD_MANIPULATOR* settings = renderer->get_textureload_manipulator();
+        settings->format_opaque = platform::FMT_DXT1;
+        settings->format_alpha = platform::FMT_DXT5;
+        settings->mipmaps = TRUE;
         UseCompressedTextures = TRUE;
+        system.clear_calls();
     }
     void TearDown() override
     {
-        manager.clear();
-        TEXTURE::set_environment(nullptr, nullptr);
-        delete device;
+        renderer->destroy();
+        renderer->set_graphics_system(nullptr);
         UseCompressedTextures = TRUE;
         cwd.reset();
     }
@@ -107,8 +113,9 @@ protected:
     std::string folder;
     std::unique_ptr<SCOPED_CWD> cwd;
     platform::FAKE_GRAPHICS system;
+    D3D_RENDERER* renderer = D3D_RENDERER::get_instance();
     platform::DEVICE* device = nullptr;
-    TEXTURE_MANAGER manager;
+    TEXTURE_MANAGER* manager = nullptr;
 };
 
 }  // namespace kt_test

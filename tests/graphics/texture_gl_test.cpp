@@ -21,29 +21,19 @@ struct RGB {
 
 class TEXTURE_GL_TEST : public ::testing::Test {
 protected:
+    // The renderer makes its OpenGL device on a test window, as the game does on
+    // its own window.
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(ensure_display());
         window = create_test_window(SIZE, SIZE);
         ASSERT_NE(window, nullptr);
-        graphics = create_gl_graphics_system();
-        ASSERT_NE(graphics, nullptr);
-        PRESENT_PARAMETERS p{};
-        p.back_buffer_width = SIZE;
-        p.back_buffer_height = SIZE;
-        p.back_buffer_format = FMT_X8R8G8B8;
-        p.swap_effect = SWAPEFFECT_DISCARD;
-        p.device_window = window;
-        p.windowed = TRUE;
-        p.enable_auto_depth_stencil = TRUE;
-        p.auto_depth_stencil_format = FMT_D24S8;
-        ASSERT_EQ(graphics->create_device(0, DEVTYPE_HAL, window, CREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
-                  S_OK);
+        D3D_RENDERER::get_instance()->create(window, "Game.ini");
+        device = D3D_RENDERER::get_instance()->get_device();
     }
     static void TearDownTestSuite()
     {
-        delete device;
-        delete graphics;
+        D3D_RENDERER::get_instance()->destroy();
         destroy_test_window(window);
     }
     void SetUp() override
@@ -52,17 +42,19 @@ protected:
         folder = make_temp_folder("texture_gl");
         cwd = std::make_unique<SCOPED_CWD>(folder);
         fs_make_folder("Tex");
-        TEXTURE::set_environment(device, &manager);
+        manager = D3D_RENDERER::get_instance()->get_texture_manager();
+        TEXTURELOAD_MANIPULATOR* settings = D3D_RENDERER::get_instance()->get_textureload_manipulator();
+        settings->format_opaque = FMT_DXT1;
+        settings->mipmaps = TRUE;
     }
     void TearDown() override
     {
-        manager.clear();
-        TEXTURE::set_environment(nullptr, nullptr);
+        manager->clear();
         cwd.reset();
     }
 
     // The texture over the whole screen, drawn with a direct draw call (identity
-    // transforms: x and y are the screen's -1..1).
+    // transforms: x and y are the screen's -1..1; no camera, no render list).
     void draw(TEXTURE* texture)
     {
         struct XYZ_TEX1 {
@@ -70,14 +62,16 @@ protected:
         };
         const XYZ_TEX1 v[6] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0},  {-1, -1, 0.5f, 0, 1},
                                {1, 1, 0.5f, 1, 0},  {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
-        device->set_render_state(RS_LIGHTING, FALSE);
-        device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        ASSERT_EQ(device->begin_scene(), S_OK);
+        D3D_RENDERER* r = D3D_RENDERER::get_instance();
+        r->enable_lighting(FALSE);
+        r->clear_target(0xFF000000);
+        r->clear_zbuffer();
+        ASSERT_TRUE(r->begin_scene());
         texture->set_to_stage(0);
         device->set_vertex_shader(FVF_XYZ | FVF_TEX1);
         EXPECT_EQ(device->draw_primitive_up(PT_TRIANGLELIST, 2, v, sizeof v[0]), S_OK);
-        device->set_texture(0, nullptr);
-        device->end_scene();
+        D3D_RENDERER::clear_texture(0);
+        r->end_scene();
     }
     RGB pixel(int x, int y)
     {
@@ -102,11 +96,10 @@ protected:
     }
 
     static inline HWND window = nullptr;
-    static inline GRAPHICS_SYSTEM* graphics = nullptr;
     static inline DEVICE* device = nullptr;
     std::string folder;
     std::unique_ptr<SCOPED_CWD> cwd;
-    TEXTURE_MANAGER manager;
+    TEXTURE_MANAGER* manager = nullptr;
 };
 
 TEST_F(TEXTURE_GL_TEST, a_bitmap_shows_its_colours_from_the_image_and_then_from_its_cache)
@@ -116,7 +109,7 @@ TEST_F(TEXTURE_GL_TEST, a_bitmap_shows_its_colours_from_the_image_and_then_from_
     paths.set_roots("", "");
     paths.init_sub_folders();
 
-    TEXTURE* first = manager.get_texture("field.bmp", &paths);
+    TEXTURE* first = manager->get_texture("field.bmp", &paths);
     ASSERT_NE(first->get_texture(), nullptr);
     EXPECT_EQ(first->get_format(), FMT_DXT1);
     draw(first);

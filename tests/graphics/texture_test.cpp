@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/file_desc.h"
+#include "graphics/resource_manager.h"
 #include "texture_fixture.h"
 
 using namespace platform;
@@ -251,7 +252,7 @@ TEST_F(TEXTURE_TEST, names_kept_uncompressed_load_as_plain_colour_and_never_touc
     char section[FILE_DESC::NAME_LENGTH];
     ASSERT_TRUE(cfg.read_section(section));
     ASSERT_STREQ(section, "!COMPRESSED_TEX");
-    manager.load_uncompressed_list(&cfg);
+    manager->load_uncompressed_list(&cfg);
 
     write_bmp("Tex\\font.bmp", quadrant_image(32, 32));
     write_file("Tex/font.DXT1", "a cache that must not be read");
@@ -340,28 +341,37 @@ TEST_F(TEXTURE_TEST, a_copy_has_every_level_of_its_source)
 
 TEST_F(TEXTURE_TEST, a_render_target_is_dropped_on_device_loss_and_made_again_after_the_reset)
 {
-    TEXTURE target;
-    target.create_as_rendertarget(128, 64, FMT_A8R8G8B8);
-    ASSERT_NE(target.get_texture(), nullptr);
-    EXPECT_EQ(target.get_texture()->get_pool(), POOL_DEFAULT);
-    EXPECT_EQ(system.live_resources(true), 1);
-    target.on_device_lost();
-    EXPECT_EQ(target.get_texture(), nullptr);
-    EXPECT_EQ(system.live_resources(true), 0);
-    target.on_device_reset();
-    ASSERT_NE(target.get_texture(), nullptr);
-    EXPECT_EQ(target.get_width(), 128);
-    EXPECT_EQ(target.get_height(), 64);
-    EXPECT_EQ(target.get_format(), FMT_A8R8G8B8);
-    const FAKE_CALL made = system.calls_of(FAKE_OP::CREATE_TEXTURE).back();
-    EXPECT_EQ(made.args[0], 128u);
-
-    // A managed texture is not rebuilt by a reset.
+    RESOURCE_MANAGER* resources = renderer->get_resource_manager();
+    const int listeners = resources->get_notify_count();
     TEXTURE managed;
     managed.create(8, 8, FMT_A8R8G8B8, FALSE);
-    managed.on_device_lost();
-    managed.on_device_reset();
-    EXPECT_EQ(managed.get_texture(), nullptr);
+    {
+        TEXTURE target;
+        target.create_as_rendertarget(128, 64, FMT_A8R8G8B8);
+        target.create_as_rendertarget(128, 64, FMT_A8R8G8B8);  // listed once
+        ASSERT_NE(target.get_texture(), nullptr);
+        EXPECT_EQ(target.get_texture()->get_pool(), POOL_DEFAULT);
+        EXPECT_EQ(resources->get_notify_count(), listeners + 1);
+
+        // The renderer finds the device waiting for a reset and carries it out.
+        device->inject_device_loss(ERR_DEVICENOTRESET);
+        EXPECT_FALSE(renderer->begin_scene());
+        ASSERT_NE(target.get_texture(), nullptr);
+        EXPECT_EQ(target.get_width(), 128);
+        EXPECT_EQ(target.get_height(), 64);
+        EXPECT_EQ(target.get_format(), FMT_A8R8G8B8);
+        const std::vector<FAKE_CALL> made = system.calls_of(FAKE_OP::CREATE_TEXTURE);
+        ASSERT_EQ(made.size(), 4u);  // managed, target twice, target after the reset
+        EXPECT_EQ(made.back().args[0], 128u);
+        EXPECT_EQ(system.count_of(FAKE_OP::TEX_RELEASE), 2u);  // the first target, the lost one
+
+        // A render target lost and deleted before any reset leaves no listener behind.
+        target.on_device_lost();
+        EXPECT_EQ(target.get_texture(), nullptr);
+    }
+    EXPECT_EQ(resources->get_notify_count(), listeners);
+    // A managed texture is untouched by the reset.
+    EXPECT_NE(managed.get_texture(), nullptr);
 }
 
 TEST_F(TEXTURE_TEST, a_failing_device_leaves_the_texture_empty_with_a_log_line)
