@@ -103,14 +103,15 @@ void LEVELLIGHTS::use_startup_grid()
     grid_.init(1, 1, 1, STARTUP_CELL, STARTUP_CELL, STARTUP_CELL);
 }
 
-void LEVELLIGHTS::make_grid(float cell_x, float cell_y, float cell_z, int count_x, int count_y, int count_z,
+BOOL LEVELLIGHTS::make_grid(float cell_x, float cell_y, float cell_z, int count_x, int count_y, int count_z,
                             const char* who, const char* source)
 {
     const char* why = WD3D_GRID<LIGHT_BASE*>::refusal(count_x, count_y, count_z, cell_x, cell_y, cell_z);
-    if (!why && grid_.init(count_x, count_y, count_z, cell_x, cell_y, cell_z)) return;
+    if (!why && grid_.init(count_x, count_y, count_z, cell_x, cell_y, cell_z)) return TRUE;
     log_printf("%s: %s: a grid of %d x %d x %d cells of %g x %g x %g refused (%s); one cell holds every light", who,
                source, count_x, count_y, count_z, cell_x, cell_y, cell_z, why ? why : "no memory");
     use_startup_grid();
+    return FALSE;
 }
 
 void LEVELLIGHTS::init_grid(float cell_x, float cell_y, float cell_z, int count_x, int count_y, int count_z)
@@ -132,10 +133,9 @@ BOOL LEVELLIGHTS::load(FILE_DESC* f, const char* source)
         use_startup_grid();
         return FALSE;
     }
-    make_grid(size[0], size[1], size[2], count[0], count[1], count[2], "LEVELLIGHTS::load",
-              source ? source : "a descriptor");
-    return ambient_.load(f, source) && grid_.get_count(0) == count[0] && grid_.get_count(1) == count[1] &&
-           grid_.get_count(2) == count[2];
+    const BOOL grid_ok = make_grid(size[0], size[1], size[2], count[0], count[1], count[2], "LEVELLIGHTS::load",
+                                   source ? source : "a descriptor");
+    return ambient_.load(f, source) && grid_ok;
 }
 
 void LEVELLIGHTS::next_frame()

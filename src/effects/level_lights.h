@@ -117,7 +117,7 @@ private:
     void select(const D3DXVECTOR3* pos, TEST test, const void* box);
     void reset_grid();
     void use_startup_grid();
-    void make_grid(float cell_x, float cell_y, float cell_z, int count_x, int count_y, int count_z,
+    BOOL make_grid(float cell_x, float cell_y, float cell_z, int count_x, int count_y, int count_z,
                    const char* who, const char* source);
 
     NOTIFY_ALTTAB listener_;
