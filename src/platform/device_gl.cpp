@@ -1,0 +1,743 @@
+// The OpenGL graphics system and the device's life: context, frame buffer,
+// present, clear, reset, read-back and the resources' bookkeeping.
+#include "platform/device_gl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "platform/log_hook.h"
+
+namespace platform {
+namespace {
+
+struct TARGET_FORMAT {
+    GLenum internal;
+    int depth_bits;
+    int stencil_bits;
+};
+
+// The GL storage of a back-buffer or depth-stencil format (internal 0: none).
+TARGET_FORMAT target_format(FORMAT f)
+{
+    switch (f) {
+    case FMT_A8R8G8B8:
+        return {GL_RGBA8, 0, 0};
+    case FMT_X8R8G8B8:
+    case FMT_R8G8B8:
+        return {GL_RGB8, 0, 0};  // no alpha: blending reads a destination alpha of one
+    case FMT_R5G6B5:
+        return {GL_RGB565, 0, 0};
+    case FMT_X1R5G5B5:
+    case FMT_A1R5G5B5:
+        return {GL_RGB5_A1, 0, 0};
+    case FMT_D16:
+    case FMT_D16_LOCKABLE:
+        return {GL_DEPTH_COMPONENT16, 16, 0};
+    case FMT_D24X8:
+        return {GL_DEPTH_COMPONENT24, 24, 0};
+    case FMT_D24S8:
+        return {GL_DEPTH24_STENCIL8, 24, 8};
+    case FMT_D32:
+        return {GL_DEPTH_COMPONENT32, 32, 0};
+    default:
+        return {0, 0, 0};
+    }
+}
+
+// Creates a renderbuffer of `f` with `samples` and says whether GL gave exactly
+// that (bits and sample count); needs a current context.
+bool renderbuffer_exact(FORMAT f, int samples)
+{
+    const TARGET_FORMAT t = target_format(f);
+    if (!t.internal) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint rb = 0;
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, t.internal, 4, 4);
+    bool ok = glGetError() == GL_NO_ERROR;
+    GLint v = 0;
+    if (ok) {
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &v);
+        ok = v == samples;
+    }
+    if (ok && t.depth_bits) {
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_DEPTH_SIZE, &v);
+        ok = v == t.depth_bits;
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_STENCIL_SIZE, &v);
+        ok = ok && v == t.stencil_bits;
+    } else if (ok && f == FMT_R5G6B5) {
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_GREEN_SIZE, &v);
+        ok = v == 6;
+    } else if (ok && (f == FMT_X1R5G5B5 || f == FMT_A1R5G5B5)) {
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_GREEN_SIZE, &v);
+        ok = v == 5;
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glDeleteRenderbuffers(1, &rb);
+    return ok;
+}
+
+FORMAT format_of_sdl(Uint32 pixel_format)
+{
+    return SDL_BITSPERPIXEL(pixel_format) == 16 ? FMT_R5G6B5 : FMT_X8R8G8B8;
+}
+
+class SYSTEM_GL final : public GRAPHICS_SYSTEM {
+public:
+    SYSTEM_GL() = default;
+    ~SYSTEM_GL() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+    UINT get_adapter_count() const override { return 1; }
+    HRESULT get_adapter_identifier(UINT adapter, DWORD flags, ADAPTER_IDENTIFIER* out) override
+    {
+        if (adapter != 0 || !out) return ERR_INVALIDCALL;
+        probe();
+        *out = m_identifier;
+        return S_OK;
+    }
+    UINT get_adapter_mode_count(UINT adapter) override
+    {
+        if (adapter != 0) return 0;
+        list_modes();
+        return static_cast<UINT>(m_modes.size());
+    }
+    HRESULT enum_adapter_modes(UINT adapter, UINT mode, DISPLAY_MODE* out) override
+    {
+        list_modes();
+        if (adapter != 0 || !out || mode >= m_modes.size()) return ERR_INVALIDCALL;
+        *out = m_modes[mode];
+        return S_OK;
+    }
+    HRESULT get_adapter_display_mode(UINT adapter, DISPLAY_MODE* out) override
+    {
+        if (adapter != 0 || !out) return ERR_INVALIDCALL;
+        SDL_DisplayMode m;
+        if (SDL_GetDesktopDisplayMode(0, &m) != 0) {
+            log_printf("graphics: no desktop display mode: %s", SDL_GetError());
+            return ERR_NOTAVAILABLE;
+        }
+        *out = {static_cast<UINT>(m.w), static_cast<UINT>(m.h), static_cast<UINT>(m.refresh_rate),
+                format_of_sdl(m.format)};
+        return S_OK;
+    }
+    HRESULT check_device_format(UINT adapter, DEVICE_TYPE type, FORMAT adapter_format, DWORD usage,
+                                RESOURCE_TYPE resource_type, FORMAT check_format) override
+    {
+        if (adapter != 0) return ERR_INVALIDCALL;
+        if (usage & USAGE_DEPTHSTENCIL) {
+            probe();
+            return m_exact.count({check_format, 0}) ? S_OK : ERR_NOTAVAILABLE;
+        }
+        if (resource_type == RTYPE_TEXTURE || resource_type == RTYPE_SURFACE) {
+            if (usage & USAGE_RENDERTARGET) {
+                probe();
+                return m_exact.count({check_format, 0}) ? S_OK : ERR_NOTAVAILABLE;
+            }
+            return is_texture_format(check_format) ? S_OK : ERR_NOTAVAILABLE;
+        }
+        return ERR_NOTAVAILABLE;
+    }
+    HRESULT check_device_multisample_type(UINT adapter, DEVICE_TYPE type, FORMAT format, BOOL windowed,
+                                          MULTISAMPLE_TYPE samples) override
+    {
+        if (adapter != 0) return ERR_INVALIDCALL;
+        if (samples == 0) return S_OK;
+        probe();
+        return m_exact.count({format, samples}) ? S_OK : ERR_NOTAVAILABLE;
+    }
+    HRESULT get_device_caps(UINT adapter, DEVICE_TYPE type, DEVICE_CAPS* out) override
+    {
+        if (adapter != 0 || !out) return ERR_INVALIDCALL;
+        probe();
+        *out = m_caps;
+        return S_OK;
+    }
+    HRESULT create_device(UINT adapter, DEVICE_TYPE type, HWND window, DWORD flags, PRESENT_PARAMETERS* params,
+                          DEVICE** out) override;
+
+    bool m_video = false;
+
+private:
+    void list_modes();
+    void probe();
+    void probe_current_context();
+
+    bool m_probed = false;
+    ADAPTER_IDENTIFIER m_identifier{};
+    DEVICE_CAPS m_caps{};
+    std::set<std::pair<DWORD, DWORD>> m_exact;  // (format, samples) GL gives exactly
+    std::vector<DISPLAY_MODE> m_modes;
+    bool m_listed = false;
+};
+
+void SYSTEM_GL::list_modes()
+{
+    if (m_listed) return;
+    m_listed = true;
+    const int n = SDL_GetNumDisplayModes(0);
+    std::vector<DISPLAY_MODE> native;
+    for (int i = 0; i < n; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) == 0) {
+            native.push_back({static_cast<UINT>(m.w), static_cast<UINT>(m.h), static_cast<UINT>(m.refresh_rate),
+                              format_of_sdl(m.format)});
+        }
+    }
+    // Every mode is offered in the 16-bit formats too: the settings file asks
+    // for R5G6B5 by default, and the frame buffer object can be 16-bit on any
+    // desktop.
+    m_modes = native;
+    for (FORMAT f : {FMT_R5G6B5, FMT_X1R5G5B5}) {
+        for (DISPLAY_MODE m : native) {
+            m.format = f;
+            if (std::find_if(m_modes.begin(), m_modes.end(), [&](const DISPLAY_MODE& o) {
+                    return o.width == m.width && o.height == m.height && o.refresh_rate == m.refresh_rate &&
+                           o.format == m.format;
+                }) == m_modes.end()) {
+                m_modes.push_back(m);
+            }
+        }
+    }
+}
+
+void SYSTEM_GL::probe_current_context()
+{
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    std::snprintf(m_identifier.description, sizeof m_identifier.description, "%s", renderer ? renderer : "OpenGL");
+    std::snprintf(m_identifier.driver, sizeof m_identifier.driver, "%s %s", vendor ? vendor : "",
+                  version ? version : "");
+    GLint v = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v);
+    m_caps.max_texture_width = m_caps.max_texture_height = static_cast<DWORD>(v);
+    m_caps.max_anisotropy = 1;
+    GLint n_ext = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &n_ext);
+    for (GLint i = 0; i < n_ext; ++i) {
+        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
+        if (e && (!std::strcmp(e, "GL_EXT_texture_filter_anisotropic") ||
+                  !std::strcmp(e, "GL_ARB_texture_filter_anisotropic"))) {
+            float a = 1.0f;
+            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &a);
+            m_caps.max_anisotropy = static_cast<DWORD>(a);
+        }
+    }
+    m_caps.max_active_lights = MAX_ACTIVE_LIGHTS;
+    m_caps.max_user_clip_planes = MAX_CLIP_PLANES;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &v);
+    m_caps.max_texture_blend_stages = m_caps.max_simultaneous_textures =
+        static_cast<DWORD>(std::min<GLint>(v, MAX_TEXTURE_STAGES));
+    m_caps.max_primitive_count = 0xFFFFFF;
+    m_caps.max_vertex_index = 0xFFFFFF;
+    m_caps.max_streams = 1;
+    float range[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_POINT_SIZE_RANGE, range);
+    m_caps.max_point_size = range[1];
+
+    GLint max_samples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+    for (FORMAT f : {FMT_X8R8G8B8, FMT_A8R8G8B8, FMT_R5G6B5, FMT_X1R5G5B5, FMT_A1R5G5B5, FMT_D16, FMT_D24X8,
+                     FMT_D24S8, FMT_D32}) {
+        if (!renderbuffer_exact(f, 0)) continue;
+        m_exact.insert({f, 0});
+        for (int s = 2; s <= std::min(max_samples, 16); ++s) {
+            if (renderbuffer_exact(f, s)) m_exact.insert({f, static_cast<DWORD>(s)});
+        }
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+void SYSTEM_GL::probe()
+{
+    if (m_probed) return;
+    m_probed = true;
+    // Answers need a context; the caller has none before its device exists, so
+    // a small hidden window lends one and goes again.
+    SDL_Window* previous_window = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previous = SDL_GL_GetCurrentContext();
+    if (previous) {
+        probe_current_context();
+        return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext c = w ? SDL_GL_CreateContext(w) : nullptr;
+    if (!c) {
+        log_printf("graphics: no OpenGL context to ask about formats: %s", SDL_GetError());
+    } else {
+        probe_current_context();
+        SDL_GL_MakeCurrent(previous_window, previous);
+        SDL_GL_DeleteContext(c);
+    }
+    if (w) SDL_DestroyWindow(w);
+}
+
+HRESULT SYSTEM_GL::create_device(UINT adapter, DEVICE_TYPE type, HWND window, DWORD flags,
+                                 PRESENT_PARAMETERS* params, DEVICE** out)
+{
+    if (out) *out = nullptr;
+    if (adapter != 0 || !params || !out) return ERR_INVALIDCALL;
+    SDL_Window* w = reinterpret_cast<SDL_Window*>(params->device_window ? params->device_window : window);
+    if (!w || !(SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL)) {
+        log_printf("graphics: the window was not made for OpenGL; no device");
+        return ERR_NOTAVAILABLE;
+    }
+    probe();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GLContext c = SDL_GL_CreateContext(w);
+    if (!c) {
+        log_printf("graphics: no OpenGL context: %s", SDL_GetError());
+        return ERR_NOTAVAILABLE;
+    }
+    SDL_GL_MakeCurrent(w, c);
+    if (!params->windowed) {
+        SDL_DisplayMode mode{SDL_PIXELFORMAT_RGB888, static_cast<int>(params->back_buffer_width),
+                             static_cast<int>(params->back_buffer_height),
+                             static_cast<int>(params->fullscreen_refresh_rate), nullptr};
+        if (SDL_SetWindowDisplayMode(w, &mode) != 0 || SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
+            log_printf("graphics: full screen %ux%u refused (%s); staying in a window", params->back_buffer_width,
+                       params->back_buffer_height, SDL_GetError());
+        }
+    }
+    auto* device = new DEVICE_GL(w, c, *params);
+    if (!device->make_targets()) {
+        delete device;
+        return ERR_NOTAVAILABLE;
+    }
+    SURFACE_DESC d;
+    device->get_back_buffer_desc(&d);
+    params->back_buffer_width = d.width;
+    params->back_buffer_height = d.height;
+    *out = device;
+    return S_OK;
+}
+
+}  // namespace
+
+GRAPHICS_SYSTEM* create_gl_graphics_system()
+{
+    // Reference-counted by SDL, so the window layer's own start-up is unaffected.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log_printf("graphics: video start failed: %s", SDL_GetError());
+        return nullptr;
+    }
+    return new SYSTEM_GL();
+}
+
+// ---- Device life ------------------------------------------------------------
+
+DEVICE_GL::DEVICE_GL(SDL_Window* window, void* context, const PRESENT_PARAMETERS& params)
+    : m_window(window), m_context(context), m_thread(std::this_thread::get_id()), m_params(params)
+{
+    GLint n_ext = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &n_ext);
+    for (GLint i = 0; i < n_ext; ++i) {
+        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
+        if (!e) continue;
+        if (!std::strcmp(e, "GL_EXT_texture_compression_s3tc")) m_has_s3tc = true;
+        if (!std::strcmp(e, "GL_EXT_texture_filter_anisotropic") || !std::strcmp(e, "GL_ARB_texture_filter_anisotropic")) {
+            m_has_aniso = true;
+        }
+    }
+    if (m_has_aniso) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_max_aniso);
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &m_max_units);
+    m_max_units = std::min<int>(m_max_units, MAX_TEXTURE_STAGES);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
+    glEnableClientState(GL_VERTEX_ARRAY);
+    SDL_GL_SetSwapInterval(!params.windowed && params.presentation_interval != PRESENT_INTERVAL_IMMEDIATE ? 1 : 0);
+    m_state.set_defaults(params.enable_auto_depth_stencil != FALSE);
+}
+
+DEVICE_GL::~DEVICE_GL()
+{
+    SDL_GL_MakeCurrent(m_window, m_context);
+    {
+        std::lock_guard<std::mutex> lock(m_resource_mutex);
+        for (RESOURCE_LINK_GL* r : m_resources) {
+            r->drop_gl_objects();
+            r->device = nullptr;
+        }
+        m_resources.clear();
+    }
+    collect_garbage();
+    destroy_targets();
+    if (!m_params.windowed) SDL_SetWindowFullscreen(m_window, 0);
+    SDL_GL_MakeCurrent(m_window, nullptr);
+    SDL_GL_DeleteContext(m_context);
+}
+
+void DEVICE_GL::destroy_targets()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLuint fbos[2] = {m_fbo, m_resolve_fbo};
+    GLuint rbs[3] = {m_color_rb, m_depth_rb, m_resolve_rb};
+    glDeleteFramebuffers(2, fbos);
+    glDeleteRenderbuffers(3, rbs);
+    m_fbo = m_resolve_fbo = m_color_rb = m_depth_rb = m_resolve_rb = 0;
+}
+
+bool DEVICE_GL::make_targets()
+{
+    destroy_targets();
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m_window, &dw, &dh);
+    m_width = m_params.back_buffer_width ? m_params.back_buffer_width : static_cast<UINT>(std::max(dw, 1));
+    m_height = m_params.back_buffer_height ? m_params.back_buffer_height : static_cast<UINT>(std::max(dh, 1));
+    const TARGET_FORMAT color = target_format(m_params.back_buffer_format);
+    if (!color.internal || color.depth_bits) {
+        log_printf("graphics: back-buffer format %u cannot be drawn to", static_cast<unsigned>(m_params.back_buffer_format));
+        return false;
+    }
+    const GLsizei samples = static_cast<GLsizei>(m_params.multisample_type);
+    glGenFramebuffers(1, &m_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glGenRenderbuffers(1, &m_color_rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_color_rb);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, color.internal, m_width, m_height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_color_rb);
+    if (m_params.enable_auto_depth_stencil) {
+        FORMAT f = m_params.auto_depth_stencil_format;
+        // Formats without an exact GL twin take the nearest one with as many stencil bits.
+        if (f == FMT_D15S1 || f == FMT_D24X4S4) f = FMT_D24S8;
+        const TARGET_FORMAT depth = target_format(f);
+        if (!depth.depth_bits) {
+            log_printf("graphics: depth format %u is not a depth format", static_cast<unsigned>(f));
+            return false;
+        }
+        glGenRenderbuffers(1, &m_depth_rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_depth_rb);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depth.internal, m_width, m_height);
+        if (glGetError() != GL_NO_ERROR && f == FMT_D32) {
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, m_width, m_height);
+        }
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth_rb);
+        if (depth.stencil_bits) {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth_rb);
+        }
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        log_printf("graphics: frame buffer %ux%u, format %u, depth %u, %u samples is incomplete", m_width, m_height,
+                   static_cast<unsigned>(m_params.back_buffer_format),
+                   static_cast<unsigned>(m_params.auto_depth_stencil_format), static_cast<unsigned>(samples));
+        return false;
+    }
+    if (samples > 0) {
+        glGenFramebuffers(1, &m_resolve_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_resolve_fbo);
+        glGenRenderbuffers(1, &m_resolve_rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_resolve_rb);
+        glRenderbufferStorage(GL_RENDERBUFFER, color.internal, m_width, m_height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_resolve_rb);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glViewport(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height));
+    return true;
+}
+
+HRESULT DEVICE_GL::reset(const PRESENT_PARAMETERS* params)
+{
+    if (!params) return ERR_INVALIDCALL;
+    m_params = *params;
+    if (!make_targets()) return ERR_NOTAVAILABLE;
+    m_state.set_defaults(m_params.enable_auto_depth_stencil != FALSE);
+    for (auto& t : m_textures) t = nullptr;
+    m_stream = nullptr;
+    m_indices = nullptr;
+    m_dirty = D_ALL;
+    m_array_fvf = 0xFFFFFFFFu;
+    m_lit_fvf = 0xFFFFFFFFu;
+    m_loss = S_OK;
+    return S_OK;
+}
+
+HRESULT DEVICE_GL::begin_scene()
+{
+    if (m_in_scene) return ERR_INVALIDCALL;
+    m_in_scene = true;
+    collect_garbage();
+    return S_OK;
+}
+
+HRESULT DEVICE_GL::end_scene()
+{
+    if (!m_in_scene) return ERR_INVALIDCALL;
+    m_in_scene = false;
+    return S_OK;
+}
+
+HRESULT DEVICE_GL::present()
+{
+    if (m_loss != S_OK) return ERR_DEVICELOST;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m_window, &dw, &dh);
+    GLuint source = m_fbo;
+    if (m_resolve_fbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolve_fbo);
+        glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = m_resolve_fbo;
+    }
+    // The back buffer keeps its size; a window of another size shows it scaled.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const bool same = dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
+    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(m_window);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    collect_garbage();
+    return S_OK;
+}
+
+HRESULT DEVICE_GL::clear(DWORD rect_count, const RECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
+{
+    GLbitfield mask = 0;
+    if (flags & CLEAR_TARGET) {
+        mask |= GL_COLOR_BUFFER_BIT;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+                     ((color >> 24) & 0xFF) / 255.0f);
+    }
+    // A buffer the back buffer does not have is skipped, not refused.
+    const FORMAT depth = m_params.auto_depth_stencil_format;
+    if ((flags & CLEAR_ZBUFFER) && m_params.enable_auto_depth_stencil) {
+        mask |= GL_DEPTH_BUFFER_BIT;
+        glDepthMask(GL_TRUE);
+        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    }
+    if ((flags & CLEAR_STENCIL) && m_params.enable_auto_depth_stencil && format_stencil_bits(depth)) {
+        mask |= GL_STENCIL_BUFFER_BIT;
+        glStencilMask(0xFF);
+        glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    }
+    if (rect_count && rects) {
+        glEnable(GL_SCISSOR_TEST);
+        for (DWORD i = 0; i < rect_count; ++i) {
+            const RECT& r = rects[i];
+            glScissor(r.left, static_cast<GLint>(m_height) - r.bottom, r.right - r.left, r.bottom - r.top);
+            glClear(mask);
+        }
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(mask);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    // The masks opened here go back to the table's values at the next draw.
+    m_dirty |= D_COLORWRITE | D_DEPTH | D_STENCIL;
+    return S_OK;
+}
+
+HRESULT DEVICE_GL::get_back_buffer_desc(SURFACE_DESC* out) const
+{
+    if (!out) return ERR_INVALIDCALL;
+    *out = {m_params.back_buffer_format, RTYPE_SURFACE, USAGE_RENDERTARGET, POOL_DEFAULT,
+            format_level_size(m_params.back_buffer_format, m_width, m_height), m_params.multisample_type, m_width,
+            m_height};
+    return S_OK;
+}
+
+HRESULT DEVICE_GL::get_device_caps(DEVICE_CAPS* out) const
+{
+    if (!out) return ERR_INVALIDCALL;
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    float range[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_POINT_SIZE_RANGE, range);
+    *out = {static_cast<DWORD>(size), static_cast<DWORD>(size), static_cast<DWORD>(m_has_aniso ? m_max_aniso : 1),
+            MAX_ACTIVE_LIGHTS, MAX_CLIP_PLANES, static_cast<DWORD>(m_max_units), static_cast<DWORD>(m_max_units),
+            0xFFFFFF, 0xFFFFFF, 1, range[1]};
+    return S_OK;
+}
+
+HRESULT DEVICE_GL::get_display_mode(DISPLAY_MODE* out) const
+{
+    if (!out) return ERR_INVALIDCALL;
+    SDL_DisplayMode m;
+    if (SDL_GetWindowDisplayMode(m_window, &m) != 0 && SDL_GetDesktopDisplayMode(0, &m) != 0) return ERR_NOTAVAILABLE;
+    *out = {static_cast<UINT>(m.w), static_cast<UINT>(m.h), static_cast<UINT>(m.refresh_rate), format_of_sdl(m.format)};
+    return S_OK;
+}
+
+HRESULT DEVICE_GL::read_back_buffer(std::vector<uint8_t>* rgba, UINT* width, UINT* height)
+{
+    if (!rgba) return ERR_INVALIDCALL;
+    GLuint source = m_fbo;
+    if (m_resolve_fbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolve_fbo);
+        glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = m_resolve_fbo;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    const size_t row = static_cast<size_t>(m_width) * 4;
+    std::vector<uint8_t> bottom_up(row * m_height);
+    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    rgba->resize(bottom_up.size());
+    for (UINT y = 0; y < m_height; ++y) {
+        std::memcpy(rgba->data() + y * row, bottom_up.data() + (m_height - 1 - y) * row, row);
+    }
+    if (width) *width = m_width;
+    if (height) *height = m_height;
+    return S_OK;
+}
+
+// ---- Resources --------------------------------------------------------------
+
+// Binds a buffer's GL twin and returns the base pointer for the arrays: the
+// buffer's own memory for dynamic buffers (nothing to orphan or wait for), else
+// offset 0 of the buffer object, uploaded again when the bytes changed.
+const BYTE* bind_buffer_store(BUFFER_STORE& store, GLenum target, GLuint* name, unsigned* uploaded)
+{
+    if (store.usage & USAGE_DYNAMIC) {
+        glBindBuffer(target, 0);
+        return store.bytes.data();
+    }
+    if (!*name) glGenBuffers(1, name);
+    glBindBuffer(target, *name);
+    const unsigned g = store.generation.load(std::memory_order_acquire);
+    if (g != *uploaded) {
+        glBufferData(target, static_cast<GLsizeiptr>(store.bytes.size()), store.bytes.data(), GL_STATIC_DRAW);
+        *uploaded = g;
+    }
+    return nullptr;
+}
+
+void DEVICE_GL::adopt(RESOURCE_LINK_GL* r)
+{
+    std::lock_guard<std::mutex> lock(m_resource_mutex);
+    r->device = this;
+    m_resources.insert(r);
+}
+
+void DEVICE_GL::forget(RESOURCE_LINK_GL* r, GLuint buffer, GLuint texture)
+{
+    // A resource drawn last is no longer bound once it is gone.
+    if (on_device_thread()) {
+        if (m_stream == r) m_stream = nullptr;
+        if (m_indices == r) m_indices = nullptr;
+        for (auto& t : m_textures) {
+            if (t == r) t = nullptr;
+        }
+        m_array_fvf = 0xFFFFFFFFu;
+    }
+    std::lock_guard<std::mutex> lock(m_resource_mutex);
+    m_resources.erase(r);
+    if (buffer) m_dead_buffers.push_back(buffer);
+    if (texture) m_dead_textures.push_back(texture);
+}
+
+void DEVICE_GL::collect_garbage()
+{
+    std::vector<GLuint> buffers, textures;
+    {
+        std::lock_guard<std::mutex> lock(m_resource_mutex);
+        buffers.swap(m_dead_buffers);
+        textures.swap(m_dead_textures);
+    }
+    if (!buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
+    if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+}
+
+HRESULT DEVICE_GL::create_vertex_buffer(UINT length, DWORD usage, DWORD fvf, POOL pool, VERTEX_BUFFER** out)
+{
+    if (!out) return ERR_INVALIDCALL;
+    *out = nullptr;
+    if (length == 0) return ERR_INVALIDCALL;
+    *out = new VERTEX_BUFFER_GL(this, length, usage, fvf, pool);
+    return S_OK;
+}
+
+HRESULT DEVICE_GL::create_index_buffer(UINT length, DWORD usage, FORMAT format, POOL pool, INDEX_BUFFER** out)
+{
+    if (!out) return ERR_INVALIDCALL;
+    *out = nullptr;
+    if (length == 0 || (format != FMT_INDEX16 && format != FMT_INDEX32)) return ERR_INVALIDCALL;
+    *out = new INDEX_BUFFER_GL(this, length, usage, format, pool);
+    return S_OK;
+}
+
+HRESULT DEVICE_GL::create_texture(UINT width, UINT height, UINT levels, DWORD usage, FORMAT format, POOL pool,
+                                  TEXTURE_2D** out)
+{
+    if (!out) return ERR_INVALIDCALL;
+    *out = nullptr;
+    if (width == 0 || height == 0 || !is_texture_format(format)) return ERR_INVALIDCALL;
+    *out = new TEXTURE_GL(this, width, height, levels, usage, format, pool);
+    return S_OK;
+}
+
+VERTEX_BUFFER_GL::VERTEX_BUFFER_GL(DEVICE_GL* d, UINT length, DWORD usage, DWORD fvf_, POOL pool) : fvf(fvf_)
+{
+    store.init(length, usage, pool);
+    d->adopt(this);
+}
+
+void VERTEX_BUFFER_GL::release()
+{
+    if (device) device->forget(this, vbo, 0);
+    delete this;
+}
+
+HRESULT VERTEX_BUFFER_GL::get_desc(VERTEX_BUFFER_DESC* out) const
+{
+    if (!out) return ERR_INVALIDCALL;
+    *out = {store.usage, store.pool, static_cast<UINT>(store.bytes.size()), fvf};
+    return S_OK;
+}
+
+void VERTEX_BUFFER_GL::drop_gl_objects()
+{
+    if (vbo) glDeleteBuffers(1, &vbo);
+    vbo = 0;
+}
+
+const BYTE* VERTEX_BUFFER_GL::bind_for_draw()
+{
+    return bind_buffer_store(store, GL_ARRAY_BUFFER, &vbo, &uploaded);
+}
+
+INDEX_BUFFER_GL::INDEX_BUFFER_GL(DEVICE_GL* d, UINT length, DWORD usage, FORMAT format_, POOL pool) : format(format_)
+{
+    store.init(length, usage, pool);
+    d->adopt(this);
+}
+
+void INDEX_BUFFER_GL::release()
+{
+    if (device) device->forget(this, ibo, 0);
+    delete this;
+}
+
+HRESULT INDEX_BUFFER_GL::get_desc(INDEX_BUFFER_DESC* out) const
+{
+    if (!out) return ERR_INVALIDCALL;
+    *out = {format, store.usage, store.pool, static_cast<UINT>(store.bytes.size())};
+    return S_OK;
+}
+
+void INDEX_BUFFER_GL::drop_gl_objects()
+{
+    if (ibo) glDeleteBuffers(1, &ibo);
+    ibo = 0;
+}
+
+const BYTE* INDEX_BUFFER_GL::bind_for_draw()
+{
+    return bind_buffer_store(store, GL_ELEMENT_ARRAY_BUFFER, &ibo, &uploaded);
+}
+
+}  // namespace platform

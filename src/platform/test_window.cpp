@@ -1,0 +1,37 @@
+#include "platform/test_window.h"
+
+#include <SDL.h>
+
+#include "platform/log_hook.h"
+
+namespace platform {
+
+HWND create_test_window(int width, int height)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log_printf("test window: video start failed: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_Window* w = SDL_CreateWindow("Korvantide test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!w) {
+        log_printf("test window: %dx%d not made: %s", width, height, SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return reinterpret_cast<HWND>(w);
+}
+
+void destroy_test_window(HWND window)
+{
+    if (!window) return;
+    SDL_DestroyWindow(reinterpret_cast<SDL_Window*>(window));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void resize_test_window(HWND window, int width, int height)
+{
+    if (window) SDL_SetWindowSize(reinterpret_cast<SDL_Window*>(window), width, height);
+}
+
+}  // namespace platform
