@@ -396,6 +396,7 @@ void VERTEXBUFFER_STATIC::release()
 {
     m_copy.free();
     release_buffer();
+    m_count = 0;
     unregister(&m_notify);
 }
 

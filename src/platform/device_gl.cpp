@@ -331,6 +331,11 @@ GRAPHICS_SYSTEM* create_gl_graphics_system()
         log_printf("graphics: video start failed: %s", SDL_GetError());
         return nullptr;
     }
+    // One more reference held for the program's life keeps the display and the
+    // GL driver loaded: reloading it per device costs time, and a driver that
+    // is unloaded leaves its own allocations unnamed for the leak checker.
+    static const bool kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    (void)kept;
     return new SYSTEM_GL();
 }
 
