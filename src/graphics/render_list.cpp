@@ -1,6 +1,8 @@
 #include "graphics/render_list.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
@@ -14,11 +16,55 @@ constexpr float SUB_ORDER_WINDOW = 1.0f;
 // Runs of this many places are sorted by insertion before the merges start.
 constexpr int INSERTION_RUN = 16;
 
-int compare_layer(const JOB* a, const JOB* b) { return a->layer > b->layer ? 1 : -1; }
+// The orders, for jobs and for the sort's copies of their keys alike
+// (negative: a draws first).
+template <class K>
+int nearest_first(const K& a, const K& b)
+{
+    return a.depth > b.depth ? 1 : a.depth < b.depth ? -1 : 0;
+}
 
-int nearest_first(const JOB* a, const JOB* b) { return a->depth > b->depth ? 1 : a->depth < b->depth ? -1 : 0; }
+template <class K>
+int farthest_first(const K& a, const K& b)
+{
+    return a.depth < b.depth ? 1 : a.depth > b.depth ? -1 : 0;
+}
 
-int farthest_first(const JOB* a, const JOB* b) { return a->depth < b->depth ? 1 : a->depth > b->depth ? -1 : 0; }
+int lower_layer_first(const JOB& a, const JOB& b) { return a.layer > b.layer ? 1 : -1; }
+
+template <class K>
+int order_transparent(const K& a, const K& b)
+{
+    if (a.layer != b.layer) {
+        return a.layer > b.layer ? 1 : -1;
+    }
+    const float d = a.depth - b.depth;
+    if (d >= -SUB_ORDER_WINDOW && d <= SUB_ORDER_WINDOW && a.sub_order != b.sub_order) {
+        return a.sub_order > b.sub_order ? 1 : -1;
+    }
+    return farthest_first(a, b);
+}
+
+// The opaque and the sorted order are total orders on (layer, kind, depth), so
+// each job gets one integer key that compares as the order does: a single
+// comparison per step, and a sort that can trust it.
+uint32_t depth_key(float depth)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(depth);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+uint32_t layer_key(int layer) { return static_cast<uint32_t>(layer) ^ 0x80000000u; }
+
+unsigned __int128 key_opaque(const JOB* j) { return depth_key(j->depth); }
+
+unsigned __int128 key_sorted(const JOB* j)
+{
+    const bool transparent = j->transparent != 0;
+    const uint32_t depth = transparent ? ~depth_key(j->depth) : depth_key(j->depth);
+    return (static_cast<unsigned __int128>(layer_key(j->layer)) << 33) |
+           (static_cast<unsigned __int128>(transparent ? 1u : 0u) << 32) | depth;
+}
 
 void set_alpha_states(BOOL on)
 {
@@ -27,17 +73,17 @@ void set_alpha_states(BOOL on)
     r->set_render_state(platform::RS_ALPHATESTENABLE, on);
 }
 
-// A bottom-up merge sort. The transparent order is not transitive (its depth
-// window chains), and a sort that trusts its comparison may then step outside
-// the table; binary insertion and merging stay inside it whatever the answers.
-// Equal places end in no promised order.
-void merge_sort(JOB** places, int count, std::vector<JOB*>* scratch, PLACE_COMPARE<JOB*> compare)
+// A bottom-up merge sort for the transparent order, which is not transitive
+// (its depth window chains): an introsort that trusts such a comparison may
+// step outside the table, while binary insertion and merging stay inside it
+// whatever the answers.
+template <class T, class LESS>
+void merge_sort(T* places, int count, std::vector<T>* scratch, LESS less)
 {
-    const auto less = [compare](JOB* a, JOB* b) { return compare(&a, &b) < 0; };
     for (int lo = 0; lo < count; lo += INSERTION_RUN) {
         const int hi = std::min(count, lo + INSERTION_RUN);
         for (int i = lo + 1; i < hi; ++i) {
-            JOB** at = std::upper_bound(places + lo, places + i, places[i], less);
+            T* at = std::upper_bound(places + lo, places + i, places[i], less);
             std::rotate(at, places + i, places + i + 1);
         }
     }
@@ -47,8 +93,8 @@ void merge_sort(JOB** places, int count, std::vector<JOB*>* scratch, PLACE_COMPA
     if (static_cast<int>(scratch->size()) < count) {
         scratch->resize(static_cast<size_t>(count));
     }
-    JOB** from = places;
-    JOB** to = scratch->data();
+    T* from = places;
+    T* to = scratch->data();
     for (int width = INSERTION_RUN; width < count; width *= 2) {
         for (int lo = 0; lo < count; lo += 2 * width) {
             const int mid = std::min(count, lo + width), hi = std::min(count, lo + 2 * width);
@@ -62,6 +108,20 @@ void merge_sort(JOB** places, int count, std::vector<JOB*>* scratch, PLACE_COMPA
 }
 
 }  // namespace
+
+// Copies of a job's keys beside it, so the sort reads one block of memory
+// instead of chasing every job.
+struct RENDER_LIST::KEYED_JOB {
+    unsigned __int128 key;
+    RENDER_JOB* job;
+};
+
+struct RENDER_LIST::SORT_ENTRY {
+    float depth;
+    int layer;
+    int sub_order;
+    RENDER_JOB* job;
+};
 
 void RENDER_LIST::RENDER_JOB::calc_depth(const D3DXVECTOR3* pos)
 {
@@ -86,6 +146,8 @@ RENDER_LIST::RENDER_LIST()
     opaque_.set_owner(FALSE);
     transparent_.set_owner(FALSE);
     table_.set_owner(FALSE);
+    keyed_.reserve(1024);
+    entries_.reserve(1024);
     scratch_.reserve(1024);
 }
 
@@ -118,9 +180,41 @@ void RENDER_LIST::collect(LIST<RENDER_JOB*>* list, BOOL clear_table)
     list->for_each([this](RENDER_JOB* job) { table_.add(job); });
 }
 
-void RENDER_LIST::sort_table(PLACE_COMPARE<RENDER_JOB*> compare)
+template <unsigned __int128 (*KEY)(const RENDER_LIST::RENDER_JOB*)>
+void RENDER_LIST::sort_table_by_key()
 {
-    merge_sort(table_.get_data(), table_.get_count(), &scratch_, compare);
+    const int n = table_.get_count();
+    if (n < 2) {
+        return;
+    }
+    keyed_.resize(static_cast<size_t>(n));
+    RENDER_JOB** places = table_.get_data();
+    for (int i = 0; i < n; ++i) {
+        keyed_[i] = KEYED_JOB{KEY(places[i]), places[i]};
+    }
+    std::sort(keyed_.begin(), keyed_.end(), [](const KEYED_JOB& a, const KEYED_JOB& b) { return a.key < b.key; });
+    for (int i = 0; i < n; ++i) {
+        places[i] = keyed_[i].job;
+    }
+}
+
+void RENDER_LIST::sort_table_transparent()
+{
+    const int n = table_.get_count();
+    if (n < 2) {
+        return;
+    }
+    entries_.resize(static_cast<size_t>(n));
+    RENDER_JOB** places = table_.get_data();
+    for (int i = 0; i < n; ++i) {
+        const RENDER_JOB* j = places[i];
+        entries_[i] = SORT_ENTRY{j->depth, j->layer, j->sub_order, places[i]};
+    }
+    merge_sort(entries_.data(), n, &scratch_,
+               [](const SORT_ENTRY& a, const SORT_ENTRY& b) { return order_transparent(a, b) < 0; });
+    for (int i = 0; i < n; ++i) {
+        places[i] = entries_[i].job;
+    }
 }
 
 void RENDER_LIST::draw_table()
@@ -137,7 +231,7 @@ void RENDER_LIST::render_opaque()
     if (table_.get_count() == 0) {
         return;
     }
-    sort_table(&compare_opaque);
+    sort_table_by_key<&key_opaque>();
     set_alpha_states(FALSE);
     draw_table();
 }
@@ -146,7 +240,7 @@ void RENDER_LIST::render_transparent()
 {
     set_alpha_states(TRUE);
     collect(&transparent_, TRUE);
-    sort_table(&compare_transparent);
+    sort_table_transparent();
     draw_table();
 }
 
@@ -161,7 +255,7 @@ void RENDER_LIST::render_sorted()
 {
     collect(&opaque_, TRUE);
     collect(&transparent_, FALSE);
-    sort_table(&compare_sorted);
+    sort_table_by_key<&key_sorted>();
     BOOL current = FALSE;
     set_alpha_states(FALSE);
     const int n = table_.get_count();
@@ -175,30 +269,21 @@ void RENDER_LIST::render_sorted()
     clear();
 }
 
-int RENDER_LIST::compare_opaque(RENDER_JOB* const* a, RENDER_JOB* const* b) { return nearest_first(*a, *b); }
+int RENDER_LIST::compare_opaque(RENDER_JOB* const* a, RENDER_JOB* const* b) { return nearest_first(**a, **b); }
 
-int RENDER_LIST::compare_transparent(RENDER_JOB* const* pa, RENDER_JOB* const* pb)
+int RENDER_LIST::compare_transparent(RENDER_JOB* const* a, RENDER_JOB* const* b)
 {
-    const RENDER_JOB* a = *pa;
-    const RENDER_JOB* b = *pb;
-    if (a->layer != b->layer) {
-        return compare_layer(a, b);
-    }
-    const float d = a->depth - b->depth;
-    if (d >= -SUB_ORDER_WINDOW && d <= SUB_ORDER_WINDOW && a->sub_order != b->sub_order) {
-        return a->sub_order > b->sub_order ? 1 : -1;
-    }
-    return farthest_first(a, b);
+    return order_transparent(**a, **b);
 }
 
 int RENDER_LIST::compare_sorted(RENDER_JOB* const* pa, RENDER_JOB* const* pb)
 {
-    const RENDER_JOB* a = *pa;
-    const RENDER_JOB* b = *pb;
-    if (a->layer != b->layer) {
-        return compare_layer(a, b);
+    const RENDER_JOB& a = **pa;
+    const RENDER_JOB& b = **pb;
+    if (a.layer != b.layer) {
+        return lower_layer_first(a, b);
     }
-    const BOOL ta = a->transparent ? TRUE : FALSE, tb = b->transparent ? TRUE : FALSE;
+    const bool ta = a.transparent != 0, tb = b.transparent != 0;
     if (ta != tb) {
         return ta ? 1 : -1;
     }

@@ -9,6 +9,7 @@
 // most once per pass. Queuing is a push onto an intrusive list, so it never
 // allocates; the sort table keeps 1024 places inside the list and grows past
 // that once, keeping the larger block. Main thread only.
+#include <cstdint>
 #include <vector>
 
 #include "foundation/container.h"
@@ -76,11 +77,18 @@ public:
     static void toggle_alpha(BOOL* current);
 
 private:
-    void sort_table(PLACE_COMPARE<RENDER_JOB*> compare);
+    struct KEYED_JOB;
+    struct SORT_ENTRY;
+    template <unsigned __int128 (*KEY)(const RENDER_JOB*)>
+    void sort_table_by_key();
+    void sort_table_transparent();
     void draw_table();
 
     LIST<RENDER_JOB*> opaque_;
     LIST<RENDER_JOB*> transparent_;
     CONTAINER<RENDER_JOB*, 1024, 512> table_;
-    std::vector<RENDER_JOB*> scratch_;  // merge space of the sort, kept between frames
+    // The sort's copies of the keys and its merge space, kept between frames.
+    std::vector<KEYED_JOB> keyed_;
+    std::vector<SORT_ENTRY> entries_;
+    std::vector<SORT_ENTRY> scratch_;
 };
