@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "fake_renderer_fixture.h"
+#include "foundation/system_helpers.h"
 #include "graphics/camera.h"
 #include "graphics/camera_mover.h"
 #include "graphics/render_list.h"
 #include "graphics/render_states.h"
+#include "platform/system_window.h"
 #include "support/maths_expect.h"
 
 using platform::FAKE_OP;
@@ -229,4 +231,34 @@ TEST_F(VIEW_ON_DEVICE, PresentMovesTheActiveCameraByItsMover)
     EXPECT_TRUE(vec3_near(cam.get_position(), D3DXVECTOR3(0, 0, CAMERA_MOVE_WALK::DEFAULT_SPEED * frame_time)));
     EXPECT_TRUE(vec3_near(*cam.get_velocity(), D3DXVECTOR3(0, 0, CAMERA_MOVE_WALK::DEFAULT_SPEED), 1e-4f));
     EXPECT_TRUE(kt_test::matrix_near(device_transform(platform::TS_VIEW), *cam.get_view()));
+}
+
+TEST_F(VIEW_ON_DEVICE, MouseLookTurnsByTheCursorOffsetAndPutsItBackInTheCentre)
+{
+    ASSERT_TRUE(kt_test::ensure_display());
+    HWND window = platform::create_window("look", 0, 0, 1024, 768, WS_POPUP, nullptr, &platform::def_window_proc,
+                                          nullptr);
+    ASSERT_NE(window, nullptr);
+    renderer->create(window, (folder + "/Game.ini").c_str());  // windowed: 1024 x 768 on the fake
+    {
+        CAMERA cam;
+        CAMERA_MOVE_WALK mover;
+        set_cursor_pos(window, 3, 3);
+        cam.init(&mover, 0, 0, 0, 0.1f, 100.0f);  // placing the camera centres the cursor
+        int x = 0, y = 0;
+        get_cursor_pos(window, &x, &y);
+        EXPECT_EQ(x, 512);
+        EXPECT_EQ(y, 384);
+
+        set_cursor_pos(window, 512 + 40, 384 - 30);
+        mover.mouse_look();
+        const float frame_time = renderer->get_frametimer()->get_frame_time();
+        EXPECT_NEAR(mover.get_yaw(), 10.0f * 40 * frame_time, 1e-4f);
+        EXPECT_NEAR(mover.get_pitch(), 10.0f * -30 * frame_time, 1e-4f);
+        get_cursor_pos(window, &x, &y);
+        EXPECT_EQ(x, 512);
+        EXPECT_EQ(y, 384);
+    }
+    renderer->destroy();
+    platform::destroy_window(window);
 }
