@@ -107,6 +107,27 @@ void merge_sort(T* places, int count, std::vector<T>* scratch, LESS less)
     }
 }
 
+// Sorts the table through copies of its jobs' keys: make builds a job's copy
+// (which carries the job), sort orders the copies, and the jobs go back in
+// their new order. Fewer than two jobs are left alone.
+template <class ENTRY, class MAKE, class SORT>
+void sort_through_copies(CONTAINER_BASE<JOB*>* table, std::vector<ENTRY>* copies, MAKE make, SORT sort)
+{
+    const int n = table->get_count();
+    if (n < 2) {
+        return;
+    }
+    copies->resize(static_cast<size_t>(n));
+    JOB** places = table->get_data();
+    for (int i = 0; i < n; ++i) {
+        (*copies)[i] = make(places[i]);
+    }
+    sort(copies->data(), n);
+    for (int i = 0; i < n; ++i) {
+        places[i] = (*copies)[i].job;
+    }
+}
+
 }  // namespace
 
 // Copies of a job's keys beside it, so the sort reads one block of memory
@@ -183,38 +204,21 @@ void RENDER_LIST::collect(LIST<RENDER_JOB*>* list, BOOL clear_table)
 template <unsigned __int128 (*KEY)(const RENDER_LIST::RENDER_JOB*)>
 void RENDER_LIST::sort_table_by_key()
 {
-    const int n = table_.get_count();
-    if (n < 2) {
-        return;
-    }
-    keyed_.resize(static_cast<size_t>(n));
-    RENDER_JOB** places = table_.get_data();
-    for (int i = 0; i < n; ++i) {
-        keyed_[i] = KEYED_JOB{KEY(places[i]), places[i]};
-    }
-    std::sort(keyed_.begin(), keyed_.end(), [](const KEYED_JOB& a, const KEYED_JOB& b) { return a.key < b.key; });
-    for (int i = 0; i < n; ++i) {
-        places[i] = keyed_[i].job;
-    }
+    sort_through_copies(
+        &table_, &keyed_, [](RENDER_JOB* j) { return KEYED_JOB{KEY(j), j}; },
+        [](KEYED_JOB* first, int n) {
+            std::sort(first, first + n, [](const KEYED_JOB& a, const KEYED_JOB& b) { return a.key < b.key; });
+        });
 }
 
 void RENDER_LIST::sort_table_transparent()
 {
-    const int n = table_.get_count();
-    if (n < 2) {
-        return;
-    }
-    entries_.resize(static_cast<size_t>(n));
-    RENDER_JOB** places = table_.get_data();
-    for (int i = 0; i < n; ++i) {
-        const RENDER_JOB* j = places[i];
-        entries_[i] = SORT_ENTRY{j->depth, j->layer, j->sub_order, places[i]};
-    }
-    merge_sort(entries_.data(), n, &scratch_,
-               [](const SORT_ENTRY& a, const SORT_ENTRY& b) { return order_transparent(a, b) < 0; });
-    for (int i = 0; i < n; ++i) {
-        places[i] = entries_[i].job;
-    }
+    sort_through_copies(
+        &table_, &entries_, [](RENDER_JOB* j) { return SORT_ENTRY{j->depth, j->layer, j->sub_order, j}; },
+        [this](SORT_ENTRY* first, int n) {
+            merge_sort(first, n, &scratch_,
+                       [](const SORT_ENTRY& a, const SORT_ENTRY& b) { return order_transparent(a, b) < 0; });
+        });
 }
 
 void RENDER_LIST::draw_table()
