@@ -2,11 +2,18 @@
 
 #include <cmath>
 
+#include "graphics/d3d_renderer.h"
+
 namespace MESHES {
 
 namespace {
 const float PI = 3.1415927f;
+
+float game_frame_time()
+{
+    return D3D_RENDERER::get_instance()->get_frametimer()->get_frame_time();
 }
+}  // namespace
 
 void MESH_ANIMATION::ONE_ANIM::copy_from(const ONE_ANIM* src)
 {
@@ -39,6 +46,46 @@ BOOL MESH_ANIMATION::ONE_ANIM::update_weight()
     default: break;
     }
     return TRUE;
+}
+
+BOOL MESH_ANIMATION::ONE_ANIM::step(BOOL advance)
+{
+    return step_by(advance ? game_frame_time() : 0.0f);
+}
+
+BOOL MESH_ANIMATION::ONE_ANIM::step_by(float seconds)
+{
+    time += seconds;
+    return !update_weight();
+}
+
+void MESH_ANIMATION::update()
+{
+    update_by(game_frame_time());
+}
+
+void MESH_ANIMATION::update_by(float seconds)
+{
+    int count = clips_.get_count();
+    if (count <= 0) {
+        return;
+    }
+    ONE_ANIM* clip = clips_.at(current_);
+    if (!clip->step_by(seconds)) {
+        return;
+    }
+    // A clip without length counts as one clip run through, with nothing left over.
+    float q = clip->duration > 0.0f ? clip->time / clip->duration : 1.0f;
+    if (!std::isfinite(q)) {
+        q = 1.0f;
+    }
+    // Whole clips covered; more than a whole round of the list only matters
+    // modulo the count, which also keeps the cast in range.
+    double whole = std::floor(static_cast<double>(q));
+    float fraction = static_cast<float>(q - whole);
+    long long n = whole < 1.0 ? 1 : static_cast<long long>(std::fmod(whole, static_cast<double>(count)));
+    current_ = static_cast<int>((current_ + n) % count);
+    clips_.at(current_)->start_at(fraction);
 }
 
 void MESH_ANIMATION::copy_from(const MESH_ANIMATION* src)

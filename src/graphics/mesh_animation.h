@@ -3,7 +3,8 @@
 // over `duration` seconds along an easing curve; the clips play in order and
 // loop. A ".TWM" file stores its clip lists as u32 clip count and 24-byte clip
 // records; an object copies one list from the mesh and plays its own copy.
-// The per-frame stepping belongs with the game clock of the renderer.
+// Clips advance by the game frame time of the renderer's frame timer, which is
+// 0 while the game is paused. Main thread only.
 #include "foundation/buffers.h"
 #include "graphics/mesh_file_reader.h"
 #include "platform/win_types.h"
@@ -24,6 +25,11 @@ public:
         // The weight for the current time; FALSE (weight kept) once the clip has
         // run past its end. Exactly at the end it is not finished.
         BOOL update_weight();
+        // Advances by the game frame time (when advance) and sets the weight;
+        // TRUE once the clip has run past its end (the weight is then kept).
+        BOOL step(BOOL advance);
+        // The same by a given number of seconds.
+        BOOL step_by(float seconds);
 
         float time = 0.0f;      // seconds run in this clip
         float duration = 1.0f;  // seconds the clip lasts
@@ -46,6 +52,12 @@ public:
     void write(FILE_BIN* file) const;
     // Back to clip 0 at time 0; nothing without clips.
     void restart();
+    // One frame of the game clock: the current clip advances; when it has run
+    // out, the clips it covered are skipped (the list loops) and the time left
+    // over carries into the next as the same fraction of that clip's length.
+    void update();
+    // The same for a frame of `seconds`.
+    void update_by(float seconds);
     // The current clip's keys and weight; outputs unchanged without clips.
     void get_keys(int* key_from, int* key_to, float* weight) const;
 
