@@ -20,12 +20,14 @@ BOOL MESH_BASE::set_texture(TEXTURE* t)
         return FALSE;
     }
     texture_ = t;
+    std::snprintf(texture_name_, sizeof texture_name_, "%s", t->get_name());
     return TRUE;
 }
 
 void MESH_BASE::take_head(const MESH_FILE_HEAD* head, PATH_INTERFACE* paths, int texture_folder)
 {
     file_material_ = head->material;
+    std::snprintf(texture_name_, sizeof texture_name_, "%s", head->texture);
     DEVICE_MATERIAL m;
     static_assert(sizeof m == sizeof head->material);
     std::memcpy(&m, &head->material, sizeof m);
@@ -39,7 +41,7 @@ void MESH_BASE::take_head(const MESH_FILE_HEAD* head, PATH_INTERFACE* paths, int
 
 void MESH_BASE::fill_head(MESH_FILE_HEAD* out) const
 {
-    out->set_texture(texture_ ? texture_->get_name() : nullptr);
+    out->set_texture(texture_name_);
     out->material = file_material_;
 }
 

@@ -89,6 +89,9 @@ protected:
     ID_STRING name_;
     LIGHTS::MATERIAL material_;
     MESH_MATERIAL file_material_{};  // as read, so a save writes the file's bytes
+    // The texture name a save writes: the file's, or that of the texture set
+    // since. Not the texture's own name: a missing image loads under another.
+    char texture_name_[MESH_FILE_HEAD::NAME_LENGTH] = "NoTexture";
     TEXTURE* texture_ = nullptr;
     BOOL alpha_ = FALSE;
     COLL::BBOX box_{};

@@ -1,6 +1,7 @@
 #include "graphics/tween_mesh.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "foundation/log_file.h"
@@ -368,6 +369,7 @@ BOOL MESH_TWEEN::create_levels(LIST<CREATE_LEVELINFO*>* source)
         file_material_ = head_source.head.material;
         material_ = *first->get_material();
         data_.head = head_source.head;
+        std::snprintf(texture_name_, sizeof texture_name_, "%s", head_source.head.texture);
         if (first->get_texture()) {
             texture_ = first->get_texture();
             alpha_ = texture_->has_alpha();

@@ -61,16 +61,17 @@ struct MESH_DATA_FOLDER {
         }
     }
     // A box of the given size in the mesh folder, textured with `texture`.
-    static MESH_FILE_DATA write_box(const char* name, const char* texture, float size = 2.0f)
+    // `out`, when given, gets the record written.
+    static void write_box(const char* name, const char* texture, MESH_FILE_DATA* out = nullptr, float size = 2.0f)
     {
         MESH_BUILDER builder;
         builder.add_box(size, size, size);
         MESH_FILE_HEAD head;
         head.set_texture(texture);
         MESH_FILE_DATA data;
-        EXPECT_TRUE(builder.to_mesh(&data, &head));
-        EXPECT_TRUE(data.save((std::string("Meshes\\") + name).c_str()));
-        return data;
+        MESH_FILE_DATA* target = out ? out : &data;
+        EXPECT_TRUE(builder.to_mesh(target, &head));
+        EXPECT_TRUE(target->save((std::string("Meshes\\") + name).c_str()));
     }
     static void write_tween(const char* name, const TWEEN_SHAPE& shape, const char* texture = nullptr)
     {
