@@ -7,17 +7,7 @@
 #include "graphics/shadow_registry.h"
 #include "graphics/texture.h"
 
-namespace {
-
-// A flat-shadow vertex of the VF_XYZ_DIFFUSE format.
-struct PLAIN_VERTEX {
-    D3DXVECTOR3 position;
-    D3DCOLOR colour;
-};
-static_assert(sizeof(PLAIN_VERTEX) == VF_XYZ_DIFFUSE.stride);
 static_assert(sizeof(MESH_VERTEX) == VF_XYZ_NORMAL_TEX1.stride);
-
-}  // namespace
 
 MESH::~MESH() { MESH::release(); }
 
@@ -73,13 +63,7 @@ void MESH::render(TEXTURE* env_map)
     if (!vertices_.get_buffer()) {
         return;
     }
-    material_.apply();
-    if (texture_) {
-        texture_->set_to_stage(0);
-    } else {
-        // Whatever the mesh drawn before left on stage 0 is not this mesh's.
-        D3D_RENDERER::clear_texture(0);
-    }
+    apply_surface();
     if (env_map) {
         mesh_env_map::begin(env_map, TRUE);
     }
@@ -91,28 +75,7 @@ void MESH::render(TEXTURE* env_map)
 
 void MESH::render_plain(const D3DXMATRIX* world, D3DCOLOR colour)
 {
-    const int count = vertices_.get_count();
-    if (count <= 0 || !vertices_.get_data() || !indices_.get_buffer()) {
-        return;
-    }
-    D3D_RENDERER* r = D3D_RENDERER::get_instance();
-    VERTEXBUFFER_DYN* vb = r->get_resource_manager()->get_vb_dyn(VF_XYZ_DIFFUSE.fvf, static_cast<DWORD>(count));
-    if (!vb) {
-        return;
-    }
-    r->set_world(world, 0);
-    void* memory = nullptr;
-    vb->lock(count, &memory);
-    if (!memory) {
-        vb->unlock();
-        return;
-    }
-    PLAIN_VERTEX* out = static_cast<PLAIN_VERTEX*>(memory);
-    const MESH_VERTEX* in = get_vertices();
-    for (int i = 0; i < count; ++i) {
-        out[i] = PLAIN_VERTEX{in[i].position, colour};
-    }
-    vb->draw_indexed(&indices_, 0, get_triangle_count());
+    draw_plain_vertices(world, colour, get_vertices(), vertices_.get_count(), &indices_);
 }
 
 void MESH::release()

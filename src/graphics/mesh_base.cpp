@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/d3d_renderer.h"
+#include "graphics/index_buffer.h"
 #include "graphics/texture.h"
 #include "graphics/texture_manager.h"
 
@@ -81,4 +82,47 @@ void mesh_env_map::end(BOOL set_address)
         r->set_texture_stage_state(1, TSS_ADDRESSU, TADDRESS_WRAP);
         r->set_texture_stage_state(1, TSS_ADDRESSV, TADDRESS_WRAP);
     }
+}
+
+void MESH_BASE::apply_surface() const
+{
+    material_.apply();
+    if (texture_) {
+        texture_->set_to_stage(0);
+    } else {
+        D3D_RENDERER::clear_texture(0);
+    }
+}
+
+namespace {
+struct PLAIN_VERTEX {
+    D3DXVECTOR3 position;
+    D3DCOLOR colour;
+};
+static_assert(sizeof(PLAIN_VERTEX) == VF_XYZ_DIFFUSE.stride);
+}  // namespace
+
+void draw_plain_vertices(const D3DXMATRIX* world, D3DCOLOR colour, const MESH_VERTEX* vertices, int count,
+                         INDEXBUFFER_STATIC* indices)
+{
+    if (count <= 0 || !vertices || !indices->get_buffer()) {
+        return;
+    }
+    D3D_RENDERER* r = D3D_RENDERER::get_instance();
+    VERTEXBUFFER_DYN* vb = r->get_resource_manager()->get_vb_dyn(VF_XYZ_DIFFUSE.fvf, static_cast<DWORD>(count));
+    if (!vb) {
+        return;
+    }
+    r->set_world(world, 0);
+    void* memory = nullptr;
+    vb->lock(count, &memory);
+    if (!memory) {
+        vb->unlock();
+        return;
+    }
+    PLAIN_VERTEX* out = static_cast<PLAIN_VERTEX*>(memory);
+    for (int i = 0; i < count; ++i) {
+        out[i] = PLAIN_VERTEX{vertices[i].position, colour};
+    }
+    vb->draw_indexed(indices, 0, indices->get_count() / 3);
 }

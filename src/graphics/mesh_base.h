@@ -85,6 +85,9 @@ protected:
     // Path of `name` in folder kind `folder` into out (PATH_INTERFACE::PATH_LENGTH).
     static void make_path(PATH_INTERFACE* paths, int folder, const char* name, char* out);
     static void set_unit_box(COLL::BBOX* box);
+    // The material on the device and the texture on stage 0 (none: stage 0
+    // cleared, so a texture of the mesh drawn before does not show).
+    void apply_surface() const;
 
     ID_STRING name_;
     LIGHTS::MATERIAL material_;
@@ -105,6 +108,12 @@ namespace mesh_env_map {
 void begin(TEXTURE* env_map, BOOL set_address);
 void end(BOOL set_address);
 }  // namespace mesh_env_map
+
+class INDEXBUFFER_STATIC;
+// The positions of `count` vertices in one colour through the renderer's pooled
+// VF_XYZ_DIFFUSE buffer, placed by world, with the caller's states.
+void draw_plain_vertices(const D3DXMATRIX* world, D3DCOLOR colour, const MESH_VERTEX* vertices, int count,
+                         INDEXBUFFER_STATIC* indices);
 
 // What get_info of a static mesh reports.
 struct MESH_INFO {

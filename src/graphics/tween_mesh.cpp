@@ -62,15 +62,6 @@ int LOD_INFO::select() const
 }
 
 // ---------------------------------------------------------------------------
-namespace {
-
-struct PLAIN_VERTEX {
-    D3DXVECTOR3 position;
-    D3DCOLOR colour;
-};
-static_assert(sizeof(PLAIN_VERTEX) == VF_XYZ_DIFFUSE.stride);
-
-}  // namespace
 
 void MESH_TWEENLEVEL::attach(const TWEEN_FILE_DATA::LEVEL* data)
 {
@@ -121,23 +112,8 @@ void MESH_TWEENLEVEL::render_plain(const D3DXMATRIX* world, D3DCOLOR colour, int
     if (!data_ || data_->get_keyframe_count() <= 0 || n <= 0 || !blended_.resize(n)) {
         return;
     }
-    VERTEXBUFFER_DYN* vb = draw_buffer(VF_XYZ_DIFFUSE);
-    if (!vb) {
-        return;
-    }
-    D3D_RENDERER::get_instance()->set_world(world, 0);
     data_->blend(key_from, key_to, weight, blended_.get_data());
-    void* memory = nullptr;
-    vb->lock(n, &memory);
-    if (!memory) {
-        vb->unlock();
-        return;
-    }
-    PLAIN_VERTEX* out = static_cast<PLAIN_VERTEX*>(memory);
-    for (int i = 0; i < n; ++i) {
-        out[i] = PLAIN_VERTEX{blended_.get_data()[i].position, colour};
-    }
-    vb->draw_indexed(&indices_, 0, get_triangle_count());
+    draw_plain_vertices(world, colour, blended_.get_data(), n, &indices_);
 }
 
 void MESH_TWEENLEVEL::build_shadow_data(const char* name, PATH_INTERFACE* paths)
@@ -245,12 +221,7 @@ void MESH_TWEEN::render(TEXTURE* env_map)
     if (level < 0 || level >= levels_.get_count()) {
         return;
     }
-    material_.apply();
-    if (texture_) {
-        texture_->set_to_stage(0);
-    } else {
-        D3D_RENDERER::clear_texture(0);
-    }
+    apply_surface();
     levels_.at(level)->render(key_from_, key_to_, weight_, env_map);
 }
 
