@@ -1,6 +1,7 @@
 #include "platform/image_codec.h"
 
 #include <climits>
+#include <cstdio>
 
 #include "platform/dxt_codec.h"
 #include "platform/file_system.h"
@@ -264,6 +265,21 @@ bool decode_image_memory(const void* data, size_t size, const char* name, IMAGE*
     }
     stbi_image_free(rgba);
     return true;
+}
+
+bool read_image_size(const char* path, int* width, int* height)
+{
+    // Headers of the readable formats lie well inside the first 64 KiB.
+    FILE* file = fs_open(path, "rb");
+    if (!file) {
+        return false;
+    }
+    std::vector<stbi_uc> head(size_t(1) << 16);
+    size_t got = std::fread(head.data(), 1, head.size(), file);
+    std::fclose(file);
+    int channels = 0;
+    return got > 0 && stbi_info_from_memory(head.data(), int(got), width, height, &channels) && *width > 0 &&
+           *height > 0 && *width <= MAX_IMAGE_SIDE && *height <= MAX_IMAGE_SIDE;
 }
 
 int round_up_power_of_two(int v)

@@ -37,6 +37,11 @@ bool decode_image_file(const char* path, IMAGE* out);
 bool decode_image_memory(const void* data, size_t size, const char* name, IMAGE* out,
                          int max_side = MAX_IMAGE_SIDE);
 
+// The size of the image in a file from its header alone, without decoding the
+// pixels (the texture cache checks its sizes against it). False, with no log
+// line, when the file cannot be read or its header is not one decode reads.
+bool read_image_size(const char* path, int* width, int* height);
+
 // The smallest power of two >= v (1 for v <= 1).
 int round_up_power_of_two(int v);
 // Point filter: each target pixel takes the source pixel under its centre, so
