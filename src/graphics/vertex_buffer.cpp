@@ -253,19 +253,23 @@ void VERTEXBUFFER_STATIC::create_buffer(const VFORMAT* format, int count)
     }
 }
 
-void VERTEXBUFFER_STATIC::load(const VFORMAT* format, int count, FILE_BIN* file)
+bool VERTEXBUFFER_STATIC::make_copy(const VFORMAT* format, int count)
 {
-    if (count <= 0) {
-        create_default(format);
-        return;
-    }
     release();
-    if (!m_copy.resize(static_cast<int>(format->stride) * count)) {
+    if (count <= 0 || !m_copy.resize(static_cast<int>(format->stride) * count)) {
         create_default(format);
-        return;
+        return false;
     }
     std::memset(m_copy.get_data(), 0, static_cast<size_t>(m_copy.get_byte_size()));
     create_buffer(format, count);
+    return true;
+}
+
+void VERTEXBUFFER_STATIC::load(const VFORMAT* format, int count, FILE_BIN* file)
+{
+    if (!make_copy(format, count)) {
+        return;
+    }
     if (!file || !file->read(m_copy.get_data(), m_copy.get_byte_size())) {
         // A truncated file: the missing vertices stay at the origin.
         log_printf("VERTEXBUFFER_STATIC::load: %d vertices of format 0x%03X not all in the file", count,
@@ -277,17 +281,10 @@ void VERTEXBUFFER_STATIC::load(const VFORMAT* format, int count, FILE_BIN* file)
 
 void VERTEXBUFFER_STATIC::create(const VFORMAT* format, int count, const void* vertices)
 {
-    if (count <= 0 || !vertices) {
-        create_default(format);
-        return;
-    }
-    release();
-    if (!m_copy.resize(static_cast<int>(format->stride) * count)) {
-        create_default(format);
+    if (!make_copy(format, vertices ? count : 0)) {
         return;
     }
     m_copy.copy_from(vertices);
-    create_buffer(format, count);
     upload();
     register_notify();
 }
@@ -396,6 +393,7 @@ void VERTEXBUFFER_STATIC::release()
 {
     m_copy.free();
     release_buffer();
+    m_count = 0;
     unregister(&m_notify);
 }
 

@@ -143,6 +143,9 @@ public:
     const BYTE* get_data() const { return m_copy.get_data(); }
 
 private:
+    // Releases, then sizes a zeroed copy and the device buffer; a count of 0 (or
+    // no memory) makes the default triangle instead and answers false.
+    bool make_copy(const VFORMAT* format, int count);
     void register_notify();
 
     NOTIFY_DEVICELOST m_notify;

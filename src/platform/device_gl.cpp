@@ -189,6 +189,18 @@ void SYSTEM_GL::list_modes()
                               format_of_sdl(m.format)});
         }
     }
+    // The desktop's own mode is always one, even when the server lists no modes
+    // (a bare X server without mode lines answers none now and then).
+    SDL_DisplayMode desk;
+    if (SDL_GetDesktopDisplayMode(0, &desk) == 0) {
+        DISPLAY_MODE d = {static_cast<UINT>(desk.w), static_cast<UINT>(desk.h), static_cast<UINT>(desk.refresh_rate),
+                          format_of_sdl(desk.format)};
+        if (std::none_of(native.begin(), native.end(), [&](const DISPLAY_MODE& o) {
+                return o.width == d.width && o.height == d.height && o.format == d.format;
+            })) {
+            native.insert(native.begin(), d);
+        }
+    }
     // Every mode is offered in the 16-bit formats too: the settings file asks
     // for R5G6B5 by default, and the frame buffer object can be 16-bit on any
     // desktop.
@@ -331,6 +343,11 @@ GRAPHICS_SYSTEM* create_gl_graphics_system()
         log_printf("graphics: video start failed: %s", SDL_GetError());
         return nullptr;
     }
+    // One more reference held for the program's life keeps the display and the
+    // GL driver loaded: reloading it per device costs time, and a driver that
+    // is unloaded leaves its own allocations unnamed for the leak checker.
+    static const bool kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    (void)kept;
     return new SYSTEM_GL();
 }
 

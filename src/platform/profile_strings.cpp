@@ -115,7 +115,8 @@ PLACE find_key(const std::string& text, std::string_view section, std::string_vi
         }
         if (place.section_found) {
             place.insert_at = line.next;
-            place.insert_needs_break = line.next == line.content_end;
+            // the file's last line has no line feed (it may end in a lone CR)
+            place.insert_needs_break = line.next == text.size() && (line.next == 0 || text[line.next - 1] != '\n');
         }
     }
     return place;
@@ -220,7 +221,11 @@ bool profile_write_string(const char* section, const char* key, const char* valu
     if (place.key_found) {
         updated.replace(place.value_start, place.value_end - place.value_start, v);
     } else if (place.section_found) {
-        std::string line = (place.insert_needs_break ? eol : std::string()) + key + "=" + std::string(v) + eol;
+        std::string brk;
+        if (place.insert_needs_break) {
+            brk = file[place.insert_at - 1] == '\r' ? std::string("\n") : eol;
+        }
+        std::string line = brk + key + "=" + std::string(v) + eol;
         updated.insert(place.insert_at, line);
     } else {
         if (!updated.empty() && updated.back() != '\n') {

@@ -448,21 +448,52 @@ int show_cursor(BOOL show)
     return g_cursor_counter;
 }
 
+namespace {
+// SDL answers the global mouse position from a cache that only pointer motion
+// refreshes, so right after a warp it still reports the old place. We remember
+// the last place we warped to and answer it until SDL's own answer changes.
+POINT g_known_cursor = {0, 0};
+bool g_have_known_cursor = false;
+POINT g_last_sdl_cursor = {0, 0};
+
+POINT sdl_global_cursor()
+{
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return POINT{x, y};
+}
+
+void remember_warp(POINT screen)
+{
+    g_last_sdl_cursor = sdl_global_cursor();
+    g_known_cursor = screen;
+    g_have_known_cursor = true;
+}
+}  // namespace
+
 bool get_cursor_pos(POINT* screen)
 {
     *screen = POINT{0, 0};
     if (!sdl_init_video()) {
         return false;
     }
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    *screen = POINT{x, y};
+    POINT now = sdl_global_cursor();
+    if (!g_have_known_cursor || now.x != g_last_sdl_cursor.x || now.y != g_last_sdl_cursor.y) {
+        g_last_sdl_cursor = now;
+        g_known_cursor = now;
+        g_have_known_cursor = true;
+    }
+    *screen = g_known_cursor;
     return true;
 }
 
 bool set_cursor_pos(int screen_x, int screen_y)
 {
-    return sdl_init_video() && SDL_WarpMouseGlobal(screen_x, screen_y) == 0;
+    if (!sdl_init_video() || SDL_WarpMouseGlobal(screen_x, screen_y) != 0) {
+        return false;
+    }
+    remember_warp(POINT{screen_x, screen_y});
+    return true;
 }
 
 bool warp_cursor(HWND hwnd, int x, int y)
@@ -479,6 +510,7 @@ bool warp_cursor(HWND hwnd, int x, int y)
     if (SDL_WarpMouseGlobal(p.x, p.y) != 0) {
         SDL_WarpMouseInWindow(rec->sdl, x, y);
     }
+    remember_warp(p);
     return true;
 }
 

@@ -150,3 +150,12 @@ TEST(FileIni, BrokenLinesAndUnsafeNamesNeverBreakTheFile)
     EXPECT_STREQ(ini.get_string("B", "k2", "d"), "two");
     EXPECT_EQ(f.bytes(), before.substr(0, 35) + "two\n");
 }
+
+TEST(FileIni, AKeyAddedAfterALastLineEndingInALoneCarriageReturnStandsOnItsOwnLine)
+{
+    INI_FIXTURE f("ini_lone_cr", "[Settings]\r\nOther]ts\r");
+    FILE_INI ini(f.path.c_str());
+    ini.write_string("Settings", "ExpectFiles", "   17");
+    EXPECT_EQ(ini.get_int("Settings", "ExpectFiles", 0), 17);
+    EXPECT_EQ(f.bytes(), "[Settings]\r\nOther]ts\r\nExpectFiles=   17\r\n");
+}

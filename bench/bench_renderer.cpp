@@ -1,0 +1,143 @@
+// The renderer under load: 2,000 small meshes of 200 triangles a frame through
+// the pooled dynamic buffers at 1024x768 on the OpenGL device, and the engine's
+// own cost per draw (world matrix, pool look-up, lock, draw) on the fake device.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "graphics/d3d_renderer.h"
+#include "platform/d3dx_math.h"
+#include "platform/device_fake.h"
+#include "platform/test_window.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int MESHES = 2000;
+constexpr int TRIANGLES = 200;
+// No settings file: the windowed defaults, a back buffer of the window's size.
+constexpr const char* NO_SETTINGS = "bench_renderer_defaults.ini";
+
+struct VERTEX {
+    float x, y, z;
+    D3DCOLOR c;
+};
+
+// One mesh: a small fan-shaped patch of 200 triangles around its centre, wound
+// clockwise on screen so the default culling keeps it.
+std::vector<VERTEX> make_mesh()
+{
+    std::vector<VERTEX> v;
+    for (int t = 0; t < TRIANGLES; ++t) {
+        const float a0 = 6.2831853f * t / TRIANGLES, a1 = 6.2831853f * (t + 1) / TRIANGLES;
+        v.push_back({0, 0, 0.5f, 0xFF20C040});
+        v.push_back({0.01f * std::cos(a1), 0.01f * std::sin(a1), 0.5f, 0xFF20C040});
+        v.push_back({0.01f * std::cos(a0), 0.01f * std::sin(a0), 0.5f, 0xFF20C040});
+    }
+    return v;
+}
+
+void make_pool(D3D_RENDERER* r)
+{
+    for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
+        r->get_resource_manager()->create_vb_dyn(f, 65535);
+    }
+}
+
+// One mesh drawn the way the engine's particles and sprites draw.
+void draw_meshes(D3D_RENDERER* r, const std::vector<VERTEX>& mesh, bool fill)
+{
+    const int count = static_cast<int>(mesh.size());
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    for (int m = 0; m < MESHES; ++m) {
+        world._41 = -0.95f + 1.9f * static_cast<float>(m % 50) / 50.0f;
+        world._42 = -0.95f + 1.9f * static_cast<float>(m / 50) / 40.0f;
+        r->set_world(&world, 0);
+        VERTEXBUFFER_DYN* vb = r->get_resource_manager()->get_vb_dyn(VF_XYZ_DIFFUSE.fvf, static_cast<DWORD>(count));
+        void* p = nullptr;
+        vb->lock(count, &p);
+        if (p && fill) std::memcpy(p, mesh.data(), mesh.size() * sizeof(VERTEX));
+        vb->draw_list();
+    }
+}
+
+double cpu_seconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+void BM_renderer_gl_frame_2000_meshes(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    HWND window = create_test_window(1024, 768);
+    D3D_RENDERER* r = D3D_RENDERER::get_instance();
+    r->set_graphics_system(nullptr);
+    r->create(window, NO_SETTINGS);
+    if (!window || !r->get_device()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    make_pool(r);
+    const std::vector<VERTEX> mesh = make_mesh();
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    double cpu = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        const double c0 = cpu_seconds();
+        if (r->begin_scene()) {
+            r->clear_target(0xFF000000);
+            r->clear_zbuffer_stencil();
+            r->set_view(&identity);
+            r->set_projection(&identity);
+            r->enable_lighting(FALSE);
+            draw_meshes(r, mesh, true);
+            r->end_scene();
+        }
+        r->present(0);
+        cpu += cpu_seconds() - c0;
+        ++frames;
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms_per_frame"] = frames ? 1000.0 * cpu / frames : 0.0;
+    r->destroy();
+    destroy_test_window(window);
+}
+BENCHMARK(BM_renderer_gl_frame_2000_meshes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+// The engine's cost per draw on the fake with its log switched off; the vertex
+// copy is the caller's and left out.
+void BM_renderer_fake_draw_call(benchmark::State& state)
+{
+    FAKE_GRAPHICS sys;
+    sys.set_recording(false);
+    D3D_RENDERER* r = D3D_RENDERER::get_instance();
+    r->set_graphics_system(&sys);
+    r->create(nullptr, NO_SETTINGS);
+    make_pool(r);
+    const std::vector<VERTEX> mesh = make_mesh();
+    for (auto _ : state) {
+        r->get_resource_manager()->begin_frame();
+        draw_meshes(r, mesh, false);
+    }
+    state.counters["ns_per_draw"] = benchmark::Counter(static_cast<double>(state.iterations()) * MESHES * 1e-9,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    r->destroy();
+    r->set_graphics_system(nullptr);
+}
+BENCHMARK(BM_renderer_fake_draw_call)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
