@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "fan_mesh.h"
 #include "platform/device_fake.h"
 #include "platform/test_window.h"
 
@@ -20,27 +21,12 @@ using namespace platform;
 namespace {
 
 constexpr int MESHES = 2000;
-constexpr int TRIANGLES = 200;
+constexpr int TRIANGLES = bench::FAN_TRIANGLES;
 constexpr DWORD FVF = FVF_XYZ | FVF_DIFFUSE;
 constexpr UINT CAPACITY = 65535;
 
-struct VERTEX {
-    float x, y, z;
-    D3DCOLOR c;
-};
-
-// One mesh: a small fan-shaped patch of 200 triangles around its centre.
-std::vector<VERTEX> make_mesh()
-{
-    std::vector<VERTEX> v;
-    for (int t = 0; t < TRIANGLES; ++t) {
-        const float a0 = 6.2831853f * t / TRIANGLES, a1 = 6.2831853f * (t + 1) / TRIANGLES;
-        v.push_back({0, 0, 0.5f, 0xFF20C040});
-        v.push_back({0.01f * std::cos(a1), 0.01f * std::sin(a1), 0.5f, 0xFF20C040});
-        v.push_back({0.01f * std::cos(a0), 0.01f * std::sin(a0), 0.5f, 0xFF20C040});
-    }
-    return v;
-}
+using VERTEX = bench::FAN_VERTEX;
+constexpr auto make_mesh = bench::make_fan_mesh;
 
 // Lock with no-overwrite while the batch fits, discard when it does not, as the
 // engine's pooled dynamic buffers do.

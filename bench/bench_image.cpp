@@ -11,23 +11,12 @@
 #include "platform/file_system.h"
 #include "platform/image_codec.h"
 
+#include "terrain_image.h"
+
 namespace {
 
 constexpr int kSide = 1024;
 
-platform::IMAGE terrain_like()
-{
-    platform::IMAGE image;
-    image.resize(kSide, kSide);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            uint32_t r = uint32_t((x * 3 + (y >> 2)) & 255), g = uint32_t((y + ((x * y) >> 9)) & 255);
-            uint32_t b = uint32_t(((x ^ y) >> 2) & 255);
-            image.pixels[size_t(y) * kSide + size_t(x)] = 0xFF000000u | r << 16 | g << 8 | b;
-        }
-    }
-    return image;
-}
 
 // The image as a 24-bit BMP file in memory.
 const std::string& bmp_file()
@@ -36,7 +25,7 @@ const std::string& bmp_file()
         char path[] = "/tmp/bench_imageXXXXXX";
         int fd = mkstemp(path);
         close(fd);
-        platform::write_bmp_image(path, terrain_like());
+        platform::write_bmp_image(path, terrain_like(kSide));
         std::string bytes;
         platform::fs_read_whole_file(path, &bytes);
         platform::fs_remove(path);
@@ -73,7 +62,7 @@ BENCHMARK(BM_DecodeAndMipsOnly)->Unit(benchmark::kMillisecond);
 void BM_FillLevelsFromCompressedBytes(benchmark::State& state)
 {
     platform::TEXTURE_IMAGE source;
-    platform::make_texture_image(terrain_like(), 0, 0, platform::PIXEL_FORMAT::DXT1, 0, "bench", &source);
+    platform::make_texture_image(terrain_like(kSide), 0, 0, platform::PIXEL_FORMAT::DXT1, 0, "bench", &source);
     std::string cache;
     for (const auto& level : source.levels) {
         cache.append(reinterpret_cast<const char*>(level.data()), level.size());
@@ -94,7 +83,7 @@ BENCHMARK(BM_FillLevelsFromCompressedBytes)->Unit(benchmark::kMillisecond);
 void BM_DecodeDxt1LevelToPixels(benchmark::State& state)
 {
     platform::TEXTURE_IMAGE source;
-    platform::make_texture_image(terrain_like(), 0, 0, platform::PIXEL_FORMAT::DXT1, 1, "bench", &source);
+    platform::make_texture_image(terrain_like(kSide), 0, 0, platform::PIXEL_FORMAT::DXT1, 1, "bench", &source);
     for (auto _ : state) {
         platform::IMAGE out;
         platform::decode_level(source.levels[0].data(), source.levels[0].size(), kSide, kSide,

@@ -11,6 +11,7 @@
 
 #include "graphics/d3d_renderer.h"
 #include "platform/d3dx_math.h"
+#include "fan_mesh.h"
 #include "platform/device_fake.h"
 #include "platform/test_window.h"
 
@@ -19,28 +20,12 @@ using namespace platform;
 namespace {
 
 constexpr int MESHES = 2000;
-constexpr int TRIANGLES = 200;
+constexpr int TRIANGLES = bench::FAN_TRIANGLES;
 // No settings file: the windowed defaults, a back buffer of the window's size.
 constexpr const char* NO_SETTINGS = "bench_renderer_defaults.ini";
 
-struct VERTEX {
-    float x, y, z;
-    D3DCOLOR c;
-};
-
-// One mesh: a small fan-shaped patch of 200 triangles around its centre, wound
-// clockwise on screen so the default culling keeps it.
-std::vector<VERTEX> make_mesh()
-{
-    std::vector<VERTEX> v;
-    for (int t = 0; t < TRIANGLES; ++t) {
-        const float a0 = 6.2831853f * t / TRIANGLES, a1 = 6.2831853f * (t + 1) / TRIANGLES;
-        v.push_back({0, 0, 0.5f, 0xFF20C040});
-        v.push_back({0.01f * std::cos(a1), 0.01f * std::sin(a1), 0.5f, 0xFF20C040});
-        v.push_back({0.01f * std::cos(a0), 0.01f * std::sin(a0), 0.5f, 0xFF20C040});
-    }
-    return v;
-}
+using VERTEX = bench::FAN_VERTEX;
+constexpr auto make_mesh = bench::make_fan_mesh;
 
 void make_pool(D3D_RENDERER* r)
 {

@@ -16,23 +16,12 @@
 #include "platform/file_system.h"
 #include "platform/image_codec.h"
 
+#include "terrain_image.h"
+
 namespace {
 
 constexpr int kSide = 1024;
 
-platform::IMAGE terrain_like()
-{
-    platform::IMAGE image;
-    image.resize(kSide, kSide);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            uint32_t r = uint32_t((x * 3 + (y >> 2)) & 255), g = uint32_t((y + ((x * y) >> 9)) & 255);
-            uint32_t b = uint32_t(((x ^ y) >> 2) & 255);
-            image.pixels[size_t(y) * kSide + size_t(x)] = 0xFF000000u | r << 16 | g << 8 | b;
-        }
-    }
-    return image;
-}
 
 // A renderer on the fake device and a folder with the bitmap, made once.
 struct SCENE {
@@ -42,7 +31,7 @@ struct SCENE {
         folder = mkdtemp(dir);
         image = folder + "/field.bmp";
         cache = folder + "/field.DXT1";
-        platform::write_bmp_image(image.c_str(), terrain_like());
+        platform::write_bmp_image(image.c_str(), terrain_like(kSide));
         system.set_recording(false);
         D3D_RENDERER::get_instance()->set_graphics_system(&system);
         D3D_RENDERER::get_instance()->create(nullptr, "Game.ini");

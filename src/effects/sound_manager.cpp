@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "foundation/file_desc.h"
+#include "graphics/camera.h"
+#include "graphics/d3d_renderer.h"
+#include "motion/math_helpers.h"
 #include "foundation/memory.h"
 #include "foundation/path_interface.h"
 
@@ -41,12 +44,6 @@ const char* file_name_part(const char* path)
 }
 
 }  // namespace
-
-void clamp_int(int* value, int min, int max)
-{
-    if (*value < min) *value = min;
-    if (*value > max) *value = max;
-}
 
 SOUND_MNGR::SOUND::~SOUND()
 {
@@ -146,7 +143,22 @@ void SOUND_MNGR::set_library(SOUNDLIB_BASE* replacement)
 
 void SOUND_MNGR::start()
 {
+    if (CAMERA* camera = D3D_RENDERER::get_instance()->get_camera()) {
+        last_listener_position = camera->get_position();
+    }
     if (library) library->start();
+}
+
+void SOUND_MNGR::update_listener(float max_speed)
+{
+    D3D_RENDERER* renderer = D3D_RENDERER::get_instance();
+    CAMERA* camera = renderer->get_camera();
+    if (!camera) {
+        return;  // no active camera yet: the listener stays where it is
+    }
+    D3DXVECTOR3 position = camera->get_position();
+    update_listener_at(&position, camera->get_look(), camera->get_up(), renderer->get_frametimer()->get_frame_time(),
+                       max_speed);
 }
 
 void SOUND_MNGR::start_at(const D3DXVECTOR3* camera_position)

@@ -10,11 +10,10 @@
 #include "platform/d3dx_types.h"
 #include "platform/win_types.h"
 
+#include "motion/math_helpers.h"  // clamp_int, which callers of the manager use too
+
 class FILE_DESC;
 class PATH_INTERFACE;
-
-// A value below min becomes min, one above max becomes max, in place.
-void clamp_int(int* value, int min, int max);
 
 class SOUND_MNGR {
 public:
@@ -107,7 +106,10 @@ public:
     void add_music_sync(SYNC_MODSAMPLE* sync);
     void remove_music_sync(SYNC_MODSAMPLE* sync);
 
-    // The listener at the camera once a frame: `position`, `front` and `up` of the
+    // The listener at the renderer's active camera, moved once a frame (the level
+    // calls it with 100); nothing without an active camera.
+    void update_listener(float max_speed);
+    // The same with the camera's `position`, `front` and `up` of the
     // active camera and the game frame time in seconds (0 while paused). The
     // velocity is the movement over the frame time, zero for frames under a
     // millisecond and for speeds above `max_speed` (a camera jump is no Doppler

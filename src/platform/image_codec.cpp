@@ -1,6 +1,7 @@
 #include "platform/image_codec.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 
 #include "platform/dxt_codec.h"
@@ -19,6 +20,19 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_MAX_DIMENSIONS 16384
+// A crafted file can make the PNG inflater ask for any amount of memory however
+// small the picture claims to be; no decode may take more than this.
+#define STBI_MALLOC(size) bounded_image_malloc(size)
+#define STBI_REALLOC(p, size) bounded_image_realloc(p, size)
+#define STBI_FREE(p) std::free(p)
+namespace {
+constexpr size_t MAX_IMAGE_ALLOCATION = size_t(256) << 20;
+void* bounded_image_malloc(size_t size) { return size > MAX_IMAGE_ALLOCATION ? nullptr : std::malloc(size); }
+void* bounded_image_realloc(void* p, size_t size)
+{
+    return size > MAX_IMAGE_ALLOCATION ? nullptr : std::realloc(p, size);
+}
+}  // namespace
 #include <stb_image.h>
 
 namespace platform {

@@ -10,6 +10,8 @@
 
 #include "foundation/file_desc.h"
 #include "foundation/path_interface.h"
+#include "graphics/camera.h"
+#include "graphics/d3d_renderer.h"
 #include "support/audio_fixtures.h"
 #include "support/test_support.h"
 
@@ -370,3 +372,20 @@ TEST_F(SOUND_STACK_TEST, sound_off_runs_mute_and_every_call_is_harmless)
 }
 
 }  // namespace
+
+TEST_F(SOUND_MNGR_TEST, the_listener_follows_the_renderers_active_camera)
+{
+    CAMERA camera;
+    camera.set_position(3, 4, 5);
+    camera.activate();
+    manager->start();
+    manager->update_listener(100);
+    EXPECT_EQ(library->listener.x, 3);
+    EXPECT_EQ(library->listener.y, 4);
+    EXPECT_EQ(library->listener.z, 5);
+    EXPECT_EQ(library->velocity.z, 0) << "the camera has not moved since start";
+    D3D_RENDERER::get_instance()->set_camera(nullptr);
+    int applied = library->applied;
+    manager->update_listener(100);
+    EXPECT_EQ(library->applied, applied) << "no camera, no listener update";
+}

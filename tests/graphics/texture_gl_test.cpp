@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "graphics/camera.h"
+#include "graphics/render_list.h"
 #include "platform/test_window.h"
 #include "texture_fixture.h"
 
@@ -132,6 +134,75 @@ TEST_F(TEXTURE_GL_TEST, a_bitmap_shows_its_colours_from_the_image_and_then_from_
     EXPECT_EQ(second.get_level_count(), 7);
     draw(&second);
     expect_quadrants();
+}
+
+// A world quad in front of a camera, queued on the render list as an object
+// would queue itself each frame.
+struct TEXTURED_QUAD_JOB : RENDER_LIST::RENDER_JOB {
+    TEXTURE* texture = nullptr;
+    int draws = 0;
+    void render() override
+    {
+        struct XYZ_TEX1 {
+            float x, y, z, u, v;
+        };
+        // Half a side of 2 at z = 0: seen from 10 units, it covers the middle of the
+        // screen (a 45 degree view shows +-4.14 units up and down there).
+        const XYZ_TEX1 v[6] = {{-2, 2, 0, 0, 0}, {2, 2, 0, 1, 0},  {-2, -2, 0, 0, 1},
+                               {2, 2, 0, 1, 0},  {2, -2, 0, 1, 1}, {-2, -2, 0, 0, 1}};
+        D3D_RENDERER* r = D3D_RENDERER::get_instance();
+        r->set_world_identity();
+        texture->set_to_stage(0);
+        r->get_device()->set_vertex_shader(FVF_XYZ | FVF_TEX1);
+        r->get_device()->draw_primitive_up(PT_TRIANGLELIST, 2, v, sizeof v[0]);
+        D3D_RENDERER::clear_texture(0);
+        ++draws;
+    }
+};
+
+TEST_F(TEXTURE_GL_TEST, a_textured_quad_drawn_through_the_render_list_shows_the_image_where_the_camera_sees_it)
+{
+    ASSERT_TRUE(write_bmp_image("Tex\\field.bmp", quadrant_image(64, 64)));
+    PATH_INTERFACE paths;
+    paths.set_roots("", "");
+    paths.init_sub_folders();
+    TEXTURE* texture = manager->get_texture("field.bmp", &paths);
+    ASSERT_NE(texture->get_texture(), nullptr);
+
+    CAMERA camera;
+    camera.init(nullptr, 0, 0, -10, 1, 100);  // looking along +z, y up
+    camera.activate();
+    TEXTURED_QUAD_JOB job;
+    job.texture = texture;
+    D3DXVECTOR3 centre(0, 0, 0);
+    job.calc_depth(&centre);
+    EXPECT_FLOAT_EQ(job.depth, 100.0f);
+
+    D3D_RENDERER* r = D3D_RENDERER::get_instance();
+    r->enable_lighting(FALSE);
+    r->clear_target(0xFF000000);
+    r->clear_zbuffer();
+    ASSERT_TRUE(r->begin_scene());
+    RENDER_LIST::get_instance()->add_job(&job);
+    RENDER_LIST::get_instance()->render();
+    r->end_scene();
+    EXPECT_EQ(job.draws, 1);
+    EXPECT_EQ(RENDER_LIST::get_instance()->get_opaque_count(), 0) << "the list is empty after its pass";
+
+    // The quad spans 2/4.14 of the half height (about 15 of 32 pixels) and, with the
+    // 4:3 projection on a square target, about 11.6 of 32 pixels across.
+    const struct {
+        int x, y;
+        RGB want;
+    } spots[] = {{26, 24, {255, 0, 0}}, {38, 24, {0, 255, 0}}, {26, 40, {0, 0, 255}},
+                 {38, 40, {255, 255, 255}}, {3, 3, {0, 0, 0}},   {60, 32, {0, 0, 0}}};
+    for (const auto& s : spots) {
+        const RGB got = pixel(s.x, s.y);
+        EXPECT_NEAR(got.r, s.want.r, 8) << s.x << "," << s.y;
+        EXPECT_NEAR(got.g, s.want.g, 8) << s.x << "," << s.y;
+        EXPECT_NEAR(got.b, s.want.b, 8) << s.x << "," << s.y;
+    }
+    D3D_RENDERER::get_instance()->set_camera(nullptr);
 }
 
 }  // namespace

@@ -20,6 +20,14 @@ protected:
         16 + 8 * (64 * 32 + 32 * 16 + 16 * 8 + 8 * 4 + 4 * 2 + 2 * 1 + 1 + 1 + 1);
 
     void write_rock() { write_bmp("Tex\\rock.bmp", quadrant_image(256, 128)); }
+    // Writes `bytes` to `file` and loads the DXT1 texture at `path` into t, with
+    // an empty log.
+    void load_with(TEXTURE* t, const char* file, const std::string& bytes, const char* path)
+    {
+        LOGFILE::redirect_for_tests((folder + "/test.log").c_str());
+        write_file(file, bytes);
+        t->load(path, 0, 0, FMT_DXT1, TRUE);
+    }
 };
 
 TEST_F(TEXTURE_TEST, a_dxt1_name_loads_its_bmp_and_writes_the_cache_it_was_named_by)
@@ -138,10 +146,8 @@ TEST_F(TEXTURE_TEST, a_broken_cache_is_rebuilt_from_the_image_with_one_log_line)
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
-        LOGFILE::redirect_for_tests((folder + "/test.log").c_str());
-        write_file("Tex/rock.DXT1", c.bytes);
         TEXTURE t;
-        t.load("Tex\\rock.bmp", 0, 0, FMT_DXT1, TRUE);
+        load_with(&t, "Tex/rock.DXT1", c.bytes, "Tex\\rock.bmp");
         ASSERT_NE(t.get_texture(), nullptr);
         EXPECT_EQ(t.get_width(), 256);
         EXPECT_EQ(level_bytes(&t, 0), level_bytes(&reference, 0));
@@ -232,10 +238,8 @@ TEST_F(TEXTURE_TEST, a_corrupt_image_leaves_the_texture_empty_and_writes_no_cach
     const CASE cases[] = {{"not an image", "this is no bitmap"}, {"pixels cut", cut}, {"empty", ""}};
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
-        LOGFILE::redirect_for_tests((folder + "/test.log").c_str());
-        write_file("Tex/bad.bmp", c.bytes);
         TEXTURE t;
-        t.load("Tex\\bad.bmp", 0, 0, FMT_DXT1, TRUE);
+        load_with(&t, "Tex/bad.bmp", c.bytes, "Tex\\bad.bmp");
         EXPECT_EQ(t.get_texture(), nullptr);
         EXPECT_FALSE(fs_exists("Tex\\bad.DXT1"));
         const std::vector<std::string> lines = log_lines();
