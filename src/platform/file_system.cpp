@@ -55,6 +55,7 @@ std::string native_path(const char* path)
             c = '/';
         }
     }
+    const bool absolute = !in.empty() && in[0] == '/';
     std::vector<std::string> parts;
     size_t start = 0;
     while (start <= in.size()) {
@@ -62,17 +63,31 @@ std::string native_path(const char* path)
         if (slash == std::string::npos) {
             slash = in.size();
         }
-        if (slash > start) {
-            parts.push_back(in.substr(start, slash - start));
-        }
+        std::string part = in.substr(start, slash - start);
         start = slash + 1;
+        // "." and ".." are taken by their text, as Windows does: "Nope\..\Data"
+        // is "Data" whether or not "Nope" exists.
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == ".." && !parts.empty() && parts.back() != "..") {
+            parts.pop_back();
+            continue;
+        }
+        if (part == ".." && absolute) {
+            continue;  // above the root is the root
+        }
+        parts.push_back(part);
     }
-    std::string out = (!in.empty() && in[0] == '/') ? "/" : "";
+    if (parts.empty() && !absolute) {
+        return in.empty() ? std::string() : std::string(".");
+    }
+    std::string out = absolute ? "/" : "";
     bool resolving = true;
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
         std::string candidate = out + part;
-        if (resolving && part != "." && part != ".." && !exists_any(candidate)) {
+        if (resolving && part != ".." && !exists_any(candidate)) {
             std::string dir = out.empty() ? "." : out;
             std::string match = find_ignoring_case(dir, part);
             if (!match.empty()) {
@@ -106,7 +121,15 @@ FILE* fs_open(const char* path, const char* mode)
     }
     m[n++] = 'e';  // close on exec: a started program never inherits our files
     m[n] = 0;
-    return std::fopen(native_path(path).c_str(), m);
+    FILE* f = std::fopen(native_path(path).c_str(), m);
+    // Linux opens a folder for reading; a folder is never the file the game asked for.
+    struct stat st;
+    if (f && ::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return f;
 }
 
 bool fs_exists(const char* path)

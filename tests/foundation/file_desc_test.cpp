@@ -387,6 +387,8 @@ TEST(FileDesc, MissingFileAndClosedFileGiveFailureResults)
     EXPECT_EQ(d.tell(), 0);
     EXPECT_TRUE(d.write_int(5));  // nothing happens
     EXPECT_FALSE(d.open_write((dir + "\\NoFolder\\Out.txt").c_str()));
+    EXPECT_FALSE(d.open_read(dir.c_str()));  // a folder where the file should be
+    EXPECT_FALSE(d.read_word(w, sizeof w));
 }
 
 TEST(FileDesc, WritersPutDownExactlyTheirText)

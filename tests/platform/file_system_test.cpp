@@ -50,3 +50,59 @@ TEST(FileSystem, MakeFolderMakesParents)
     EXPECT_TRUE(platform::fs_make_folder(path.c_str()));
     EXPECT_TRUE(platform::fs_is_folder((dir + "/Levels/Desert00/Tiles").c_str()));
 }
+
+TEST(FileSystem, DotDotIsTakenByItsTextAsOnWindows)
+{
+    std::string dir = kt_test::make_temp_folder("fs");
+    kt_test::write_file(dir + "/Data/Tex/Sky.bmp", "sky");
+    struct CASE {
+        std::string game_path;
+        bool found;
+    } cases[] = {
+        {dir + "\\DATA\\Meshes\\..\\TEX\\sky.BMP", true},  // a missing folder before ".." does not matter
+        {dir + "\\data\\tex\\..\\..\\Data\\.\\Tex\\SKY.bmp", true},
+        {dir + "\\Data\\Tex\\..\\Sky.bmp", false},
+        {dir + "\\Data\\..\\..\\" + dir.substr(dir.rfind('/') + 1) + "\\Data\\Tex\\Sky.bmp", true},
+    };
+    for (const CASE& c : cases) {
+        EXPECT_EQ(platform::fs_exists(c.game_path.c_str()), c.found) << c.game_path;
+    }
+    EXPECT_EQ(platform::native_path((dir + "\\data\\Nope\\..\\tex\\").c_str()), dir + "/Data/Tex/");
+    EXPECT_EQ(platform::native_path("Data\\.."), ".");
+    EXPECT_EQ(platform::native_path("..\\..\\x"), "../../x");
+    EXPECT_EQ(platform::native_path("/..\\.."), "/");
+}
+
+TEST(FileSystem, AFolderIsNoFileWhereAFileIsExpected)
+{
+    std::string dir = kt_test::make_temp_folder("fs");
+    ASSERT_TRUE(platform::fs_make_folder((dir + "\\Data\\Level.txt").c_str()));
+    const std::string path = dir + "\\data\\LEVEL.TXT";
+    EXPECT_EQ(platform::fs_open(path.c_str(), "rb"), nullptr);
+    EXPECT_EQ(platform::fs_open(path.c_str(), "wb"), nullptr);
+    EXPECT_FALSE(platform::fs_exists(path.c_str()));
+    EXPECT_EQ(platform::fs_size(path.c_str()), 0);
+    std::string bytes = "kept";
+    EXPECT_FALSE(platform::fs_read_whole_file(path.c_str(), &bytes));
+    EXPECT_FALSE(platform::fs_write_whole_file(path.c_str(), "x", 1));
+    EXPECT_TRUE(platform::fs_is_folder(path.c_str()));
+    EXPECT_FALSE(platform::fs_exists((dir + "/Data/Level.txt.new").c_str()));
+}
+
+TEST(FileSystem, ANameThatExistsTwiceInDifferentCasesAlwaysMeansTheSameFile)
+{
+    std::string dir = kt_test::make_temp_folder("fs");
+    kt_test::write_file(dir + "/heli.msh", "small");
+    kt_test::write_file(dir + "/HELI.MSH", "CAPITALS");
+    // The exact name wins; any other spelling takes the first name in byte order.
+    EXPECT_EQ(platform::native_path((dir + "\\heli.msh").c_str()), dir + "/heli.msh");
+    EXPECT_EQ(platform::native_path((dir + "\\HELI.MSH").c_str()), dir + "/HELI.MSH");
+    const std::string other = dir + "\\Heli.Msh";
+    EXPECT_EQ(platform::native_path(other.c_str()), dir + "/HELI.MSH");
+    ASSERT_TRUE(platform::fs_write_whole_file(other.c_str(), "new", 3));
+    std::string bytes;
+    ASSERT_TRUE(platform::fs_read_whole_file(other.c_str(), &bytes));
+    EXPECT_EQ(bytes, "new");
+    EXPECT_EQ(kt_test::read_file(dir + "/HELI.MSH"), "new");
+    EXPECT_EQ(kt_test::read_file(dir + "/heli.msh"), "small");  // the other file is left alone
+}
