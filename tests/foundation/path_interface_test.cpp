@@ -91,7 +91,7 @@ TEST(PathInterface, LongLevelNamesAreCutAndFilesAreFoundInAnyCase)
     EXPECT_FALSE(paths.file_exists(paths.get_path(-1, "other.txt")));
     kt_test::write_file(dir + "/Levels/Desert02/Level.txt", "x");
     EXPECT_FALSE(paths.file_exists(paths.get_folder(-1)));  // a folder is no file
-    EXPECT_FALSE(paths.file_exists(paths.get_path(-1, "LEVELS\desert02")));
+    EXPECT_FALSE(paths.file_exists(paths.get_path(-1, "LEVELS\\desert02")));
     paths.set_level("ANameOfFarMoreThan24Characters");
     EXPECT_EQ(std::string(paths.get_path(12, "x")), dir + "\\Levels\\ANameOfFarMoreThan24Char\\Player\\x");
     char text[8] = "abc";
