@@ -249,6 +249,30 @@ TEST_F(AUDIO_TEST, a_channel_made_paused_sounds_once_resumed)
     EXPECT_GT(loudness(), 0.05f);
 }
 
+// Channels are reused once stopped or finished; a paused playback on such a
+// channel must wait for its resume like one on a fresh channel.
+TEST_F(AUDIO_TEST, a_channel_made_paused_on_a_reused_slot_waits_for_its_resume)
+{
+    ASSERT_TRUE(open());
+    listener_at_origin();
+    AUDIO_HANDLE sample = tone(true);
+    D3DXVECTOR3 p(0, 0, 1);
+    for (bool stopped_by_hand : {true, false}) {
+        AUDIO_HANDLE first = device.play_sample_3d(sample, &p, nullptr, nullptr, stopped_by_hand, false);
+        if (stopped_by_hand)
+            device.stop_channel(first);
+        else
+            listen(44100 / 4);  // the tone lasts a tenth of a second and ends by itself
+        ASSERT_EQ(device.get_channel_state(first), AUDIO_STOPPED);
+        AUDIO_HANDLE channel = device.play_sample_3d(sample, &p, nullptr, nullptr, true, true);
+        EXPECT_EQ(device.get_channel_state(channel), AUDIO_PAUSED) << stopped_by_hand;
+        EXPECT_LT(loudness(), 1e-4f);
+        device.pause_channel(channel, false);
+        EXPECT_GT(loudness(), 0.05f) << stopped_by_hand;
+        device.stop_channel(channel);
+    }
+}
+
 TEST_F(AUDIO_TEST, a_mute_device_takes_every_call_and_gives_no_handles)
 {
     EXPECT_FALSE(open(32, AUDIO_QUALITY::OFF));
