@@ -160,6 +160,30 @@ TEST_F(AUDIO_TEST, a_3d_sound_beyond_its_maximum_distance_is_silent)
     EXPECT_LT(loudness(), 1e-4f);
 }
 
+// Cones in whole degrees: a sound turned away from the listener, outside its
+// outer cone, plays at the outside volume; inside its inner cone at full level.
+TEST_F(AUDIO_TEST, a_sound_turned_away_plays_at_its_outside_volume)
+{
+    struct {
+        int inside, outside, outside_volume;
+        float away_ratio;
+    } cases[] = {{90, 180, 50, 0.5f}, {90, 180, 0, 0.0f}, {360, 360, 0, 1.0f}, {0, 0, 25, 0.25f}};
+    ASSERT_TRUE(open());
+    listener_at_origin();
+    AUDIO_HANDLE sample = tone(true);
+    D3DXVECTOR3 p(0, 0, 2), toward(0, 0, -1), away(0, 0, 1);
+    for (const auto& c : cases) {
+        device.set_sample_cone(sample, c.inside, c.outside, c.outside_volume);
+        AUDIO_HANDLE channel = device.play_sample_3d(sample, &p, &toward, nullptr, true, false);
+        device.apply_3d();
+        float facing = loudness();
+        device.set_channel_3d(channel, &p, &away, nullptr);
+        device.apply_3d();
+        EXPECT_NEAR(loudness() / facing, c.away_ratio, 0.03f) << c.inside << " " << c.outside;
+        device.stop_channel(channel);
+    }
+}
+
 TEST_F(AUDIO_TEST, volume_50_halves_the_amplitude)
 {
     struct {
