@@ -315,6 +315,28 @@ protected:
     SOUND_MNGR* manager = SOUND_MNGR::get_instance();
 };
 
+struct FLAG_SYNC : SYNC_MODSAMPLE {
+    std::atomic<int> hits{0};
+    void on_sync(DWORD, DWORD) override { hits++; }
+};
+
+// The music "song.mod" loaded: one C-5 of instrument 1 at row 2, then back to the
+// start at row 4. The sync returned waits for that note and is not yet added.
+class SOUND_SYNC_TEST : public SOUND_STACK_TEST {
+protected:
+    FLAG_SYNC* song_with_sync(const char* quality)
+    {
+        init(quality);
+        kt_test::write_file(sound_root + "/Other/song.mod",
+                            kt_test::make_mod(1, {{0, 2, 0, 428, 1, 0, 0}, {0, 4, 1, 0, 0, 0xD, 0}}));
+        manager->load_music("song.mod", PATHS);
+        auto* sync = new FLAG_SYNC;
+        sync->instrument = 1;
+        sync->note = 60;
+        return sync;
+    }
+};
+
 TEST_F(SOUND_STACK_TEST, a_2d_setting_is_heard_at_the_sound_volume)
 {
     init("Low");
@@ -333,21 +355,9 @@ TEST_F(SOUND_STACK_TEST, a_2d_setting_is_heard_at_the_sound_volume)
     EXPECT_LT(loudness(), 1e-4f);
 }
 
-struct FLAG_SYNC : SYNC_MODSAMPLE {
-    std::atomic<int> hits{0};
-    void on_sync(DWORD, DWORD) override { hits++; }
-};
-
-TEST_F(SOUND_STACK_TEST, a_music_sync_fires_and_a_dead_one_is_gone)
+TEST_F(SOUND_SYNC_TEST, a_music_sync_fires_and_a_dead_one_is_gone)
 {
-    init("High");
-    // One C-5 of instrument 1 at row 2, then back to the start at row 4.
-    kt_test::write_file(sound_root + "/Other/song.mod",
-                        kt_test::make_mod(1, {{0, 2, 0, 428, 1, 0, 0}, {0, 4, 1, 0, 0, 0xD, 0}}));
-    manager->load_music("song.mod", PATHS);
-    auto* sync = new FLAG_SYNC;
-    sync->instrument = 1;
-    sync->note = 60;
+    FLAG_SYNC* sync = song_with_sync("High");
     manager->add_music_sync(sync);
     EXPECT_NE(sync->hsync, 0u);
     manager->play_music();
@@ -361,15 +371,9 @@ TEST_F(SOUND_STACK_TEST, a_music_sync_fires_and_a_dead_one_is_gone)
 
 // Adding a callback that is already on the music (a level restarted without
 // removing it) must not leave a second registration that outlives the object.
-TEST_F(SOUND_STACK_TEST, a_sync_added_twice_fires_once_a_note_and_is_gone_with_its_object)
+TEST_F(SOUND_SYNC_TEST, a_sync_added_twice_fires_once_a_note_and_is_gone_with_its_object)
 {
-    init("Low");
-    kt_test::write_file(sound_root + "/Other/song.mod",
-                        kt_test::make_mod(1, {{0, 2, 0, 428, 1, 0, 0}, {0, 4, 1, 0, 0, 0xD, 0}}));
-    manager->load_music("song.mod", PATHS);
-    auto* sync = new FLAG_SYNC;
-    sync->instrument = 1;
-    sync->note = 60;
+    FLAG_SYNC* sync = song_with_sync("Low");
     manager->add_music_sync(sync);
     manager->add_music_sync(sync);
     manager->play_music();
