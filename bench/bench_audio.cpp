@@ -1,11 +1,11 @@
 // 32 looping 3D channels and one tracker module on the loopback device, the
 // listener moving every frame (60 frames a second). Reported: CPU time per second
-// of audio, mixing and music decoding included.
+// of audio, mixing and music decoding included, as CPU time of the rendering thread.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,13 @@ std::string temp_file(const char* name, const std::string& bytes)
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     return path;
+}
+
+double thread_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void put(std::string* s, unsigned v, int bytes)
@@ -99,7 +106,9 @@ void BM_32_channels_and_a_module(benchmark::State& state)
     constexpr int FRAME = 735;  // 1/60 s at 44100 Hz
     std::vector<float> mix(FRAME * 2);
     int frame = 0;
-    auto begin = std::chrono::steady_clock::now();
+    // The mixer and the music decoder both run on this thread for a loopback
+    // device, so its CPU time is the cost; wall time would count a busy machine.
+    double cpu_begin = thread_cpu_seconds();
     for (auto _ : state) {
         // One second of audio, 60 game frames.
         for (int f = 0; f < 60; f++, frame++) {
@@ -109,7 +118,7 @@ void BM_32_channels_and_a_module(benchmark::State& state)
             device.render(mix.data(), FRAME);
         }
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    double seconds = thread_cpu_seconds() - cpu_begin;
     // Each iteration is one second of audio.
     state.counters["percent_of_one_core"] = seconds / static_cast<double>(state.iterations()) * 100.0;
     state.SetLabel(state.range(0) ? "full quality (HRTF)" : "low quality (panning)");

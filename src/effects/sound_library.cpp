@@ -74,6 +74,8 @@ BOOL BRIDGE_BASS::MUSIK_MUSIC::set_channel_volume(int channel, int volume)
 
 void BRIDGE_BASS::MUSIK_MUSIC::add_sync(SYNC_MODSAMPLE* sync)
 {
+    // Added again: the old registration goes, or it would outlive the object.
+    if (sync->hsync) device->remove_sync(sync->hsync);
     sync->hsync = device->add_sync(handle, sync->instrument, sync->note, sync_proc, sync);
 }
 

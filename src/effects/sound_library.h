@@ -26,7 +26,11 @@ public:
     // Removes the callback from the music, so that a dead object is never called.
     virtual ~SYNC_MODSAMPLE();
     // `channel` is the music's handle, `data` the tracker channel that played the note.
-    virtual void on_sync(DWORD channel, DWORD data) = 0;
+    // The empty body is for the audio thread only: a note heard while a derived
+    // object is already destroyed and this destructor has not yet removed the
+    // callback lands here instead of on a pure function. Every user overrides it;
+    // one whose on_sync reads its own members removes the sync in its own destructor.
+    virtual void on_sync(DWORD channel, DWORD data) {}
 
     HSYNC hsync = 0;
     int instrument = 0;

@@ -362,7 +362,9 @@ AUDIO_HANDLE prepare(AUDIO_DEVICE::IMPL& d, AUDIO_HANDLE sample_handle, bool is3
     c->sample = sample;
     c->is3d = is3d && s->is3d;
     c->started = ++d.play_count;
-    alSourceStop(source);
+    // Rewound, not merely stopped: a reused source must leave AL_STOPPED, or a
+    // playback made paused would look finished before it is ever resumed.
+    alSourceRewind(source);
     alSourcei(source, AL_BUFFER, static_cast<ALint>(s->buffer));
     alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcef(source, AL_PITCH, 1.0f);

@@ -12,6 +12,7 @@
 #include "foundation/path_interface.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
+#include "platform/d3dx_math.h"
 #include "support/audio_fixtures.h"
 #include "support/test_support.h"
 
@@ -53,10 +54,12 @@ struct RECORDING_LIBRARY : SOUNDLIB_BASS {
         velocity = *v;
         return sample + 1000;
     }
-    void set_listener(const D3DXVECTOR3* p, const D3DXVECTOR3* v, const D3DXVECTOR3*, const D3DXVECTOR3*) override
+    void set_listener(const D3DXVECTOR3* p, const D3DXVECTOR3* v, const D3DXVECTOR3* f, const D3DXVECTOR3* t) override
     {
         listener = *p;
         velocity = *v;
+        front = *f;
+        top = *t;
     }
     void apply_3d() override { applied++; }
 
@@ -64,7 +67,7 @@ struct RECORDING_LIBRARY : SOUNDLIB_BASS {
     std::vector<HSAMPLE> frees;
     float sound_volume = -1, music_volume = -1, current_music_volume = -1, channel_volume = -1;
     float distances[2] = {}, cone[3] = {};
-    D3DXVECTOR3 velocity{9, 9, 9}, listener{9, 9, 9};
+    D3DXVECTOR3 velocity{9, 9, 9}, listener{9, 9, 9}, front{9, 9, 9}, top{9, 9, 9};
     int applied = 0;
 };
 
@@ -312,6 +315,28 @@ protected:
     SOUND_MNGR* manager = SOUND_MNGR::get_instance();
 };
 
+struct FLAG_SYNC : SYNC_MODSAMPLE {
+    std::atomic<int> hits{0};
+    void on_sync(DWORD, DWORD) override { hits++; }
+};
+
+// The music "song.mod" loaded: one C-5 of instrument 1 at row 2, then back to the
+// start at row 4. The sync returned waits for that note and is not yet added.
+class SOUND_SYNC_TEST : public SOUND_STACK_TEST {
+protected:
+    FLAG_SYNC* song_with_sync(const char* quality)
+    {
+        init(quality);
+        kt_test::write_file(sound_root + "/Other/song.mod",
+                            kt_test::make_mod(1, {{0, 2, 0, 428, 1, 0, 0}, {0, 4, 1, 0, 0, 0xD, 0}}));
+        manager->load_music("song.mod", PATHS);
+        auto* sync = new FLAG_SYNC;
+        sync->instrument = 1;
+        sync->note = 60;
+        return sync;
+    }
+};
+
 TEST_F(SOUND_STACK_TEST, a_2d_setting_is_heard_at_the_sound_volume)
 {
     init("Low");
@@ -330,21 +355,9 @@ TEST_F(SOUND_STACK_TEST, a_2d_setting_is_heard_at_the_sound_volume)
     EXPECT_LT(loudness(), 1e-4f);
 }
 
-struct FLAG_SYNC : SYNC_MODSAMPLE {
-    std::atomic<int> hits{0};
-    void on_sync(DWORD, DWORD) override { hits++; }
-};
-
-TEST_F(SOUND_STACK_TEST, a_music_sync_fires_and_a_dead_one_is_gone)
+TEST_F(SOUND_SYNC_TEST, a_music_sync_fires_and_a_dead_one_is_gone)
 {
-    init("High");
-    // One C-5 of instrument 1 at row 2, then back to the start at row 4.
-    kt_test::write_file(sound_root + "/Other/song.mod",
-                        kt_test::make_mod(1, {{0, 2, 0, 428, 1, 0, 0}, {0, 4, 1, 0, 0, 0xD, 0}}));
-    manager->load_music("song.mod", PATHS);
-    auto* sync = new FLAG_SYNC;
-    sync->instrument = 1;
-    sync->note = 60;
+    FLAG_SYNC* sync = song_with_sync("High");
     manager->add_music_sync(sync);
     EXPECT_NE(sync->hsync, 0u);
     manager->play_music();
@@ -354,6 +367,20 @@ TEST_F(SOUND_STACK_TEST, a_music_sync_fires_and_a_dead_one_is_gone)
     loudness(5 * 5292);
     manager->set_music_position(0, 2);
     loudness(5292);
+}
+
+// Adding a callback that is already on the music (a level restarted without
+// removing it) must not leave a second registration that outlives the object.
+TEST_F(SOUND_SYNC_TEST, a_sync_added_twice_fires_once_a_note_and_is_gone_with_its_object)
+{
+    FLAG_SYNC* sync = song_with_sync("Low");
+    manager->add_music_sync(sync);
+    manager->add_music_sync(sync);
+    manager->play_music();
+    loudness(3 * 5292);
+    EXPECT_EQ(sync->hits, 1);
+    delete sync;
+    loudness(5 * 5292);  // rows 2 again: nothing may call the dead object
 }
 
 TEST_F(SOUND_STACK_TEST, sound_off_runs_mute_and_every_call_is_harmless)
@@ -384,6 +411,21 @@ TEST_F(SOUND_MNGR_TEST, the_listener_follows_the_renderers_active_camera)
     EXPECT_EQ(library->listener.y, 4);
     EXPECT_EQ(library->listener.z, 5);
     EXPECT_EQ(library->velocity.z, 0) << "the camera has not moved since start";
+    // A camera looking straight down at the play field, the top of the screen
+    // ahead: the listener faces down the view axis with the camera's up as its top.
+    D3DXMATRIX down;
+    D3DXMatrixIdentity(&down);
+    down._21 = 0, down._22 = 0, down._23 = 1;
+    down._31 = 0, down._32 = -1, down._33 = 0;
+    down._41 = 3, down._42 = 40, down._43 = 5;
+    camera.set_matrix(&down);
+    manager->start();
+    manager->update_listener(100);
+    EXPECT_EQ(library->listener.y, 40);
+    EXPECT_EQ(library->front.y, -1);
+    EXPECT_EQ(library->front.z, 0);
+    EXPECT_EQ(library->top.z, 1);
+    EXPECT_EQ(library->top.y, 0);
     D3D_RENDERER::get_instance()->set_camera(nullptr);
     int applied = library->applied;
     manager->update_listener(100);

@@ -160,6 +160,30 @@ TEST_F(AUDIO_TEST, a_3d_sound_beyond_its_maximum_distance_is_silent)
     EXPECT_LT(loudness(), 1e-4f);
 }
 
+// Cones in whole degrees: a sound turned away from the listener, outside its
+// outer cone, plays at the outside volume; inside its inner cone at full level.
+TEST_F(AUDIO_TEST, a_sound_turned_away_plays_at_its_outside_volume)
+{
+    struct {
+        int inside, outside, outside_volume;
+        float away_ratio;
+    } cases[] = {{90, 180, 50, 0.5f}, {90, 180, 0, 0.0f}, {360, 360, 0, 1.0f}, {0, 0, 25, 0.25f}};
+    ASSERT_TRUE(open());
+    listener_at_origin();
+    AUDIO_HANDLE sample = tone(true);
+    D3DXVECTOR3 p(0, 0, 2), toward(0, 0, -1), away(0, 0, 1);
+    for (const auto& c : cases) {
+        device.set_sample_cone(sample, c.inside, c.outside, c.outside_volume);
+        AUDIO_HANDLE channel = device.play_sample_3d(sample, &p, &toward, nullptr, true, false);
+        device.apply_3d();
+        float facing = loudness();
+        device.set_channel_3d(channel, &p, &away, nullptr);
+        device.apply_3d();
+        EXPECT_NEAR(loudness() / facing, c.away_ratio, 0.03f) << c.inside << " " << c.outside;
+        device.stop_channel(channel);
+    }
+}
+
 TEST_F(AUDIO_TEST, volume_50_halves_the_amplitude)
 {
     struct {
@@ -247,6 +271,30 @@ TEST_F(AUDIO_TEST, a_channel_made_paused_sounds_once_resumed)
     EXPECT_LT(loudness(), 1e-4f);
     device.pause_channel(channel, false);
     EXPECT_GT(loudness(), 0.05f);
+}
+
+// Channels are reused once stopped or finished; a paused playback on such a
+// channel must wait for its resume like one on a fresh channel.
+TEST_F(AUDIO_TEST, a_channel_made_paused_on_a_reused_slot_waits_for_its_resume)
+{
+    ASSERT_TRUE(open());
+    listener_at_origin();
+    AUDIO_HANDLE sample = tone(true);
+    D3DXVECTOR3 p(0, 0, 1);
+    for (bool stopped_by_hand : {true, false}) {
+        AUDIO_HANDLE first = device.play_sample_3d(sample, &p, nullptr, nullptr, stopped_by_hand, false);
+        if (stopped_by_hand)
+            device.stop_channel(first);
+        else
+            listen(44100 / 4);  // the tone lasts a tenth of a second and ends by itself
+        ASSERT_EQ(device.get_channel_state(first), AUDIO_STOPPED);
+        AUDIO_HANDLE channel = device.play_sample_3d(sample, &p, nullptr, nullptr, true, true);
+        EXPECT_EQ(device.get_channel_state(channel), AUDIO_PAUSED) << stopped_by_hand;
+        EXPECT_LT(loudness(), 1e-4f);
+        device.pause_channel(channel, false);
+        EXPECT_GT(loudness(), 0.05f) << stopped_by_hand;
+        device.stop_channel(channel);
+    }
 }
 
 TEST_F(AUDIO_TEST, a_mute_device_takes_every_call_and_gives_no_handles)
