@@ -469,6 +469,44 @@ TEST_F(LOST_DEVICE, begin_scene_starts_every_pooled_buffer_empty)
     EXPECT_EQ(vb_dyn->get_write_position(), 65535);
 }
 
+// A clock that moves 1 ms each time it is read: a frame limit that spins on
+// it ends, and the frame timer's game time shows how long present waited.
+int64_t g_read_ticks = 1;
+int64_t g_read_frequency = 1000;
+
+TEST_F(RENDERER, present_waits_out_the_frame_limit_before_the_timer_is_sampled)
+{
+    g_read_frequency = renderer->get_frametimer()->get_frequency();
+    static const CLOCK_SOURCE clock{
+        [](int64_t* t) {
+            g_read_ticks += g_read_frequency / 1000;
+            *t = g_read_ticks;
+            return true;
+        },
+        [](int64_t* f) {
+            *f = g_read_frequency;
+            return true;
+        },
+        [] { return static_cast<DWORD>(g_read_ticks * 1000 / g_read_frequency); }};
+    set_clock_source_for_tests(&clock);
+    create("");
+    struct CASE {
+        unsigned max_fps;
+        float least, most;  // seconds between the two frame samples
+    };
+    for (const CASE& c : {CASE{0, 0.0f, 0.005f}, CASE{50, 0.02f, 0.025f}, CASE{25, 0.04f, 0.045f}}) {
+        SCOPED_TRACE(c.max_fps);
+        renderer->present(0);
+        const float before = renderer->get_frametimer()->get_time(FALSE);
+        renderer->present(c.max_fps);
+        const float waited = renderer->get_frametimer()->get_time(FALSE) - before;
+        EXPECT_GE(waited, c.least);
+        EXPECT_LE(waited, c.most);
+    }
+    renderer->destroy();
+    set_clock_source_for_tests(nullptr);
+}
+
 TEST_F(LOST_DEVICE, present_advances_the_frame_timer)
 {
     sys.clear_calls();
