@@ -313,6 +313,7 @@ struct COUNTING_LISTENER : NOTIFY_BASE {
 // A clock the test moves by hand, at the frame timer's own frequency.
 int64_t g_ticks = 1;
 int64_t g_frequency = 1000;
+int64_t g_ticks_per_read = 0;  // a clock that also moves whenever it is read
 
 class LOST_DEVICE : public RENDERER {
 protected:
@@ -322,6 +323,7 @@ protected:
         g_frequency = renderer->get_frametimer()->get_frequency();
         static const CLOCK_SOURCE clock{
             [](int64_t* t) {
+                g_ticks += g_ticks_per_read;
                 *t = g_ticks;
                 return true;
             },
@@ -469,27 +471,11 @@ TEST_F(LOST_DEVICE, begin_scene_starts_every_pooled_buffer_empty)
     EXPECT_EQ(vb_dyn->get_write_position(), 65535);
 }
 
-// A clock that moves 1 ms each time it is read: a frame limit that spins on
-// it ends, and the frame timer's game time shows how long present waited.
-int64_t g_read_ticks = 1;
-int64_t g_read_frequency = 1000;
-
-TEST_F(RENDERER, present_waits_out_the_frame_limit_before_the_timer_is_sampled)
+// With a clock that moves 1 ms at every read, a frame limit that spins on it
+// ends, and the game time between two frame samples shows how long present waited.
+TEST_F(LOST_DEVICE, present_waits_out_the_frame_limit_before_the_timer_is_sampled)
 {
-    g_read_frequency = renderer->get_frametimer()->get_frequency();
-    static const CLOCK_SOURCE clock{
-        [](int64_t* t) {
-            g_read_ticks += g_read_frequency / 1000;
-            *t = g_read_ticks;
-            return true;
-        },
-        [](int64_t* f) {
-            *f = g_read_frequency;
-            return true;
-        },
-        [] { return static_cast<DWORD>(g_read_ticks * 1000 / g_read_frequency); }};
-    set_clock_source_for_tests(&clock);
-    create("");
+    g_ticks_per_read = g_frequency / 1000;
     struct CASE {
         unsigned max_fps;
         float least, most;  // seconds between the two frame samples
@@ -503,8 +489,7 @@ TEST_F(RENDERER, present_waits_out_the_frame_limit_before_the_timer_is_sampled)
         EXPECT_GE(waited, c.least);
         EXPECT_LE(waited, c.most);
     }
-    renderer->destroy();
-    set_clock_source_for_tests(nullptr);
+    g_ticks_per_read = 0;
 }
 
 TEST_F(LOST_DEVICE, present_advances_the_frame_timer)
