@@ -700,17 +700,35 @@ HRESULT DEVICE_GL::create_texture(UINT width, UINT height, UINT levels, DWORD us
     return S_OK;
 }
 
-VERTEX_BUFFER_GL::VERTEX_BUFFER_GL(DEVICE_GL* d, UINT length, DWORD usage, DWORD fvf_, POOL pool) : fvf(fvf_)
+template <class BASE, GLenum TARGET>
+BUFFER_GL<BASE, TARGET>::BUFFER_GL(DEVICE_GL* d, UINT length, DWORD usage, POOL pool)
 {
     store.init(length, usage, pool);
     d->adopt(this);
 }
 
-void VERTEX_BUFFER_GL::release()
+template <class BASE, GLenum TARGET>
+void BUFFER_GL<BASE, TARGET>::release()
 {
-    if (device) device->forget(this, vbo, 0);
+    if (device) device->forget(this, name, 0);
     delete this;
 }
+
+template <class BASE, GLenum TARGET>
+void BUFFER_GL<BASE, TARGET>::drop_gl_objects()
+{
+    if (name) glDeleteBuffers(1, &name);
+    name = 0;
+}
+
+template <class BASE, GLenum TARGET>
+const BYTE* BUFFER_GL<BASE, TARGET>::bind_for_draw()
+{
+    return bind_buffer_store(store, TARGET, &name, &uploaded);
+}
+
+template class BUFFER_GL<VERTEX_BUFFER, GL_ARRAY_BUFFER>;
+template class BUFFER_GL<INDEX_BUFFER, GL_ELEMENT_ARRAY_BUFFER>;
 
 HRESULT VERTEX_BUFFER_GL::get_desc(VERTEX_BUFFER_DESC* out) const
 {
@@ -719,45 +737,11 @@ HRESULT VERTEX_BUFFER_GL::get_desc(VERTEX_BUFFER_DESC* out) const
     return S_OK;
 }
 
-void VERTEX_BUFFER_GL::drop_gl_objects()
-{
-    if (vbo) glDeleteBuffers(1, &vbo);
-    vbo = 0;
-}
-
-const BYTE* VERTEX_BUFFER_GL::bind_for_draw()
-{
-    return bind_buffer_store(store, GL_ARRAY_BUFFER, &vbo, &uploaded);
-}
-
-INDEX_BUFFER_GL::INDEX_BUFFER_GL(DEVICE_GL* d, UINT length, DWORD usage, FORMAT format_, POOL pool) : format(format_)
-{
-    store.init(length, usage, pool);
-    d->adopt(this);
-}
-
-void INDEX_BUFFER_GL::release()
-{
-    if (device) device->forget(this, ibo, 0);
-    delete this;
-}
-
 HRESULT INDEX_BUFFER_GL::get_desc(INDEX_BUFFER_DESC* out) const
 {
     if (!out) return ERR_INVALIDCALL;
     *out = {format, store.usage, store.pool, static_cast<UINT>(store.bytes.size())};
     return S_OK;
-}
-
-void INDEX_BUFFER_GL::drop_gl_objects()
-{
-    if (ibo) glDeleteBuffers(1, &ibo);
-    ibo = 0;
-}
-
-const BYTE* INDEX_BUFFER_GL::bind_for_draw()
-{
-    return bind_buffer_store(store, GL_ELEMENT_ARRAY_BUFFER, &ibo, &uploaded);
 }
 
 }  // namespace platform

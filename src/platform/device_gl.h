@@ -30,41 +30,47 @@ public:
     virtual ~RESOURCE_LINK_GL() = default;
 };
 
-class VERTEX_BUFFER_GL final : public VERTEX_BUFFER, public RESOURCE_LINK_GL {
+// A vertex or index buffer: its bytes in memory, and for static buffers a GL
+// buffer object of `target` uploaded again whenever the bytes changed.
+template <class BASE, GLenum TARGET>
+class BUFFER_GL : public BASE, public RESOURCE_LINK_GL {
 public:
-    VERTEX_BUFFER_GL(DEVICE_GL* d, UINT length, DWORD usage, DWORD fvf, POOL pool);
+    BUFFER_GL(DEVICE_GL* d, UINT length, DWORD usage, POOL pool);
     void release() override;
     POOL get_pool() const override { return store.pool; }
     HRESULT lock(UINT offset, UINT size, BYTE** out, DWORD flags) override { return store.lock(offset, size, out); }
     HRESULT unlock() override { return store.unlock(); }
-    HRESULT get_desc(VERTEX_BUFFER_DESC* out) const override;
     void drop_gl_objects() override;
-    // Binds GL_ARRAY_BUFFER and returns the base pointer for the arrays: the
-    // buffer's own memory for dynamic buffers, offset 0 of the uploaded VBO else.
+    // Binds the buffer's target and returns the base pointer for the arrays:
+    // the buffer's own memory for dynamic buffers, offset 0 of the uploaded
+    // buffer object else.
     const BYTE* bind_for_draw();
-    bool is_dynamic() const { return (store.usage & USAGE_DYNAMIC) != 0; }
 
     BUFFER_STORE store;
-    DWORD fvf;
-    GLuint vbo = 0;
+    GLuint name = 0;
     unsigned uploaded = 0;
 };
 
-class INDEX_BUFFER_GL final : public INDEX_BUFFER, public RESOURCE_LINK_GL {
+class VERTEX_BUFFER_GL final : public BUFFER_GL<VERTEX_BUFFER, GL_ARRAY_BUFFER> {
 public:
-    INDEX_BUFFER_GL(DEVICE_GL* d, UINT length, DWORD usage, FORMAT format, POOL pool);
-    void release() override;
-    POOL get_pool() const override { return store.pool; }
-    HRESULT lock(UINT offset, UINT size, BYTE** out, DWORD flags) override { return store.lock(offset, size, out); }
-    HRESULT unlock() override { return store.unlock(); }
-    HRESULT get_desc(INDEX_BUFFER_DESC* out) const override;
-    void drop_gl_objects() override;
-    const BYTE* bind_for_draw();
+    VERTEX_BUFFER_GL(DEVICE_GL* d, UINT length, DWORD usage, DWORD fvf_, POOL pool)
+        : BUFFER_GL(d, length, usage, pool), fvf(fvf_)
+    {
+    }
+    HRESULT get_desc(VERTEX_BUFFER_DESC* out) const override;
 
-    BUFFER_STORE store;
+    DWORD fvf;
+};
+
+class INDEX_BUFFER_GL final : public BUFFER_GL<INDEX_BUFFER, GL_ELEMENT_ARRAY_BUFFER> {
+public:
+    INDEX_BUFFER_GL(DEVICE_GL* d, UINT length, DWORD usage, FORMAT format_, POOL pool)
+        : BUFFER_GL(d, length, usage, pool), format(format_)
+    {
+    }
+    HRESULT get_desc(INDEX_BUFFER_DESC* out) const override;
+
     FORMAT format;
-    GLuint ibo = 0;
-    unsigned uploaded = 0;
 };
 
 class TEXTURE_GL final : public TEXTURE_2D, public RESOURCE_LINK_GL {
@@ -176,8 +182,8 @@ public:
     };
 
 private:
-    friend class VERTEX_BUFFER_GL;
-    friend class INDEX_BUFFER_GL;
+    template <class, GLenum>
+    friend class BUFFER_GL;
     friend class TEXTURE_GL;
 
     // device_gl_state.cpp

@@ -140,7 +140,11 @@ void TEXTURE_GL::apply_sampler(const DWORD* s, bool has_aniso, float max_aniso)
     const GLint top = static_cast<GLint>(store.levels.size()) - 1;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min<GLint>(static_cast<GLint>(s[TSS_MAXMIPLEVEL]), top));
     if (has_aniso) {
-        const bool aniso = s[TSS_MINFILTER] == TEXF_ANISOTROPIC || s[TSS_MAGFILTER] == TEXF_ANISOTROPIC;
+        // GL's anisotropy is one setting of the whole texture, while the classic
+        // device applies it to minification only: an anisotropic magnification
+        // filter alone samples as linear. (llvmpipe still widens magnified
+        // texels once anisotropy is on, whatever the magnification filter.)
+        const bool aniso = s[TSS_MINFILTER] == TEXF_ANISOTROPIC;
         const float a = aniso ? std::min(static_cast<float>(s[TSS_MAXANISOTROPY] ? s[TSS_MAXANISOTROPY] : 1), max_aniso) : 1.0f;
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, a);
     }

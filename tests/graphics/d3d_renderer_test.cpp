@@ -313,6 +313,7 @@ struct COUNTING_LISTENER : NOTIFY_BASE {
 // A clock the test moves by hand, at the frame timer's own frequency.
 int64_t g_ticks = 1;
 int64_t g_frequency = 1000;
+int64_t g_ticks_per_read = 0;  // a clock that also moves whenever it is read
 
 class LOST_DEVICE : public RENDERER {
 protected:
@@ -322,6 +323,7 @@ protected:
         g_frequency = renderer->get_frametimer()->get_frequency();
         static const CLOCK_SOURCE clock{
             [](int64_t* t) {
+                g_ticks += g_ticks_per_read;
                 *t = g_ticks;
                 return true;
             },
@@ -467,6 +469,27 @@ TEST_F(LOST_DEVICE, begin_scene_starts_every_pooled_buffer_empty)
     renderer->present(0);
     ASSERT_TRUE(renderer->begin_scene());
     EXPECT_EQ(vb_dyn->get_write_position(), 65535);
+}
+
+// With a clock that moves 1 ms at every read, a frame limit that spins on it
+// ends, and the game time between two frame samples shows how long present waited.
+TEST_F(LOST_DEVICE, present_waits_out_the_frame_limit_before_the_timer_is_sampled)
+{
+    g_ticks_per_read = g_frequency / 1000;
+    struct CASE {
+        unsigned max_fps;
+        float least, most;  // seconds between the two frame samples
+    };
+    for (const CASE& c : {CASE{0, 0.0f, 0.005f}, CASE{50, 0.02f, 0.025f}, CASE{25, 0.04f, 0.045f}}) {
+        SCOPED_TRACE(c.max_fps);
+        renderer->present(0);
+        const float before = renderer->get_frametimer()->get_time(FALSE);
+        renderer->present(c.max_fps);
+        const float waited = renderer->get_frametimer()->get_time(FALSE) - before;
+        EXPECT_GE(waited, c.least);
+        EXPECT_LE(waited, c.most);
+    }
+    g_ticks_per_read = 0;
 }
 
 TEST_F(LOST_DEVICE, present_advances_the_frame_timer)

@@ -595,3 +595,48 @@ TEST(DEVICE_GL_SYSTEM, a_window_not_made_for_opengl_gets_no_device)
 }
 
 }  // namespace
+
+// A 2x2 texture of four colours over 64x64 pixels is magnified 32 times: at a
+// texel's centre every filter that is no blurrier than linear shows the texel
+// itself. Anisotropy is a minification matter: a lone anisotropic magnification
+// filter samples as linear. Drawn 1:1, even the renderer's default of both
+// filters anisotropic shows every texel as it is.
+TEST_F(DEVICE_GL_TEST, filters_no_blurrier_than_linear_keep_texel_centres)
+{
+    const uint8_t quad[16] = {0, 0, 255, 255, 0, 255, 0, 255,    // red, green (top row)
+                              255, 0, 0, 255, 255, 255, 255, 255};  // blue, white
+    struct CASE {
+        DWORD mag, min, anisotropy;
+        UINT size;  // texels per side: 2 is magnified, 64 is 1:1
+    };
+    const CASE cases[] = {
+        {TEXF_POINT, TEXF_POINT, 1, 2},     {TEXF_LINEAR, TEXF_LINEAR, 1, 2},
+        {TEXF_ANISOTROPIC, TEXF_LINEAR, 4, 2}, {TEXF_ANISOTROPIC, TEXF_ANISOTROPIC, 4, 64},
+        {TEXF_LINEAR, TEXF_ANISOTROPIC, 4, 64},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mag " << c.mag << " min " << c.min << " size " << c.size);
+        std::vector<uint8_t> texels(c.size * c.size * 4);
+        for (UINT y = 0; y < c.size; ++y) {
+            for (UINT x = 0; x < c.size; ++x) {
+                const UINT q = (y * 2 / c.size) * 2 + x * 2 / c.size;
+                std::memcpy(&texels[(y * c.size + x) * 4], quad + q * 4, 4);
+            }
+        }
+        TEXTURE_2D* t = make_texture(c.size, c.size, FMT_A8R8G8B8, texels.data());
+        device->set_texture(0, t);
+        device->set_texture_stage_state(0, TSS_ADDRESSU, TADDRESS_CLAMP);
+        device->set_texture_stage_state(0, TSS_ADDRESSV, TADDRESS_CLAMP);
+        device->set_texture_stage_state(0, TSS_MAGFILTER, c.mag);
+        device->set_texture_stage_state(0, TSS_MINFILTER, c.min);
+        device->set_texture_stage_state(0, TSS_MIPFILTER, TEXF_LINEAR);
+        device->set_texture_stage_state(0, TSS_MAXANISOTROPY, c.anisotropy);
+        draw_textured_full();
+        EXPECT_TRUE(near(pixel(16, 16), {255, 0, 0, 255}, 8));
+        EXPECT_TRUE(near(pixel(48, 16), {0, 255, 0, 255}, 8));
+        EXPECT_TRUE(near(pixel(16, 48), {0, 0, 255, 255}, 8));
+        EXPECT_TRUE(near(pixel(48, 48), {255, 255, 255, 255}, 8));
+        device->set_texture(0, nullptr);
+        t->release();
+    }
+}
