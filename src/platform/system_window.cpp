@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -74,6 +75,13 @@ bool sdl_init_video()
         if (!ok) {
             log_printf("window layer: no video: %s", SDL_GetError());
             return;
+        }
+        // SDL falls back to windows that exist only in memory when it reaches no
+        // desktop; say so, or a game without a picture leaves no trace.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            log_printf("window layer: no desktop reached (DISPLAY \"%s\"); windows are off screen (%s)",
+                       std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "", driver);
         }
         // Keep the OpenGL driver loaded for the whole run, instead of loading it
         // again with each window; failure only means windows without OpenGL.

@@ -53,6 +53,17 @@ TEST(DxErrorNames, KnownCodesByNameOthersByNumber)
 {
     EXPECT_STREQ(DX_ERRORINFO::get_error_name(S_OK), "S_OK");
     EXPECT_STREQ(DX_ERRORINFO::get_error_name(E_OUTOFMEMORY), "E_OUTOFMEMORY");
-    EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x80040154u)), "DIERR_DEVICENOTREG");
+    const struct {
+        uint32_t code;
+        const char* name;
+    } input_errors[] = {
+        {0x80040154u, "DIERR_DEVICENOTREG"},      {0x8007000Cu, "DIERR_NOTACQUIRED"},
+        {0x80040200u, "DIERR_INSUFFICIENTPRIVS"}, {0x80040201u, "DIERR_DEVICEFULL"},
+        {0x80040205u, "DIERR_NOTEXCLUSIVEACQUIRED"}, {0x80040209u, "DIERR_UNPLUGGED"},
+        {0x00000002u, "DI_POLLEDDEVICE"},
+    };
+    for (const auto& e : input_errors) {
+        EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(e.code)), e.name) << std::hex << e.code;
+    }
     EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x8123ABCDu)), "Unknown error 0x8123ABCD");
 }

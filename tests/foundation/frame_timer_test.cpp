@@ -97,6 +97,45 @@ TEST_F(FrameTimer, PauseStopsGameTimeButNotRealTime)
     EXPECT_NEAR(timer->get_time(TRUE), game_before + 0.04f, 1e-5);
 }
 
+TEST_F(FrameTimer, APausedSpanLeavesTheTenFrameMeanWhereItStopped)
+{
+    for (int i = 0; i < 5; ++i) frame(0.02);
+    timer->pause(TRUE);
+    for (int i = 0; i < 3; ++i) frame(1.0);
+    timer->pause(FALSE);
+    EXPECT_FLOAT_EQ(timer->get_frame_time(), 1.0f) << "resuming takes the raw last paused frame";
+    for (int i = 0; i < 4; ++i) frame(0.04);
+    EXPECT_FLOAT_EQ(timer->get_frame_time(), 1.0f) << "nine running frames so far";
+    frame(0.04);
+    EXPECT_FLOAT_EQ(timer->get_frame_time(), 0.03f) << "the mean of the ten running frames only";
+}
+
+TEST_F(FrameTimer, ResetRestartsTheClocksButKeepsTheFrameTime)
+{
+    for (int i = 0; i < 10; ++i) frame(0.02);
+    timer->pause(TRUE);
+    frame(0.5);
+    timer->reset();
+    EXPECT_FALSE(timer->is_paused());
+    EXPECT_EQ(timer->get_time(FALSE), 0.0f);
+    EXPECT_EQ(timer->get_time(TRUE), 0.0f);
+    EXPECT_EQ(timer->get_real_time(), 0.0f);
+    EXPECT_FLOAT_EQ(timer->get_real_frame_time(), 0.5f);
+    frame(0.25);
+    EXPECT_FLOAT_EQ(timer->get_time(TRUE), 0.25f) << "the paused span before the reset is forgotten";
+}
+
+TEST_F(FrameTimer, IntervalCheckReadsTheGameTimeOfTheLastUpdate)
+{
+    for (int i = 0; i < 10; ++i) frame(0.1);  // game time 1.0 at the last update
+    g_ticks += FREQ / 2;                      // half a second passes, no update yet
+    float next = 1.2f;
+    EXPECT_FALSE(timer->check_interval(&next, 1.0f)) << "the frame's own time, not the clock's";
+    EXPECT_FLOAT_EQ(next, 1.2f);
+    EXPECT_TRUE(timer->check_interval_real(&next, 1.0f)) << "real time is read now";
+    EXPECT_NEAR(next, 2.5f, 1e-5);
+}
+
 TEST_F(FrameTimer, IntervalChecksCountFromTheMomentOfTheCheck)
 {
     frame(0.2);

@@ -16,9 +16,28 @@ TEST(LogFile, FirstUseDeletesTheOldFileThenAppendsLines)
     EXPECT_EQ(kt_test::read_file(path), "first\nTextures 12\nMesh HELI.MSH\n");
 }
 
-TEST(LogFile, UnwritableFolderDropsTheLineWithoutCrashing)
+TEST(LogFile, ALogOpenedInARunStartsEmptyAndKeepsEachLineAtOnce)
+{
+    std::string dir = kt_test::make_temp_folder("log");
+    kt_test::write_file(dir + "/LogFile.TxT", "the previous run\n");
+    kt_test::SCOPED_CWD cwd(dir);
+    LOGFILE log("LogFile.TxT");
+    EXPECT_EQ(kt_test::read_file(dir + "/LogFile.TxT"), "") << "the old run's lines are gone at the first use";
+    log.write("Level 1");
+    EXPECT_EQ(kt_test::read_file(dir + "/LogFile.TxT"), "Level 1\n") << "nothing waits in a buffer";
+    log.write_int("Textures", 12);
+    EXPECT_EQ(kt_test::read_file(dir + "/LogFile.TxT"), "Level 1\nTextures 12\n");
+}
+
+TEST(LogFile, UnwritableFolderDropsTheLineAndSaysSoOnStandardError)
 {
     LOGFILE::redirect_for_tests("/nonexistent-folder/for/sure/LogFile.TxT");
+    testing::internal::CaptureStderr();
     LOGFILE::get_instance()->write("goes nowhere");
-    SUCCEED();
+    LOGFILE::get_instance()->write("nor this");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("/nonexistent-folder/for/sure/LogFile.TxT cannot be written"), std::string::npos) << err;
+    EXPECT_EQ(err.find("cannot be written"), err.rfind("cannot be written")) << "said once, not per line";
+    std::string dir = kt_test::make_temp_folder("log");
+    LOGFILE::redirect_for_tests((dir + "/LogFile.TxT").c_str());
 }

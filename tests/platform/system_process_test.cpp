@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +81,19 @@ TEST(RunProgram, ExeNamesTheSiblingProgramAndArgumentsAreSplitWithoutAShell)
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     EXPECT_EQ(kt_test::read_file(dir + "/out.txt"),
               std::string(here) + "\ntwo words\nplain;echo\n$HOME\n\"q\"\n");
+}
+
+TEST(RunProgram, ExeNamesAProgramInTheWorkingDirectoryWhenNoneIsBesideUs)
+{
+    std::string dir = kt_test::make_temp_folder("cwdprog");
+    kt_test::write_file(dir + "/kt_local_probe",
+                        kt_test::read_file(std::string(platform::executable_folder()) + "kt_probe"));
+    ASSERT_EQ(chmod((dir + "/kt_local_probe").c_str(), 0755), 0);
+    kt_test::SCOPED_CWD cwd(dir);
+    ASSERT_TRUE(platform::run_program("kt_local_probe.exe args out.txt local", platform::WAIT_MODE::UNTIL_ENDED));
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    EXPECT_EQ(kt_test::read_file(dir + "/out.txt"), std::string(here) + "\nlocal\n");
 }
 
 TEST(RunProgram, NoWaitReturnsAtOnceAndAMissingProgramFailsWithALogLine)

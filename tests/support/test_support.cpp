@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -76,9 +77,22 @@ bool ensure_display()
             ::close(fds[0]);
             return false;
         }
-        // Xvfb writes the display number to the pipe once it accepts clients.
+        // Xvfb writes the display number and a line feed to the pipe once it
+        // accepts clients, sometimes in two writes. Read through the line feed:
+        // closing the pipe before the second write kills the server with SIGPIPE,
+        // and the tests then run on no display at all.
         char buf[32] = {0};
-        ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+        size_t n = 0;
+        while (n < sizeof buf - 1 && (n == 0 || buf[n - 1] != '\n')) {
+            ssize_t got = ::read(fds[0], buf + n, sizeof buf - 1 - n);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            n += static_cast<size_t>(got);
+        }
         ::close(fds[0]);
         if (n > 0) {
             g_xvfb = pid;
