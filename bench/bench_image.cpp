@@ -41,7 +41,7 @@ void BM_DecodeMipsCompressDxt1(benchmark::State& state)
         platform::IMAGE image;
         platform::decode_image_memory(file.data(), file.size(), "bench.bmp", &image);
         platform::TEXTURE_IMAGE texture;
-        platform::make_texture_image(image, 0, 0, platform::PIXEL_FORMAT::DXT1, 0, "bench.bmp", &texture);
+        platform::make_texture_image(image, 0, 0, platform::FMT_DXT1, 0, "bench.bmp", &texture);
         benchmark::DoNotOptimize(texture.levels.data());
     }
 }
@@ -62,7 +62,7 @@ BENCHMARK(BM_DecodeAndMipsOnly)->Unit(benchmark::kMillisecond);
 void BM_FillLevelsFromCompressedBytes(benchmark::State& state)
 {
     platform::TEXTURE_IMAGE source;
-    platform::make_texture_image(terrain_like(kSide), 0, 0, platform::PIXEL_FORMAT::DXT1, 0, "bench", &source);
+    platform::make_texture_image(terrain_like(kSide), 0, 0, platform::FMT_DXT1, 0, "bench", &source);
     std::string cache;
     for (const auto& level : source.levels) {
         cache.append(reinterpret_cast<const char*>(level.data()), level.size());
@@ -83,11 +83,11 @@ BENCHMARK(BM_FillLevelsFromCompressedBytes)->Unit(benchmark::kMillisecond);
 void BM_DecodeDxt1LevelToPixels(benchmark::State& state)
 {
     platform::TEXTURE_IMAGE source;
-    platform::make_texture_image(terrain_like(kSide), 0, 0, platform::PIXEL_FORMAT::DXT1, 1, "bench", &source);
+    platform::make_texture_image(terrain_like(kSide), 0, 0, platform::FMT_DXT1, 1, "bench", &source);
     for (auto _ : state) {
         platform::IMAGE out;
         platform::decode_level(source.levels[0].data(), source.levels[0].size(), kSide, kSide,
-                               platform::PIXEL_FORMAT::DXT1, &out);
+                               platform::FMT_DXT1, &out);
         benchmark::DoNotOptimize(out.pixels.data());
     }
 }

@@ -10,10 +10,10 @@
 namespace {
 void quiet(const char*) {}
 
-const platform::PIXEL_FORMAT kFormats[] = {
-    platform::PIXEL_FORMAT::DXT1, platform::PIXEL_FORMAT::DXT3, platform::PIXEL_FORMAT::DXT5,
-    platform::PIXEL_FORMAT::DXT2, platform::PIXEL_FORMAT::R5G6B5, platform::PIXEL_FORMAT::A4R4G4B4,
-    platform::PIXEL_FORMAT::R8G8B8, platform::PIXEL_FORMAT::A8L8, platform::PIXEL_FORMAT::P8,
+const platform::FORMAT kFormats[] = {
+    platform::FMT_DXT1, platform::FMT_DXT3, platform::FMT_DXT5,
+    platform::FMT_DXT2, platform::FMT_R5G6B5, platform::FMT_A4R4G4B4,
+    platform::FMT_R8G8B8, platform::FMT_A8L8, platform::FMT_P8,
 };
 }  // namespace
 
@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     platform::IMAGE image;
     if (platform::decode_image_memory(data, size, "fuzz", &image, 512) && image.width <= 64 && image.height <= 64) {
         platform::TEXTURE_IMAGE texture;
-        platform::make_texture_image(image, 0, 0, platform::PIXEL_FORMAT::DXT1, 0, "fuzz", &texture);
+        platform::make_texture_image(image, 0, 0, platform::FMT_DXT1, 0, "fuzz", &texture);
     }
     if (size >= 3) {
         int width = 1 + data[0] % 64, height = 1 + data[1] % 64;
-        platform::PIXEL_FORMAT f = kFormats[data[2] % (sizeof kFormats / sizeof kFormats[0])];
+        platform::FORMAT f = kFormats[data[2] % (sizeof kFormats / sizeof kFormats[0])];
         platform::IMAGE level;
         platform::decode_level(data + 3, size - 3, width, height, f, &level);
     }

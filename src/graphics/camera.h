@@ -72,6 +72,13 @@ public:
     const FRUSTUM* get_frustum() const { return &frustum_; }
     const D3DXMATRIX* get_matrix() const { return &matrix_; }
     const D3DXMATRIX* get_view() const { return &view_; }
+    // The camera's own matrices, for callers that place it by hand: rows x axis,
+    // y axis, z axis and position. A change through them is seen by the next
+    // update_axes and set on the device by the next update.
+    D3DXMATRIX* get_world_matrix() { return &matrix_; }
+    D3DXMATRIX* get_view_matrix() { return &view_; }
+    const D3DXVECTOR3* get_view_axis() const { return &look_; }
+    const D3DXVECTOR3* get_right_axis() const { return &right_; }
     const D3DXMATRIX* get_projection() const { return &projection_; }
     D3DXVECTOR3 get_position() const { return D3DXVECTOR3(matrix_._41, matrix_._42, matrix_._43); }
     const D3DXVECTOR3* get_right() const { return &right_; }

@@ -10,66 +10,60 @@ using namespace platform;
 namespace {
 
 struct FORMAT_ROW {
-    DWORD format;
+    FORMAT format;
     const char* name;
-    int bytes_per_pixel;
-    BOOL alpha;
 };
 
-constexpr DWORD fourcc(const char (&s)[5])
-{
-    return DWORD(BYTE(s[0])) | DWORD(BYTE(s[1])) << 8 | DWORD(BYTE(s[2])) << 16 | DWORD(BYTE(s[3])) << 24;
-}
-
 // Some of these (the bump and YUV formats) no texture of ours is made in, but
-// settings files and log lines may still name them.
+// settings files and log lines may still name them. Their sizes and alpha are
+// the platform's (platform/pixel_format.h), shared with the device.
 const FORMAT_ROW FORMATS[] = {
-    {0, "D3DFMT_UNKNOWN", 0, FALSE},
-    {20, "D3DFMT_R8G8B8", 3, FALSE},
-    {21, "D3DFMT_A8R8G8B8", 4, TRUE},
-    {22, "D3DFMT_X8R8G8B8", 4, FALSE},
-    {23, "D3DFMT_R5G6B5", 2, FALSE},
-    {24, "D3DFMT_X1R5G5B5", 2, FALSE},
-    {25, "D3DFMT_A1R5G5B5", 2, TRUE},
-    {26, "D3DFMT_A4R4G4B4", 2, TRUE},
-    {27, "D3DFMT_R3G3B2", 1, FALSE},
-    {28, "D3DFMT_A8", 1, TRUE},
-    {29, "D3DFMT_A8R3G3B2", 2, TRUE},
-    {30, "D3DFMT_X4R4G4B4", 2, FALSE},
-    {40, "D3DFMT_A8P8", 2, TRUE},
-    {41, "D3DFMT_P8", 1, FALSE},
-    {50, "D3DFMT_L8", 1, FALSE},
-    {51, "D3DFMT_A8L8", 2, TRUE},
-    {52, "D3DFMT_A4L4", 1, TRUE},
-    {60, "D3DFMT_V8U8", 2, FALSE},
-    {61, "D3DFMT_L6V5U5", 2, FALSE},
-    {62, "D3DFMT_X8L8V8U8", 4, FALSE},
-    {63, "D3DFMT_Q8W8V8U8", 4, FALSE},
-    {64, "D3DFMT_V16U16", 4, FALSE},
-    {65, "D3DFMT_W11V11U10", 4, FALSE},
-    {70, "D3DFMT_D16_LOCKABLE", 2, FALSE},
-    {71, "D3DFMT_D32", 4, FALSE},
-    {73, "D3DFMT_D15S1", 2, FALSE},
-    {75, "D3DFMT_D24S8", 4, FALSE},
-    {77, "D3DFMT_D24X8", 4, FALSE},
-    {79, "D3DFMT_D24X4S4", 4, FALSE},
-    {80, "D3DFMT_D16", 2, FALSE},
-    {100, "D3DFMT_VERTEXDATA", 0, FALSE},
-    {101, "D3DFMT_INDEX16", 2, FALSE},
-    {102, "D3DFMT_INDEX32", 4, FALSE},
-    {fourcc("DXT1"), "D3DFMT_DXT1", 0, FALSE},
-    {fourcc("DXT2"), "D3DFMT_DXT2", 0, TRUE},
-    {fourcc("DXT3"), "D3DFMT_DXT3", 0, TRUE},
-    {fourcc("DXT4"), "D3DFMT_DXT4", 0, TRUE},
-    {fourcc("DXT5"), "D3DFMT_DXT5", 0, TRUE},
-    {fourcc("YUY2"), "D3DFMT_YUY2", 0, FALSE},
-    {fourcc("UYVY"), "D3DFMT_UYVY", 0, FALSE},
+    {FMT_UNKNOWN, "D3DFMT_UNKNOWN"},
+    {FMT_R8G8B8, "D3DFMT_R8G8B8"},
+    {FMT_A8R8G8B8, "D3DFMT_A8R8G8B8"},
+    {FMT_X8R8G8B8, "D3DFMT_X8R8G8B8"},
+    {FMT_R5G6B5, "D3DFMT_R5G6B5"},
+    {FMT_X1R5G5B5, "D3DFMT_X1R5G5B5"},
+    {FMT_A1R5G5B5, "D3DFMT_A1R5G5B5"},
+    {FMT_A4R4G4B4, "D3DFMT_A4R4G4B4"},
+    {FMT_R3G3B2, "D3DFMT_R3G3B2"},
+    {FMT_A8, "D3DFMT_A8"},
+    {FMT_A8R3G3B2, "D3DFMT_A8R3G3B2"},
+    {FMT_X4R4G4B4, "D3DFMT_X4R4G4B4"},
+    {FMT_A8P8, "D3DFMT_A8P8"},
+    {FMT_P8, "D3DFMT_P8"},
+    {FMT_L8, "D3DFMT_L8"},
+    {FMT_A8L8, "D3DFMT_A8L8"},
+    {FMT_A4L4, "D3DFMT_A4L4"},
+    {FMT_V8U8, "D3DFMT_V8U8"},
+    {FMT_L6V5U5, "D3DFMT_L6V5U5"},
+    {FMT_X8L8V8U8, "D3DFMT_X8L8V8U8"},
+    {FMT_Q8W8V8U8, "D3DFMT_Q8W8V8U8"},
+    {FMT_V16U16, "D3DFMT_V16U16"},
+    {FMT_W11V11U10, "D3DFMT_W11V11U10"},
+    {FMT_D16_LOCKABLE, "D3DFMT_D16_LOCKABLE"},
+    {FMT_D32, "D3DFMT_D32"},
+    {FMT_D15S1, "D3DFMT_D15S1"},
+    {FMT_D24S8, "D3DFMT_D24S8"},
+    {FMT_D24X8, "D3DFMT_D24X8"},
+    {FMT_D24X4S4, "D3DFMT_D24X4S4"},
+    {FMT_D16, "D3DFMT_D16"},
+    {FMT_VERTEXDATA, "D3DFMT_VERTEXDATA"},
+    {FMT_INDEX16, "D3DFMT_INDEX16"},
+    {FMT_INDEX32, "D3DFMT_INDEX32"},
+    {FMT_DXT1, "D3DFMT_DXT1"},
+    {FMT_DXT2, "D3DFMT_DXT2"},
+    {FMT_DXT3, "D3DFMT_DXT3"},
+    {FMT_DXT4, "D3DFMT_DXT4"},
+    {FMT_DXT5, "D3DFMT_DXT5"},
+    {FMT_YUY2, "D3DFMT_YUY2"},
+    {FMT_UYVY, "D3DFMT_UYVY"},
 };
 
 const FORMAT_ROW* find_format(FORMAT f)
 {
     for (const FORMAT_ROW& row : FORMATS) {
-        if (row.format == DWORD(f)) {
+        if (row.format == f) {
             return &row;
         }
     }
@@ -90,17 +84,9 @@ const char* FORMAT_INFO::get_format_name(FORMAT f)
     return row ? row->name : "Unknown Format";
 }
 
-int FORMAT_INFO::get_bytes_per_pixel(FORMAT f)
-{
-    const FORMAT_ROW* row = find_format(f);
-    return row ? row->bytes_per_pixel : 0;
-}
+int FORMAT_INFO::get_bytes_per_pixel(FORMAT f) { return int(format_pixel_bytes(f)); }
 
-BOOL FORMAT_INFO::has_alpha(FORMAT f)
-{
-    const FORMAT_ROW* row = find_format(f);
-    return row ? row->alpha : FALSE;
-}
+BOOL FORMAT_INFO::has_alpha(FORMAT f) { return format_has_alpha(f) ? TRUE : FALSE; }
 
 BOOL FORMAT_INFO::is_alpha_file(const char* name)
 {

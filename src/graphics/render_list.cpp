@@ -56,8 +56,6 @@ uint32_t depth_key(float depth)
 
 uint32_t layer_key(int layer) { return static_cast<uint32_t>(layer) ^ 0x80000000u; }
 
-unsigned __int128 key_opaque(const JOB* j) { return depth_key(j->depth); }
-
 unsigned __int128 key_sorted(const JOB* j)
 {
     const bool transparent = j->transparent != 0;
@@ -167,6 +165,8 @@ RENDER_LIST::RENDER_LIST()
     opaque_.set_owner(FALSE);
     transparent_.set_owner(FALSE);
     table_.set_owner(FALSE);
+    packed_.reserve(1024);
+    unsorted_.reserve(1024);
     keyed_.reserve(1024);
     entries_.reserve(1024);
     scratch_.reserve(1024);
@@ -211,6 +211,65 @@ void RENDER_LIST::sort_table_by_key()
         });
 }
 
+// Sorts the table by one plain integer per job: the job's key (which must fit
+// above index_bits) with the job's place below it. Moving and comparing single
+// integers is about twice as fast as moving keys beside their jobs, and equal
+// keys keep their places.
+template <class KEY_OF>
+void RENDER_LIST::sort_table_packed(int index_bits, KEY_OF key_of)
+{
+    const int n = table_.get_count();
+    JOB** places = table_.get_data();
+    unsorted_.assign(places, places + n);
+    packed_.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        packed_[static_cast<size_t>(i)] = key_of(places[i]) << index_bits | static_cast<uint64_t>(i);
+    }
+    std::sort(packed_.begin(), packed_.end());
+    const uint64_t index_mask = (uint64_t(1) << index_bits) - 1;
+    for (int i = 0; i < n; ++i) {
+        places[i] = unsorted_[static_cast<size_t>(packed_[static_cast<size_t>(i)] & index_mask)];
+    }
+}
+
+void RENDER_LIST::sort_table_opaque()
+{
+    const int n = table_.get_count();
+    if (n < 2) {
+        return;
+    }
+    sort_table_packed(std::bit_width(static_cast<uint32_t>(n - 1)),
+                      [](const JOB* j) { return static_cast<uint64_t>(depth_key(j->depth)); });
+}
+
+void RENDER_LIST::sort_table_sorted()
+{
+    const int n = table_.get_count();
+    if (n < 2) {
+        return;
+    }
+    JOB** places = table_.get_data();
+    int lowest = places[0]->layer, highest = lowest;
+    for (int i = 1; i < n; ++i) {
+        lowest = std::min(lowest, places[i]->layer);
+        highest = std::max(highest, places[i]->layer);
+    }
+    // The layers are counted from the lowest one queued; when they and the
+    // places need more than the 31 bits beside kind and depth, the wide keys.
+    const uint32_t layer_span = static_cast<uint32_t>(int64_t(highest) - int64_t(lowest));
+    const int index_bits = std::bit_width(static_cast<uint32_t>(n - 1));
+    if (std::bit_width(layer_span) + index_bits > 31) {
+        sort_table_by_key<&key_sorted>();
+        return;
+    }
+    sort_table_packed(index_bits, [lowest](const JOB* j) {
+        const bool transparent = j->transparent != 0;
+        const uint32_t depth = transparent ? ~depth_key(j->depth) : depth_key(j->depth);
+        const uint64_t layer = static_cast<uint32_t>(int64_t(j->layer) - int64_t(lowest));
+        return layer << 33 | uint64_t(transparent ? 1u : 0u) << 32 | depth;
+    });
+}
+
 void RENDER_LIST::sort_table_transparent()
 {
     sort_through_copies(
@@ -235,7 +294,7 @@ void RENDER_LIST::render_opaque()
     if (table_.get_count() == 0) {
         return;
     }
-    sort_table_by_key<&key_opaque>();
+    sort_table_opaque();
     set_alpha_states(FALSE);
     draw_table();
 }
@@ -259,7 +318,7 @@ void RENDER_LIST::render_sorted()
 {
     collect(&opaque_, TRUE);
     collect(&transparent_, FALSE);
-    sort_table_by_key<&key_sorted>();
+    sort_table_sorted();
     BOOL current = FALSE;
     set_alpha_states(FALSE);
     const int n = table_.get_count();

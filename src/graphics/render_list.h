@@ -81,6 +81,10 @@ private:
     struct SORT_ENTRY;
     template <unsigned __int128 (*KEY)(const RENDER_JOB*)>
     void sort_table_by_key();
+    template <class KEY_OF>
+    void sort_table_packed(int index_bits, KEY_OF key_of);
+    void sort_table_opaque();
+    void sort_table_sorted();
     void sort_table_transparent();
     void draw_table();
 
@@ -88,6 +92,8 @@ private:
     LIST<RENDER_JOB*> transparent_;
     CONTAINER<RENDER_JOB*, 1024, 512> table_;
     // The sort's copies of the keys and its merge space, kept between frames.
+    std::vector<uint64_t> packed_;
+    std::vector<RENDER_JOB*> unsorted_;
     std::vector<KEYED_JOB> keyed_;
     std::vector<SORT_ENTRY> entries_;
     std::vector<SORT_ENTRY> scratch_;

@@ -20,10 +20,6 @@ namespace {
 D3D_RENDERER* renderer() { return D3D_RENDERER::get_instance(); }
 DEVICE* device() { return renderer()->get_device(); }
 
-// The device and the image code name the same format numbers in two enums;
-// this is the one place the texture code crosses between them.
-PIXEL_FORMAT to_pixel_format(FORMAT f) { return static_cast<PIXEL_FORMAT>(f); }
-
 constexpr int PATH_LENGTH = FILENAME::LENGTH;
 constexpr uint32_t CACHE_HEADER_BYTES = 16;
 
@@ -165,7 +161,7 @@ void TEXTURE::load(const char* path, int width, int height, FORMAT format, BOOL 
 bool TEXTURE::fill_from_image(const char* path, int width, int height, FORMAT format, BOOL mipmaps)
 {
     TEXTURE_IMAGE image;
-    if (!load_texture_image(path, width, height, to_pixel_format(format), mipmaps ? 0 : 1, &image)) {
+    if (!load_texture_image(path, width, height, format, mipmaps ? 0 : 1, &image)) {
         return false;  // the image code has logged what was wrong with the file
     }
     const BOOL alpha = has_alpha_;  // a load keeps what load_default decided
@@ -191,7 +187,7 @@ bool TEXTURE::copy_into_levels(const std::vector<std::vector<uint8_t>>& levels)
         SURFACE_DESC desc{};
         texture_->get_level_desc(UINT(i), &desc);
         const int row_bytes = int(format_pitch(desc.format, desc.width));
-        const int rows = format_block_bytes(desc.format) ? int((desc.height + 3) / 4) : int(desc.height);
+        const int rows = int(format_rows(desc.format, desc.height));
         if (levels[size_t(i)].size() != size_t(row_bytes) * size_t(rows)) {
             return false;
         }
@@ -461,7 +457,7 @@ void TEXTURE::refilter_from_level0()
         }
         unlock(i);
     }
-    if (refilter_levels(to_pixel_format(get_format()), get_width(), get_height(), &levels)) {
+    if (refilter_levels(get_format(), get_width(), get_height(), &levels)) {
         copy_into_levels(levels);
     }
 }

@@ -47,6 +47,8 @@ public:
     void clear();
 
     int get_texture_count() const { return cache_.get_count(); }
+    // The cached textures, newest first, to be walked (never changed) by callers.
+    LIST<TEXTURE*>* get_textures() { return &cache_; }
     int get_uncompressed_count() const { return uncompressed_.get_count(); }
 
 private:

@@ -92,7 +92,7 @@ void TEXTURE_GL::bind_for_draw(bool has_s3tc)
                                    static_cast<GLsizei>(bytes.size()), bytes.data());
         } else if (compressed) {
             // Without S3TC the level goes up decoded; our pixels are 0xAARRGGBB words.
-            if (!decompress_dxt(bytes.data(), bytes.size(), w, h, static_cast<PIXEL_FORMAT>(store.format), &decoded)) {
+            if (!decompress_dxt(bytes.data(), bytes.size(), w, h, store.format, &decoded)) {
                 platform::log_printf("graphics: a compressed texture level %u is short of its blocks", i);
                 continue;
             }

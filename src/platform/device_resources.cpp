@@ -30,9 +30,13 @@ HRESULT BUFFER_STORE::unlock()
 
 bool is_texture_format(FORMAT f)
 {
-    return format_block_bytes(f) != 0 || (format_pixel_bytes(f) != 0 && f != FMT_D16 && f != FMT_D16_LOCKABLE &&
-                                          f != FMT_D15S1 && f != FMT_D24S8 && f != FMT_D24X8 &&
-                                          f != FMT_D24X4S4 && f != FMT_D32);
+    switch (f) {
+    case FMT_A8R8G8B8: case FMT_X8R8G8B8: case FMT_R8G8B8: case FMT_R5G6B5: case FMT_X1R5G5B5:
+    case FMT_A1R5G5B5: case FMT_A4R4G4B4: case FMT_X4R4G4B4: case FMT_A8L8: case FMT_A8: case FMT_L8:
+        return true;
+    default:
+        return format_block_bytes(f) != 0;
+    }
 }
 
 void TEXTURE_STORE::init(UINT w, UINT h, UINT level_count, DWORD usage_, FORMAT f, POOL pool_)

@@ -4,53 +4,6 @@
 
 namespace platform {
 
-UINT format_pixel_bytes(FORMAT f)
-{
-    switch (f) {
-    case FMT_A8R8G8B8:
-    case FMT_X8R8G8B8:
-        return 4;
-    case FMT_R8G8B8:
-        return 3;
-    case FMT_R5G6B5:
-    case FMT_X1R5G5B5:
-    case FMT_A1R5G5B5:
-    case FMT_A4R4G4B4:
-    case FMT_X4R4G4B4:
-    case FMT_A8L8:
-    case FMT_D16:
-    case FMT_D16_LOCKABLE:
-    case FMT_D15S1:
-        return 2;
-    case FMT_A8:
-    case FMT_L8:
-        return 1;
-    case FMT_D24S8:
-    case FMT_D24X8:
-    case FMT_D24X4S4:
-    case FMT_D32:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-UINT format_pitch(FORMAT f, UINT width)
-{
-    if (UINT block = format_block_bytes(f)) {
-        return ((width + 3) / 4) * block;
-    }
-    return width * format_pixel_bytes(f);
-}
-
-UINT format_level_size(FORMAT f, UINT width, UINT height)
-{
-    if (format_block_bytes(f)) {
-        return format_pitch(f, width) * ((height + 3) / 4);
-    }
-    return format_pitch(f, width) * height;
-}
-
 UINT format_stencil_bits(FORMAT f)
 {
     switch (f) {

@@ -4,6 +4,7 @@
 // game's data files store ("Game.ini" formats, blend factors of descriptors,
 // vertex format bits of meshes), so they must never change.
 #include "platform/d3dx_types.h"
+#include "platform/pixel_format.h"
 #include "platform/vertex_format.h"
 #include "platform/win_types.h"
 
@@ -267,40 +268,7 @@ enum FOG_MODE : DWORD { FOG_NONE = 0, FOG_EXP = 1, FOG_EXP2 = 2, FOG_LINEAR = 3 
 enum MATERIAL_COLOR_SOURCE : DWORD { MCS_MATERIAL = 0, MCS_COLOR1 = 1, MCS_COLOR2 = 2 };
 enum COLOR_WRITE : DWORD { COLORWRITE_RED = 1, COLORWRITE_GREEN = 2, COLORWRITE_BLUE = 4, COLORWRITE_ALPHA = 8 };
 
-enum FORMAT : DWORD {
-    FMT_UNKNOWN = 0,
-    FMT_R8G8B8 = 20,
-    FMT_A8R8G8B8 = 21,
-    FMT_X8R8G8B8 = 22,
-    FMT_R5G6B5 = 23,
-    FMT_X1R5G5B5 = 24,
-    FMT_A1R5G5B5 = 25,
-    FMT_A4R4G4B4 = 26,
-    FMT_R3G3B2 = 27,
-    FMT_A8 = 28,
-    FMT_A8R3G3B2 = 29,
-    FMT_X4R4G4B4 = 30,
-    FMT_A8P8 = 40,
-    FMT_P8 = 41,
-    FMT_L8 = 50,
-    FMT_A8L8 = 51,
-    FMT_A4L4 = 52,
-    FMT_D16_LOCKABLE = 70,
-    FMT_D32 = 71,
-    FMT_D15S1 = 73,
-    FMT_D24S8 = 75,
-    FMT_D24X8 = 77,
-    FMT_D24X4S4 = 79,
-    FMT_D16 = 80,
-    FMT_VERTEXDATA = 100,
-    FMT_INDEX16 = 101,
-    FMT_INDEX32 = 102,
-    FMT_DXT1 = 0x31545844,  // the four characters "DXT1"
-    FMT_DXT2 = 0x32545844,
-    FMT_DXT3 = 0x33545844,
-    FMT_DXT4 = 0x34545844,
-    FMT_DXT5 = 0x35545844,
-};
+// FORMAT and its size rules: platform/pixel_format.h.
 
 enum POOL : DWORD { POOL_DEFAULT = 0, POOL_MANAGED = 1, POOL_SYSTEMMEM = 2, POOL_SCRATCH = 3 };
 
@@ -500,16 +468,6 @@ inline DWORD float_state(float f)
     return bits;
 }
 
-// Block-compressed formats and their 4x4 block size in bytes (0: not compressed).
-constexpr UINT format_block_bytes(FORMAT f)
-{
-    return f == FMT_DXT1 ? 8 : (f == FMT_DXT2 || f == FMT_DXT3 || f == FMT_DXT4 || f == FMT_DXT5) ? 16 : 0;
-}
-// Bytes per pixel of the uncompressed colour formats the textures support (0 otherwise).
-UINT format_pixel_bytes(FORMAT f);
-// Bytes of one row (row of blocks for DXT) and of a whole level of w x h pixels.
-UINT format_pitch(FORMAT f, UINT width);
-UINT format_level_size(FORMAT f, UINT width, UINT height);
 // Stencil bits of a depth-stencil format: 8 for D24S8 and D15S1, 4 for D24X4S4, else 0.
 UINT format_stencil_bits(FORMAT f);
 

@@ -156,15 +156,15 @@ void decode_interpolated_alpha(const uint8_t* block, uint32_t pixels[16])
     }
 }
 
-bool is_explicit_alpha(PIXEL_FORMAT f) { return f == PIXEL_FORMAT::DXT2 || f == PIXEL_FORMAT::DXT3; }
+bool is_explicit_alpha(FORMAT f) { return f == FMT_DXT2 || f == FMT_DXT3; }
 
 }  // namespace
 
-void compress_dxt_block(const uint32_t pixels[16], PIXEL_FORMAT f, uint8_t* out)
+void compress_dxt_block(const uint32_t pixels[16], FORMAT f, uint8_t* out)
 {
     uint8_t rgba[64];
     to_rgba_bytes(pixels, rgba);
-    if (f == PIXEL_FORMAT::DXT1) {
+    if (f == FMT_DXT1) {
         for (int i = 0; i < 16; ++i) {
             if (rgba[i * 4 + 3] < 128) {
                 compress_dxt1_with_alpha(pixels, out);
@@ -183,9 +183,9 @@ void compress_dxt_block(const uint32_t pixels[16], PIXEL_FORMAT f, uint8_t* out)
     }
 }
 
-void decompress_dxt_block(const uint8_t* block, PIXEL_FORMAT f, uint32_t pixels[16])
+void decompress_dxt_block(const uint8_t* block, FORMAT f, uint32_t pixels[16])
 {
-    if (f == PIXEL_FORMAT::DXT1) {
+    if (f == FMT_DXT1) {
         decode_colour_block(block, true, pixels);
         return;
     }
@@ -200,12 +200,13 @@ void decompress_dxt_block(const uint8_t* block, PIXEL_FORMAT f, uint32_t pixels[
     }
 }
 
-void compress_dxt(const IMAGE& src, PIXEL_FORMAT f, std::vector<uint8_t>* out)
+void compress_dxt(const IMAGE& src, FORMAT f, std::vector<uint8_t>* out)
 {
-    int block_bytes = pixel_format_block_bytes(f);
-    int blocks_x = level_row_bytes(f, src.width) / block_bytes;
-    int blocks_y = level_rows(f, src.height);
-    out->assign(level_size_bytes(f, src.width, src.height), 0);
+    const int block_bytes = int(format_block_bytes(f));
+    const UINT width = UINT(src.width > 0 ? src.width : 0), height = UINT(src.height > 0 ? src.height : 0);
+    const int blocks_x = int(format_pitch(f, width)) / block_bytes;
+    const int blocks_y = int(format_rows(f, height));
+    out->assign(format_level_size(f, width, height), 0);
     if (src.width <= 0 || src.height <= 0) {
         return;
     }
@@ -223,16 +224,16 @@ void compress_dxt(const IMAGE& src, PIXEL_FORMAT f, std::vector<uint8_t>* out)
     }
 }
 
-bool decompress_dxt(const void* data, size_t size, int width, int height, PIXEL_FORMAT f, IMAGE* out)
+bool decompress_dxt(const void* data, size_t size, int width, int height, FORMAT f, IMAGE* out)
 {
-    int block_bytes = pixel_format_block_bytes(f);
+    const int block_bytes = int(format_block_bytes(f));
     if (block_bytes == 0 || width <= 0 || height <= 0 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE ||
-        size < level_size_bytes(f, width, height)) {
+        size < format_level_size(f, UINT(width), UINT(height))) {
         return false;
     }
     out->resize(width, height);
-    int blocks_x = level_row_bytes(f, width) / block_bytes;
-    int blocks_y = level_rows(f, height);
+    const int blocks_x = int(format_pitch(f, UINT(width))) / block_bytes;
+    const int blocks_y = int(format_rows(f, UINT(height)));
     const uint8_t* block = static_cast<const uint8_t*>(data);
     uint32_t pixels[16];
     for (int by = 0; by < blocks_y; ++by) {
@@ -250,7 +251,7 @@ bool decompress_dxt(const void* data, size_t size, int width, int height, PIXEL_
     for (uint32_t p : out->pixels) {
         out->has_alpha = out->has_alpha || p >> 24 != 0xFF;
     }
-    out->has_alpha = out->has_alpha || f != PIXEL_FORMAT::DXT1;
+    out->has_alpha = out->has_alpha || f != FMT_DXT1;
     return true;
 }
 

@@ -14,16 +14,16 @@ struct IMAGE;
 
 // One block: 8 bytes for DXT1, 16 for DXT2 to DXT5. A DXT1 block with any pixel of
 // alpha below 128 uses the three-colour mode and makes those pixels transparent.
-void compress_dxt_block(const uint32_t pixels[16], PIXEL_FORMAT f, uint8_t* out);
+void compress_dxt_block(const uint32_t pixels[16], FORMAT f, uint8_t* out);
 // DXT1 transparent pixels come back as 0x00000000; DXT2 and DXT4 decode as DXT3 and
 // DXT5 (the colour is left premultiplied).
-void decompress_dxt_block(const uint8_t* block, PIXEL_FORMAT f, uint32_t pixels[16]);
+void decompress_dxt_block(const uint8_t* block, FORMAT f, uint32_t pixels[16]);
 
 // A whole level in whole blocks; sides that are not a multiple of 4 are padded by
 // repeating the last column and row.
-void compress_dxt(const IMAGE& src, PIXEL_FORMAT f, std::vector<uint8_t>* out);
+void compress_dxt(const IMAGE& src, FORMAT f, std::vector<uint8_t>* out);
 // The level back at width x height. False when `size` is short of the level.
-bool decompress_dxt(const void* data, size_t size, int width, int height, PIXEL_FORMAT f,
+bool decompress_dxt(const void* data, size_t size, int width, int height, FORMAT f,
                     IMAGE* out);
 
 }  // namespace platform

@@ -58,9 +58,8 @@ struct LAYOUT {
     uint32_t fill;  // the X bits, always set
 };
 
-const LAYOUT* find_layout(PIXEL_FORMAT f)
+const LAYOUT* find_layout(FORMAT f)
 {
-    using F = PIXEL_FORMAT;
     static const LAYOUT r8g8b8{3, 0, 0, 8, 16, 8, 8, 8, 0, false, 0};
     static const LAYOUT a8r8g8b8{4, 8, 24, 8, 16, 8, 8, 8, 0, false, 0};
     static const LAYOUT x8r8g8b8{4, 0, 0, 8, 16, 8, 8, 8, 0, false, 0xFF000000u};
@@ -76,20 +75,20 @@ const LAYOUT* find_layout(PIXEL_FORMAT f)
     static const LAYOUT a8l8{2, 8, 8, 8, 0, 0, 0, 0, 0, true, 0};
     static const LAYOUT a4l4{1, 4, 4, 4, 0, 0, 0, 0, 0, true, 0};
     switch (f) {
-    case F::R8G8B8: return &r8g8b8;
-    case F::A8R8G8B8: return &a8r8g8b8;
-    case F::X8R8G8B8: return &x8r8g8b8;
-    case F::R5G6B5: return &r5g6b5;
-    case F::X1R5G5B5: return &x1r5g5b5;
-    case F::A1R5G5B5: return &a1r5g5b5;
-    case F::A4R4G4B4: return &a4r4g4b4;
-    case F::X4R4G4B4: return &x4r4g4b4;
-    case F::R3G3B2: return &r3g3b2;
-    case F::A8R3G3B2: return &a8r3g3b2;
-    case F::A8: return &a8;
-    case F::L8: return &l8;
-    case F::A8L8: return &a8l8;
-    case F::A4L4: return &a4l4;
+    case FMT_R8G8B8: return &r8g8b8;
+    case FMT_A8R8G8B8: return &a8r8g8b8;
+    case FMT_X8R8G8B8: return &x8r8g8b8;
+    case FMT_R5G6B5: return &r5g6b5;
+    case FMT_X1R5G5B5: return &x1r5g5b5;
+    case FMT_A1R5G5B5: return &a1r5g5b5;
+    case FMT_A4R4G4B4: return &a4r4g4b4;
+    case FMT_X4R4G4B4: return &x4r4g4b4;
+    case FMT_R3G3B2: return &r3g3b2;
+    case FMT_A8R3G3B2: return &a8r3g3b2;
+    case FMT_A8: return &a8;
+    case FMT_L8: return &l8;
+    case FMT_A8L8: return &a8l8;
+    case FMT_A4L4: return &a4l4;
     default: return nullptr;
     }
 }
@@ -375,11 +374,11 @@ std::vector<IMAGE> build_mip_chain(const IMAGE& level0, int levels)
     return chain;
 }
 
-bool can_encode(PIXEL_FORMAT f) { return find_layout(f) || pixel_format_is_block(f); }
+bool can_encode(FORMAT f) { return find_layout(f) || format_block_bytes(f) != 0; }
 
-bool encode_level(const IMAGE& src, PIXEL_FORMAT f, std::vector<uint8_t>* out)
+bool encode_level(const IMAGE& src, FORMAT f, std::vector<uint8_t>* out)
 {
-    if (pixel_format_is_block(f)) {
+    if (format_block_bytes(f) != 0) {
         compress_dxt(src, f, out);
         return true;
     }
@@ -389,7 +388,7 @@ bool encode_level(const IMAGE& src, PIXEL_FORMAT f, std::vector<uint8_t>* out)
         out->clear();
         return false;
     }
-    out->assign(level_size_bytes(f, src.width, src.height), 0);
+    out->assign(format_level_size(f, UINT(src.width > 0 ? src.width : 0), UINT(src.height > 0 ? src.height : 0)), 0);
     uint8_t* dst = out->data();
     for (uint32_t p : src.pixels) {
         uint32_t v = encode_pixel(*layout, p);
@@ -400,15 +399,15 @@ bool encode_level(const IMAGE& src, PIXEL_FORMAT f, std::vector<uint8_t>* out)
     return true;
 }
 
-bool decode_level(const void* data, size_t size, int width, int height, PIXEL_FORMAT f, IMAGE* out)
+bool decode_level(const void* data, size_t size, int width, int height, FORMAT f, IMAGE* out)
 {
     *out = IMAGE();
-    if (!usable_size(width, height) || size < level_size_bytes(f, width, height)) {
+    if (!usable_size(width, height) || size < format_level_size(f, UINT(width), UINT(height))) {
         log_printf("texture level of %d x %d in format %u is short: %zu of %zu bytes", width, height, unsigned(f),
-                   size, level_size_bytes(f, width, height));
+                   size, size_t(usable_size(width, height) ? format_level_size(f, UINT(width), UINT(height)) : 0));
         return false;
     }
-    if (pixel_format_is_block(f)) {
+    if (format_block_bytes(f) != 0) {
         return decompress_dxt(data, size, width, height, f, out);
     }
     const LAYOUT* layout = find_layout(f);
@@ -429,7 +428,7 @@ bool decode_level(const void* data, size_t size, int width, int height, PIXEL_FO
     return true;
 }
 
-bool load_texture_image(const char* path, int width, int height, PIXEL_FORMAT format, int levels,
+bool load_texture_image(const char* path, int width, int height, FORMAT format, int levels,
                         TEXTURE_IMAGE* out)
 {
     IMAGE image;
@@ -440,7 +439,7 @@ bool load_texture_image(const char* path, int width, int height, PIXEL_FORMAT fo
     return make_texture_image(image, width, height, format, levels, path, out);
 }
 
-bool make_texture_image(const IMAGE& image, int width, int height, PIXEL_FORMAT format, int levels,
+bool make_texture_image(const IMAGE& image, int width, int height, FORMAT format, int levels,
                         const char* name, TEXTURE_IMAGE* out)
 {
     *out = TEXTURE_IMAGE();
@@ -450,8 +449,8 @@ bool make_texture_image(const IMAGE& image, int width, int height, PIXEL_FORMAT 
         log_printf("texture %s: no image or an unusable size of %d x %d", name, w, h);
         return false;
     }
-    if (format == PIXEL_FORMAT::UNKNOWN) {
-        format = image.has_alpha ? PIXEL_FORMAT::A8R8G8B8 : PIXEL_FORMAT::X8R8G8B8;
+    if (format == FMT_UNKNOWN) {
+        format = image.has_alpha ? FMT_A8R8G8B8 : FMT_X8R8G8B8;
     }
     if (!can_encode(format)) {
         log_printf("texture %s: format %u cannot be made from an image", name, unsigned(format));
@@ -470,7 +469,7 @@ bool make_texture_image(const IMAGE& image, int width, int height, PIXEL_FORMAT 
     return true;
 }
 
-bool refilter_levels(PIXEL_FORMAT f, int width, int height, std::vector<std::vector<uint8_t>>* levels)
+bool refilter_levels(FORMAT f, int width, int height, std::vector<std::vector<uint8_t>>* levels)
 {
     if (levels->empty()) {
         return false;

@@ -58,21 +58,21 @@ std::vector<IMAGE> build_mip_chain(const IMAGE& level0, int levels);
 // The formats that encode_level and decode_level handle: the 8-, 16-, 24- and 32-bit
 // colour, alpha and luminance formats and DXT1 to DXT5. Palette, bump, depth and
 // YUV formats are not made from images.
-bool can_encode(PIXEL_FORMAT f);
-// One level in format f, level_size_bytes (f, width, height) bytes with no pitch
+bool can_encode(FORMAT f);
+// One level in format f, format_level_size (f, width, height) bytes with no pitch
 // padding. Fewer bits are rounded to nearest; X bits are set. DXT1 stores a pixel
 // with alpha below 128 as transparent; DXT2 and DXT4 are stored as DXT3 and DXT5.
-bool encode_level(const IMAGE& src, PIXEL_FORMAT f, std::vector<uint8_t>* out);
+bool encode_level(const IMAGE& src, FORMAT f, std::vector<uint8_t>* out);
 // Back to A8R8G8B8; formats without alpha give A = 255. False (with a log line)
 // when `size` is short of the level or the format is not handled.
-bool decode_level(const void* data, size_t size, int width, int height, PIXEL_FORMAT f,
+bool decode_level(const void* data, size_t size, int width, int height, FORMAT f,
                   IMAGE* out);
 
 // The levels of a texture, each laid out as encode_level makes it.
 struct TEXTURE_IMAGE {
     int width = 0;
     int height = 0;
-    PIXEL_FORMAT format = PIXEL_FORMAT::UNKNOWN;
+    FORMAT format = FMT_UNKNOWN;
     bool source_has_alpha = false;
     std::vector<std::vector<uint8_t>> levels;
 };
@@ -81,13 +81,13 @@ struct TEXTURE_IMAGE {
 // way the size is rounded up to powers of two with the point filter. `levels` 0
 // builds the full chain, otherwise that many (at most the full chain). Format
 // UNKNOWN takes A8R8G8B8 for images with alpha, X8R8G8B8 for the rest.
-bool load_texture_image(const char* path, int width, int height, PIXEL_FORMAT format,
+bool load_texture_image(const char* path, int width, int height, FORMAT format,
                         int levels, TEXTURE_IMAGE* out);
-bool make_texture_image(const IMAGE& image, int width, int height, PIXEL_FORMAT format,
+bool make_texture_image(const IMAGE& image, int width, int height, FORMAT format,
                         int levels, const char* name, TEXTURE_IMAGE* out);
 // Rebuilds every level below level 0 from level 0 with the box filter, keeping the
 // number of levels. Sizes of levels[i] must be those of the format and size.
-bool refilter_levels(PIXEL_FORMAT f, int width, int height,
+bool refilter_levels(FORMAT f, int width, int height,
                      std::vector<std::vector<uint8_t>>* levels);
 
 // Writers, through a new file and a rename (platform::fs_write_whole_file).

@@ -2,46 +2,30 @@
 
 namespace platform {
 
-int pixel_format_bytes_per_pixel(PIXEL_FORMAT f)
+UINT format_pixel_bytes(FORMAT f)
 {
-    using F = PIXEL_FORMAT;
     switch (f) {
-    case F::R8G8B8:
+    case FMT_R8G8B8:
         return 3;
-    case F::A8R8G8B8: case F::X8R8G8B8: case F::X8L8V8U8: case F::Q8W8V8U8: case F::V16U16:
-    case F::W11V11U10: case F::D32: case F::D24S8: case F::D24X8: case F::D24X4S4: case F::INDEX32:
+    case FMT_A8R8G8B8: case FMT_X8R8G8B8: case FMT_X8L8V8U8: case FMT_Q8W8V8U8: case FMT_V16U16:
+    case FMT_W11V11U10: case FMT_D32: case FMT_D24S8: case FMT_D24X8: case FMT_D24X4S4: case FMT_INDEX32:
         return 4;
-    case F::R5G6B5: case F::X1R5G5B5: case F::A1R5G5B5: case F::A4R4G4B4: case F::A8R3G3B2:
-    case F::X4R4G4B4: case F::A8P8: case F::A8L8: case F::V8U8: case F::L6V5U5:
-    case F::D16_LOCKABLE: case F::D15S1: case F::D16: case F::INDEX16:
+    case FMT_R5G6B5: case FMT_X1R5G5B5: case FMT_A1R5G5B5: case FMT_A4R4G4B4: case FMT_A8R3G3B2:
+    case FMT_X4R4G4B4: case FMT_A8P8: case FMT_A8L8: case FMT_V8U8: case FMT_L6V5U5:
+    case FMT_D16_LOCKABLE: case FMT_D15S1: case FMT_D16: case FMT_INDEX16:
         return 2;
-    case F::R3G3B2: case F::A8: case F::P8: case F::L8: case F::A4L4:
+    case FMT_R3G3B2: case FMT_A8: case FMT_P8: case FMT_L8: case FMT_A4L4:
         return 1;
     default:
         return 0;
     }
 }
 
-bool pixel_format_is_block(PIXEL_FORMAT f) { return pixel_format_block_bytes(f) != 0; }
-
-int pixel_format_block_bytes(PIXEL_FORMAT f)
+bool format_has_alpha(FORMAT f)
 {
     switch (f) {
-    case PIXEL_FORMAT::DXT1:
-        return 8;
-    case PIXEL_FORMAT::DXT2: case PIXEL_FORMAT::DXT3: case PIXEL_FORMAT::DXT4: case PIXEL_FORMAT::DXT5:
-        return 16;
-    default:
-        return 0;
-    }
-}
-
-bool pixel_format_has_alpha(PIXEL_FORMAT f)
-{
-    using F = PIXEL_FORMAT;
-    switch (f) {
-    case F::A8R8G8B8: case F::A1R5G5B5: case F::A4R4G4B4: case F::A8: case F::A8R3G3B2:
-    case F::A8P8: case F::A8L8: case F::A4L4: case F::DXT2: case F::DXT3: case F::DXT4: case F::DXT5:
+    case FMT_A8R8G8B8: case FMT_A1R5G5B5: case FMT_A4R4G4B4: case FMT_A8: case FMT_A8R3G3B2:
+    case FMT_A8P8: case FMT_A8L8: case FMT_A4L4: case FMT_DXT2: case FMT_DXT3: case FMT_DXT4: case FMT_DXT5:
         return true;
     default:
         return false;
@@ -68,27 +52,24 @@ int full_mip_count(int width, int height)
     return count;
 }
 
-int level_row_bytes(PIXEL_FORMAT f, int width)
+UINT format_pitch(FORMAT f, UINT width)
 {
-    if (int block = pixel_format_block_bytes(f)) {
-        int blocks = (width + 3) / 4;
+    if (UINT block = format_block_bytes(f)) {
+        const UINT blocks = (width + 3) / 4;
         return (blocks < 1 ? 1 : blocks) * block;
     }
-    return pixel_format_bytes_per_pixel(f) * (width < 0 ? 0 : width);
+    return format_pixel_bytes(f) * width;
 }
 
-int level_rows(PIXEL_FORMAT f, int height)
+UINT format_rows(FORMAT f, UINT height)
 {
-    if (pixel_format_is_block(f)) {
-        int blocks = (height + 3) / 4;
+    if (format_block_bytes(f)) {
+        const UINT blocks = (height + 3) / 4;
         return blocks < 1 ? 1 : blocks;
     }
-    return height < 0 ? 0 : height;
+    return height;
 }
 
-size_t level_size_bytes(PIXEL_FORMAT f, int width, int height)
-{
-    return size_t(level_row_bytes(f, width)) * size_t(level_rows(f, height));
-}
+UINT format_level_size(FORMAT f, UINT width, UINT height) { return format_pitch(f, width) * format_rows(f, height); }
 
 }  // namespace platform

@@ -76,6 +76,22 @@ TEST_F(CAMERA_ALONG_X, AxesAreTheRowsOfTheCameraMatrix)
     EXPECT_TRUE(vec3_near(cam.get_position(), D3DXVECTOR3(10, 0, 5)));
 }
 
+TEST_F(CAMERA_ALONG_X, PlacingByHandThroughTheWorldMatrixTakesEffectAtTheNextAxesUpdate)
+{
+    EXPECT_TRUE(vec3_near(*cam.get_view_axis(), D3DXVECTOR3(1, 0, 0)));
+    EXPECT_TRUE(vec3_near(*cam.get_right_axis(), D3DXVECTOR3(0, 0, -1)));
+    D3DXMatrixIdentity(cam.get_world_matrix());
+    cam.get_world_matrix()->_43 = -3.0f;
+    D3DXMatrixIdentity(cam.get_view_matrix());
+    cam.get_view_matrix()->_43 = 3.0f;
+    cam.update_axes();
+    EXPECT_TRUE(vec3_near(*cam.get_view_axis(), D3DXVECTOR3(0, 0, 1)));
+    EXPECT_TRUE(vec3_near(*cam.get_right_axis(), D3DXVECTOR3(1, 0, 0)));
+    EXPECT_TRUE(vec3_near(cam.get_position(), D3DXVECTOR3(0, 0, -3)));
+    EXPECT_EQ(cam.get_view()->_43, 3.0f);
+    EXPECT_TRUE(vec3_near(cam.get_frustum()->world_points[FRUSTUM::APEX], D3DXVECTOR3(0, 0, -3)));
+}
+
 TEST_F(CAMERA_ALONG_X, FrustumPlanesFollowTheCamera)
 {
     const PLANE* planes = cam.get_frustum()->planes;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -136,24 +137,53 @@ TEST(RenderListCompare, SortedAndOpaqueOrdersIgnoreTheSubOrder)
 
 TEST_F(RENDER_LIST_ORDER, ManyJobsComeOutInOrder)
 {
-    // Enough jobs for the sort's merges; distinct depths, so every pair has an order.
-    std::mt19937 rng(7);
-    std::vector<int> depths(2000);
-    for (size_t i = 0; i < depths.size(); ++i) depths[i] = static_cast<int>(i);
-    std::shuffle(depths.begin(), depths.end(), rng);
-    jobs.reserve(depths.size());
-    for (int d : depths) {
-        const int layer = static_cast<int>(rng() % 4);
-        const BOOL transparent = rng() % 3 == 0;
-        jobs.emplace_back(std::to_string(jobs.size()), layer, transparent, static_cast<float>(d) * 3.0f);
-    }
-    queue();
-    list.render_sorted();
-    ASSERT_EQ(drawn.size(), jobs.size());
-    for (size_t i = 1; i < drawn.size(); ++i) {
-        JOB* a = &jobs[std::stoul(drawn[i - 1])];
-        JOB* b = &jobs[std::stoul(drawn[i])];
-        ASSERT_LT(RENDER_LIST::compare_sorted(&a, &b), 0) << "places " << i - 1 << " and " << i;
+    // Enough jobs for the sort's merges; distinct depths, so every pair has an
+    // order. The layers of a level are a few small numbers; the far-flung ones
+    // (and depths below zero, which only an owner sets) take the sort's wide keys.
+    struct CASE {
+        const char* what;
+        std::vector<int> layers;
+        float depth_offset;
+    } cases[] = {
+        {"a level's layers", {0, 1, 2, 3}, 0.0f},
+        {"negative layers", {-7, -3, 0, 5}, 0.0f},
+        {"the whole int range", {INT_MIN, -1, 0, INT_MAX}, -1000.0f},
+    };
+    for (const CASE& c : cases) {
+        std::mt19937 rng(7);
+        std::vector<int> depths(2000);
+        for (size_t i = 0; i < depths.size(); ++i) depths[i] = static_cast<int>(i);
+        std::shuffle(depths.begin(), depths.end(), rng);
+        jobs.clear();
+        jobs.reserve(depths.size());
+        for (int d : depths) {
+            const int layer = c.layers[rng() % c.layers.size()];
+            const BOOL transparent = rng() % 3 == 0;
+            jobs.emplace_back(std::to_string(jobs.size()), layer, transparent,
+                              static_cast<float>(d) * 3.0f + c.depth_offset);
+        }
+        for (bool sorted_run : {true, false}) {
+            drawn.clear();
+            queue();
+            if (sorted_run) {
+                list.render_sorted();
+            } else {
+                list.render_opaque();
+                list.clear();
+            }
+            std::vector<JOB*> order;
+            for (const std::string& name : drawn) order.push_back(&jobs[std::stoul(name)]);
+            const size_t want = sorted_run ? jobs.size()
+                                           : size_t(std::count_if(jobs.begin(), jobs.end(),
+                                                                  [](const STUB_JOB& j) { return !j.transparent; }));
+            ASSERT_EQ(order.size(), want) << c.what;
+            for (size_t i = 1; i < order.size(); ++i) {
+                const int k = sorted_run ? RENDER_LIST::compare_sorted(&order[i - 1], &order[i])
+                                         : RENDER_LIST::compare_opaque(&order[i - 1], &order[i]);
+                ASSERT_LT(k, 0) << c.what << (sorted_run ? " sorted" : " opaque") << ", places " << i - 1
+                                << " and " << i;
+            }
+        }
     }
 }
 

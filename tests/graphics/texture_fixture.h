@@ -99,7 +99,7 @@ protected:
         const std::string bytes = level_bytes(t, level);
         platform::IMAGE image;
         EXPECT_TRUE(platform::decode_level(bytes.data(), bytes.size(), int(desc.width), int(desc.height),
-                                           static_cast<platform::PIXEL_FORMAT>(desc.format), &image));
+                                           static_cast<platform::FORMAT>(desc.format), &image));
         return image.pixels.empty() ? 0 : image.at(x, y);
     }
     static std::vector<uint32_t> header_of(const std::string& cache)

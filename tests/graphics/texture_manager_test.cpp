@@ -1,6 +1,9 @@
 // Textures shared by name, and the list of names kept uncompressed.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "foundation/file_desc.h"
 #include "texture_fixture.h"
 
@@ -103,6 +106,9 @@ TEST_F(TEXTURE_MANAGER_TEST, clear_deletes_every_texture)
     write_bmp("Tex\\c.bmp", quadrant_image(16, 16));
     manager->get_texture("c.bmp", &paths);
     EXPECT_EQ(system.live_resources(false), 1);
+    std::vector<std::string> names;
+    manager->get_textures()->for_each([&names](TEXTURE* t) { names.emplace_back(t->get_name()); });
+    EXPECT_EQ(names, (std::vector<std::string>{"c.bmp", "Default.bmp", "Default.bmp"}));  // newest first
     manager->clear();
     EXPECT_EQ(manager->get_texture_count(), 0);
     EXPECT_EQ(system.live_resources(false), 0);

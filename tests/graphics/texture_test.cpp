@@ -178,7 +178,7 @@ TEST_F(TEXTURE_TEST, a_cache_with_fewer_levels_fills_the_rest_by_box_filtering)
     source.create(16, 16, FMT_A8R8G8B8, FALSE);
     IMAGE image = quadrant_image(16, 16, RED, BLUE, RED, BLUE);
     std::vector<uint8_t> dxt;
-    ASSERT_TRUE(encode_level(image, PIXEL_FORMAT::DXT1, &dxt));
+    ASSERT_TRUE(encode_level(image, FMT_DXT1, &dxt));
     std::string cache(16, '\0');
     const uint32_t h[4] = {4, 4, 8, 1};
     std::memcpy(cache.data(), h, sizeof h);

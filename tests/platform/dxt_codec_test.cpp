@@ -7,7 +7,7 @@
 #include "platform/image_codec.h"
 
 using platform::IMAGE;
-using platform::PIXEL_FORMAT;
+using platform::FORMAT;
 
 namespace {
 
@@ -70,11 +70,11 @@ ERRORS compare(const IMAGE& a, const IMAGE& b, int shift)
     return e;
 }
 
-IMAGE round_trip(const IMAGE& src, PIXEL_FORMAT f)
+IMAGE round_trip(const IMAGE& src, FORMAT f)
 {
     std::vector<uint8_t> bytes;
     platform::compress_dxt(src, f, &bytes);
-    EXPECT_EQ(bytes.size(), platform::level_size_bytes(f, src.width, src.height));
+    EXPECT_EQ(bytes.size(), platform::format_level_size(f, src.width, src.height));
     IMAGE back;
     EXPECT_TRUE(platform::decompress_dxt(bytes.data(), bytes.size(), src.width, src.height, f, &back));
     return back;
@@ -86,7 +86,7 @@ TEST(DxtDecode, FourColourBlockInterpolatesThirds)
 {
     std::vector<uint8_t> block = colour_block(0xF800, 0x001F, kFirstFour);  // red > blue
     uint32_t pixels[16];
-    platform::decompress_dxt_block(block.data(), PIXEL_FORMAT::DXT1, pixels);
+    platform::decompress_dxt_block(block.data(), platform::FMT_DXT1, pixels);
     EXPECT_EQ(pixels[0], 0xFFFF0000u);
     EXPECT_EQ(pixels[1], 0xFF0000FFu);
     EXPECT_EQ(pixels[2], 0xFFAA0055u);
@@ -98,7 +98,7 @@ TEST(DxtDecode, ThreeColourModeOnlyForDxt1)
 {
     std::vector<uint8_t> colours = colour_block(0x001F, 0xF800, kFirstFour);  // blue <= red
     uint32_t pixels[16];
-    platform::decompress_dxt_block(colours.data(), PIXEL_FORMAT::DXT1, pixels);
+    platform::decompress_dxt_block(colours.data(), platform::FMT_DXT1, pixels);
     EXPECT_EQ(pixels[2], 0xFF800080u);
     EXPECT_EQ(pixels[3], 0x00000000u);
 
@@ -106,7 +106,7 @@ TEST(DxtDecode, ThreeColourModeOnlyForDxt1)
     const int zero[16] = {};
     std::vector<uint8_t> dxt5 = alpha_block(255, 255, zero);
     dxt5.insert(dxt5.end(), colours.begin(), colours.end());
-    platform::decompress_dxt_block(dxt5.data(), PIXEL_FORMAT::DXT5, pixels);
+    platform::decompress_dxt_block(dxt5.data(), platform::FMT_DXT5, pixels);
     EXPECT_EQ(pixels[2], 0xFF5500AAu);
     EXPECT_EQ(pixels[3], 0xFFAA0055u);
 }
@@ -127,7 +127,7 @@ TEST(DxtDecode, AlphaBlockInBothModes)
         std::vector<uint8_t> block = alpha_block(c.a0, c.a1, indices);
         block.insert(block.end(), colours.begin(), colours.end());
         uint32_t pixels[16];
-        platform::decompress_dxt_block(block.data(), PIXEL_FORMAT::DXT5, pixels);
+        platform::decompress_dxt_block(block.data(), platform::FMT_DXT5, pixels);
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(int(pixels[i] >> 24), c.expected[i]) << "a0 " << int(c.a0) << " pixel " << i;
             EXPECT_EQ(pixels[i] & 0xFFFFFFu, 0xFFFFFFu);
@@ -139,9 +139,9 @@ TEST(DxtDecode, ShortDataIsRefused)
 {
     std::vector<uint8_t> bytes(15);
     IMAGE out;
-    EXPECT_FALSE(platform::decompress_dxt(bytes.data(), bytes.size(), 8, 4, PIXEL_FORMAT::DXT1, &out));
-    EXPECT_FALSE(platform::decompress_dxt(bytes.data(), bytes.size(), 1, 1, PIXEL_FORMAT::DXT5, &out));
-    EXPECT_TRUE(platform::decompress_dxt(bytes.data(), bytes.size(), 1, 1, PIXEL_FORMAT::DXT1, &out));
+    EXPECT_FALSE(platform::decompress_dxt(bytes.data(), bytes.size(), 8, 4, platform::FMT_DXT1, &out));
+    EXPECT_FALSE(platform::decompress_dxt(bytes.data(), bytes.size(), 1, 1, platform::FMT_DXT5, &out));
+    EXPECT_TRUE(platform::decompress_dxt(bytes.data(), bytes.size(), 1, 1, platform::FMT_DXT1, &out));
 }
 
 TEST(DxtEncode, SolidColourBlocksComeBackExactly)
@@ -150,20 +150,20 @@ TEST(DxtEncode, SolidColourBlocksComeBackExactly)
     for (uint32_t colour : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF848242u, 0xFFFFFFFFu, 0xFF000000u}) {
         IMAGE solid;
         solid.resize(8, 4, colour);
-        EXPECT_EQ(round_trip(solid, PIXEL_FORMAT::DXT1).pixels, solid.pixels) << std::hex << colour;
+        EXPECT_EQ(round_trip(solid, platform::FMT_DXT1).pixels, solid.pixels) << std::hex << colour;
         solid.resize(8, 4, (colour & 0xFFFFFFu) | 0x4D000000u);
-        EXPECT_EQ(round_trip(solid, PIXEL_FORMAT::DXT5).pixels, solid.pixels) << std::hex << colour;
+        EXPECT_EQ(round_trip(solid, platform::FMT_DXT5).pixels, solid.pixels) << std::hex << colour;
         solid.resize(8, 4, (colour & 0xFFFFFFu) | 0x88000000u);
-        EXPECT_EQ(round_trip(solid, PIXEL_FORMAT::DXT3).pixels, solid.pixels) << std::hex << colour;
+        EXPECT_EQ(round_trip(solid, platform::FMT_DXT3).pixels, solid.pixels) << std::hex << colour;
     }
 }
 
 TEST(DxtEncode, SmoothImagesKeepASmallError)
 {
     IMAGE src = gradient(64, 64);
-    for (PIXEL_FORMAT f : {PIXEL_FORMAT::DXT1, PIXEL_FORMAT::DXT3, PIXEL_FORMAT::DXT5}) {
+    for (FORMAT f : {platform::FMT_DXT1, platform::FMT_DXT3, platform::FMT_DXT5}) {
         IMAGE back = round_trip(src, f);
-        if (f == PIXEL_FORMAT::DXT1) {
+        if (f == platform::FMT_DXT1) {
             for (uint32_t& p : src.pixels) {
                 p |= 0xFF000000u;  // no transparent pixel below: keep the test about colour
             }
@@ -174,8 +174,8 @@ TEST(DxtEncode, SmoothImagesKeepASmallError)
             EXPECT_LT(e.mean, 3.0) << "format " << unsigned(f) << " shift " << shift;
             EXPECT_LE(e.max, 12) << "format " << unsigned(f) << " shift " << shift;
         }
-        if (f != PIXEL_FORMAT::DXT1) {
-            EXPECT_LE(compare(src, back, 24).max, f == PIXEL_FORMAT::DXT3 ? 8 : 4) << unsigned(f);
+        if (f != platform::FMT_DXT1) {
+            EXPECT_LE(compare(src, back, 24).max, f == platform::FMT_DXT3 ? 8 : 4) << unsigned(f);
         }
     }
 }
@@ -189,14 +189,14 @@ TEST(DxtEncode, Dxt1MakesPixelsBelowHalfAlphaTransparent)
         src.pixels[size_t(i)] = 0x7F00FF00u;
     }
     src.pixels[0] = 0x80FF0000u;  // half alpha counts as opaque
-    IMAGE back = round_trip(src, PIXEL_FORMAT::DXT1);
+    IMAGE back = round_trip(src, platform::FMT_DXT1);
     for (int i = 0; i < 16; ++i) {
         bool transparent = i == 1 || i == 6 || i == 11;
         EXPECT_EQ(back.pixels[size_t(i)], transparent ? 0u : 0xFFFF0000u) << i;
     }
     IMAGE clear;
     clear.resize(4, 4, 0x00123456u);
-    EXPECT_EQ(round_trip(clear, PIXEL_FORMAT::DXT1).pixels, std::vector<uint32_t>(16, 0u));
+    EXPECT_EQ(round_trip(clear, platform::FMT_DXT1).pixels, std::vector<uint32_t>(16, 0u));
 }
 
 TEST(DxtEncode, SidesNotAMultipleOfFourRepeatTheirEdge)
@@ -209,10 +209,10 @@ TEST(DxtEncode, SidesNotAMultipleOfFourRepeatTheirEdge)
         src.pixels[size_t(y * 6 + 5)] = 0xFF0000FFu;
     }
     std::vector<uint8_t> bytes;
-    platform::compress_dxt(src, PIXEL_FORMAT::DXT1, &bytes);
+    platform::compress_dxt(src, platform::FMT_DXT1, &bytes);
     ASSERT_EQ(bytes.size(), 16u);
     IMAGE padded;
-    ASSERT_TRUE(platform::decompress_dxt(bytes.data(), bytes.size(), 8, 4, PIXEL_FORMAT::DXT1, &padded));
+    ASSERT_TRUE(platform::decompress_dxt(bytes.data(), bytes.size(), 8, 4, platform::FMT_DXT1, &padded));
     for (int y = 0; y < 4; ++y) {
         EXPECT_EQ(padded.at(4, y), 0xFFFF0000u) << y;
         for (int x = 5; x < 8; ++x) {
@@ -221,5 +221,5 @@ TEST(DxtEncode, SidesNotAMultipleOfFourRepeatTheirEdge)
     }
     IMAGE tiny;
     tiny.resize(2, 1, 0xFF00FF00u);
-    EXPECT_EQ(round_trip(tiny, PIXEL_FORMAT::DXT5).pixels, tiny.pixels);
+    EXPECT_EQ(round_trip(tiny, platform::FMT_DXT5).pixels, tiny.pixels);
 }

@@ -8,7 +8,7 @@
 #include "support/test_support.h"
 
 using platform::IMAGE;
-using platform::PIXEL_FORMAT;
+using platform::FORMAT;
 
 namespace {
 
@@ -298,28 +298,28 @@ TEST(ImageMips, BoxFilterAveragesEveryChannelWithRounding)
 TEST(PixelConvert, EachFormatStoresAndReadsBackItsBits)
 {
     struct CASE {
-        PIXEL_FORMAT format;
+        FORMAT format;
         uint32_t pixel;
         std::vector<uint8_t> bytes;
         uint32_t back;
     } cases[] = {
-        {PIXEL_FORMAT::A8R8G8B8, 0x80FF8040u, {0x40, 0x80, 0xFF, 0x80}, 0x80FF8040u},
-        {PIXEL_FORMAT::X8R8G8B8, 0x80FF8040u, {0x40, 0x80, 0xFF, 0xFF}, 0xFFFF8040u},
-        {PIXEL_FORMAT::R8G8B8, 0x80FF8040u, {0x40, 0x80, 0xFF}, 0xFFFF8040u},
-        {PIXEL_FORMAT::R5G6B5, 0x80FF8040u, {0x08, 0xFC}, 0xFFFF8242u},
-        {PIXEL_FORMAT::X1R5G5B5, 0x80FF8040u, {0x08, 0xFE}, 0xFFFF8442u},
-        {PIXEL_FORMAT::A1R5G5B5, 0x80FF8040u, {0x08, 0xFE}, 0xFFFF8442u},
-        {PIXEL_FORMAT::A1R5G5B5, 0x7FFF8040u, {0x08, 0x7E}, 0x00FF8442u},
-        {PIXEL_FORMAT::A4R4G4B4, 0x80FF8040u, {0x84, 0x8F}, 0x88FF8844u},
-        {PIXEL_FORMAT::X4R4G4B4, 0x80FF8040u, {0x84, 0xFF}, 0xFFFF8844u},
-        {PIXEL_FORMAT::R3G3B2, 0x80FF8040u, {0xF1}, 0xFFFF9255u},
-        {PIXEL_FORMAT::A8R3G3B2, 0x80FF8040u, {0xF1, 0x80}, 0x80FF9255u},
-        {PIXEL_FORMAT::A8, 0x80FF8040u, {0x80}, 0x80000000u},
-        {PIXEL_FORMAT::L8, 0x80FF8040u, {0x96}, 0xFF969696u},
-        {PIXEL_FORMAT::A8L8, 0x80FF8040u, {0x96, 0x80}, 0x80969696u},
-        {PIXEL_FORMAT::A4L4, 0x80FF8040u, {0x89}, 0x88999999u},
-        {PIXEL_FORMAT::R5G6B5, 0x00FFFFFFu, {0xFF, 0xFF}, 0xFFFFFFFFu},
-        {PIXEL_FORMAT::A4R4G4B4, 0x00000000u, {0x00, 0x00}, 0x00000000u},
+        {platform::FMT_A8R8G8B8, 0x80FF8040u, {0x40, 0x80, 0xFF, 0x80}, 0x80FF8040u},
+        {platform::FMT_X8R8G8B8, 0x80FF8040u, {0x40, 0x80, 0xFF, 0xFF}, 0xFFFF8040u},
+        {platform::FMT_R8G8B8, 0x80FF8040u, {0x40, 0x80, 0xFF}, 0xFFFF8040u},
+        {platform::FMT_R5G6B5, 0x80FF8040u, {0x08, 0xFC}, 0xFFFF8242u},
+        {platform::FMT_X1R5G5B5, 0x80FF8040u, {0x08, 0xFE}, 0xFFFF8442u},
+        {platform::FMT_A1R5G5B5, 0x80FF8040u, {0x08, 0xFE}, 0xFFFF8442u},
+        {platform::FMT_A1R5G5B5, 0x7FFF8040u, {0x08, 0x7E}, 0x00FF8442u},
+        {platform::FMT_A4R4G4B4, 0x80FF8040u, {0x84, 0x8F}, 0x88FF8844u},
+        {platform::FMT_X4R4G4B4, 0x80FF8040u, {0x84, 0xFF}, 0xFFFF8844u},
+        {platform::FMT_R3G3B2, 0x80FF8040u, {0xF1}, 0xFFFF9255u},
+        {platform::FMT_A8R3G3B2, 0x80FF8040u, {0xF1, 0x80}, 0x80FF9255u},
+        {platform::FMT_A8, 0x80FF8040u, {0x80}, 0x80000000u},
+        {platform::FMT_L8, 0x80FF8040u, {0x96}, 0xFF969696u},
+        {platform::FMT_A8L8, 0x80FF8040u, {0x96, 0x80}, 0x80969696u},
+        {platform::FMT_A4L4, 0x80FF8040u, {0x89}, 0x88999999u},
+        {platform::FMT_R5G6B5, 0x00FFFFFFu, {0xFF, 0xFF}, 0xFFFFFFFFu},
+        {platform::FMT_A4R4G4B4, 0x00000000u, {0x00, 0x00}, 0x00000000u},
     };
     for (const CASE& c : cases) {
         std::vector<uint8_t> bytes;
@@ -333,8 +333,8 @@ TEST(PixelConvert, EachFormatStoresAndReadsBackItsBits)
 
 TEST(PixelConvert, FormatsNotMadeFromImagesAndShortLevelsAreRefused)
 {
-    EXPECT_TRUE(platform::can_encode(PIXEL_FORMAT::DXT5));
-    for (PIXEL_FORMAT f : {PIXEL_FORMAT::P8, PIXEL_FORMAT::D16, PIXEL_FORMAT::V8U8, PIXEL_FORMAT::UNKNOWN}) {
+    EXPECT_TRUE(platform::can_encode(platform::FMT_DXT5));
+    for (FORMAT f : {platform::FMT_P8, platform::FMT_D16, platform::FMT_V8U8, platform::FMT_UNKNOWN}) {
         kt_test::LOG_CAPTURE log;
         std::vector<uint8_t> bytes;
         EXPECT_FALSE(platform::can_encode(f));
@@ -344,8 +344,8 @@ TEST(PixelConvert, FormatsNotMadeFromImagesAndShortLevelsAreRefused)
     kt_test::LOG_CAPTURE log;
     std::vector<uint8_t> short_level(2 * 2 * 2 - 1);
     IMAGE out;
-    EXPECT_FALSE(platform::decode_level(short_level.data(), short_level.size(), 2, 2, PIXEL_FORMAT::R5G6B5, &out));
-    EXPECT_FALSE(platform::decode_level(short_level.data(), short_level.size(), 4, 4, PIXEL_FORMAT::DXT1, &out));
+    EXPECT_FALSE(platform::decode_level(short_level.data(), short_level.size(), 2, 2, platform::FMT_R5G6B5, &out));
+    EXPECT_FALSE(platform::decode_level(short_level.data(), short_level.size(), 4, 4, platform::FMT_DXT1, &out));
     EXPECT_EQ(log.get().size(), 2u);
 }
 
@@ -354,7 +354,7 @@ TEST(TextureImage, LoadedImageBecomesPowerOfTwoLevelsInItsFormat)
     std::string dir = kt_test::make_temp_folder("image");
     kt_test::write_file(dir + "/sky.bmp", bmp24(numbered_image(3, 3)));
     platform::TEXTURE_IMAGE tex;
-    ASSERT_TRUE(platform::load_texture_image((dir + "/SKY.BMP").c_str(), 0, 0, PIXEL_FORMAT::DXT1, 0, &tex));
+    ASSERT_TRUE(platform::load_texture_image((dir + "/SKY.BMP").c_str(), 0, 0, platform::FMT_DXT1, 0, &tex));
     EXPECT_EQ(tex.width, 4);
     EXPECT_EQ(tex.height, 4);
     EXPECT_FALSE(tex.source_has_alpha);
@@ -364,20 +364,20 @@ TEST(TextureImage, LoadedImageBecomesPowerOfTwoLevelsInItsFormat)
     }
 
     IMAGE big = numbered_image(200, 100);
-    ASSERT_TRUE(platform::make_texture_image(big, 0, 0, PIXEL_FORMAT::R5G6B5, 0, "big", &tex));
+    ASSERT_TRUE(platform::make_texture_image(big, 0, 0, platform::FMT_R5G6B5, 0, "big", &tex));
     EXPECT_EQ(tex.width, 256);
     EXPECT_EQ(tex.height, 128);
     ASSERT_EQ(tex.levels.size(), 9u);
     EXPECT_EQ(tex.levels[0].size(), 256u * 128 * 2);
     EXPECT_EQ(tex.levels[8].size(), 2u);
 
-    ASSERT_TRUE(platform::make_texture_image(big, 64, 64, PIXEL_FORMAT::UNKNOWN, 1, "big", &tex));
-    EXPECT_EQ(tex.format, PIXEL_FORMAT::X8R8G8B8);
+    ASSERT_TRUE(platform::make_texture_image(big, 64, 64, platform::FMT_UNKNOWN, 1, "big", &tex));
+    EXPECT_EQ(tex.format, platform::FMT_X8R8G8B8);
     EXPECT_EQ(tex.levels.size(), 1u);
     EXPECT_EQ(tex.levels[0].size(), 64u * 64 * 4);
 
     kt_test::LOG_CAPTURE log;
-    EXPECT_FALSE(platform::make_texture_image(big, 0, 0, PIXEL_FORMAT::P8, 0, "big", &tex));
+    EXPECT_FALSE(platform::make_texture_image(big, 0, 0, platform::FMT_P8, 0, "big", &tex));
     EXPECT_TRUE(tex.levels.empty());
     EXPECT_EQ(log.get().size(), 1u);
 }
@@ -386,13 +386,13 @@ TEST(TextureImage, RefilterRebuildsLowerLevelsFromTheTop)
 {
     IMAGE top = numbered_image(4, 4);
     std::vector<std::vector<uint8_t>> levels(3);
-    platform::encode_level(top, PIXEL_FORMAT::A8R8G8B8, &levels[0]);
+    platform::encode_level(top, platform::FMT_A8R8G8B8, &levels[0]);
     levels[1].assign(2 * 2 * 4, 0xEE);
     levels[2].assign(4, 0xEE);
-    ASSERT_TRUE(platform::refilter_levels(PIXEL_FORMAT::A8R8G8B8, 4, 4, &levels));
+    ASSERT_TRUE(platform::refilter_levels(platform::FMT_A8R8G8B8, 4, 4, &levels));
     std::vector<uint8_t> expected;
-    platform::encode_level(platform::box_half(top), PIXEL_FORMAT::A8R8G8B8, &expected);
+    platform::encode_level(platform::box_half(top), platform::FMT_A8R8G8B8, &expected);
     EXPECT_EQ(levels[1], expected);
-    platform::encode_level(platform::box_half(platform::box_half(top)), PIXEL_FORMAT::A8R8G8B8, &expected);
+    platform::encode_level(platform::box_half(platform::box_half(top)), platform::FMT_A8R8G8B8, &expected);
     EXPECT_EQ(levels[2], expected);
 }
