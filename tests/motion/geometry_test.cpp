@@ -222,6 +222,18 @@ TEST(Ray, SetNormalisesAndTransformKeepsTheScale)
     EXPECT_EQ(r.direction, in_object.direction);
 }
 
+TEST(Ray, TransformTurnsTheDirectionAndMovesOnlyTheOrigin)
+{
+    const RAY r = ray_of({1, 0, 0}, {1, 0, 0});
+    D3DXMATRIX turn;
+    D3DXMatrixRotationZ(&turn, HALF_PI);
+    turn._41 = 5;
+    RAY out;
+    r.transform_to(&out, &turn);
+    EXPECT_TRUE(vec3_near(out.origin, {5, 1, 0}));
+    EXPECT_TRUE(vec3_near(out.direction, {0, 1, 0}));
+}
+
 TEST(Ray, PlaneHitsRefuseOnlyRaysStrictlyWithinTheTolerance)
 {
     PLANE wall;  // x = 10
@@ -435,6 +447,29 @@ TEST(CollBbox, TransformScalesTheWorldAxesButNotTheExtents)
     EXPECT_EQ(s.local_centre, D3DXVECTOR3(1, 0, 0));
 }
 
+TEST(CollBbox, TransformTurnsTheWorldAxesAndCarriesTheCentre)
+{
+    COLL::BBOX b = box_at({1, 0, 0}, {1, 2, 3});
+    D3DXMATRIX turn;
+    D3DXMatrixRotationZ(&turn, HALF_PI);  // +x turns to +y, +y to -x
+    turn._42 = 10;
+    b.transform(&turn);
+    EXPECT_TRUE(vec3_near(b.world.centre, {0, 11, 0}));
+    EXPECT_TRUE(vec3_near(b.world.axis[0], {0, 1, 0}));
+    EXPECT_TRUE(vec3_near(b.world.axis[1], {-1, 0, 0}));
+    EXPECT_TRUE(vec3_near(b.world.axis[2], {0, 0, 1}));
+    EXPECT_EQ(b.local.centre, D3DXVECTOR3(1, 0, 0));
+    EXPECT_EQ(b.local.axis[0], D3DXVECTOR3(1, 0, 0));
+    D3DXVECTOR3 c[8];
+    b.get_corners(c, TRUE);
+    EXPECT_TRUE(vec3_near(c[1], {-2, 12, -3}));  // +1 along world y, +2 along world -x, -3 along z
+    struct CASE {
+        D3DXVECTOR3 p;
+        BOOL inside;
+    } cases[] = {{{0, 11.9f, 0}, TRUE}, {{0, 12.1f, 0}, FALSE}, {{1.9f, 11, 0}, TRUE}, {{2.1f, 11, 0}, FALSE}};
+    for (const CASE& k : cases) EXPECT_EQ(COLL::BBOX::contains(&b, &k.p), k.inside) << k.p.x << " " << k.p.y;
+}
+
 TEST(CollBbox, ContainsIncludesTheFacesOfATurnedBox)
 {
     D3DXMATRIX turn;
@@ -644,6 +679,10 @@ TEST(CollBbox, NearestFacePlanePassesThroughThePointFacingTheCentre)
         {{0, -1.8f, 0}, {0, 1, 0}},  {{0, 0, 2.9f}, {0, 0, -1}},  {{0, 0, -2.9f}, {0, 0, 1}},
         {{1.5f, 0.1f, 0.1f}, {-1, 0, 0}},  // outside, still nearest to the x face
         {{0, 0, 0}, {1, 0, 0}},            // from the centre the x face is nearest
+        // Ties: y beats x, z beats y, z beats x.
+        {{0.5f, 1.5f, 0}, {0, -1, 0}},     // 0.5 from the x and the y face
+        {{0, 1.5f, 2.5f}, {0, 0, -1}},     // 0.5 from the y and the z face
+        {{0.5f, 0, 2.5f}, {0, 0, -1}},     // 0.5 from the x and the z face
     };
     for (const CASE& c : cases) {
         PLANE p;

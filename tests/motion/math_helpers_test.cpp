@@ -159,6 +159,10 @@ TEST(MathHelpers, ParallelAndPerpendicularVectors)
         {{-1, 0, 0}, FALSE, {0, 0, -1}},
         {{0, 0, 2}, FALSE, {0, 2, 0}},
         {{3, 0, 0}, TRUE, {0, 0, 1}},
+        // Within 0.0002 of the x axis the helper axis is y; beyond it x.
+        {{1.0001f, 0, 0}, FALSE, {0, 0, 1.0001f}},
+        {{0.9999f, 0.01f, 0}, FALSE, {0, 0, 0.9999f}},
+        {{1.0003f, 0.5f, 0}, FALSE, {0, 0, -0.5f}},
     };
     for (const CASE& c : cases) {
         D3DXVECTOR3 out;

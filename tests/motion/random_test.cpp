@@ -13,6 +13,16 @@ TEST(Random, IsTheStandardMersenneTwister)
     EXPECT_EQ(mt->generate(), 3499211612u);
 }
 
+TEST(Random, EachDrawScalesTheGeneratorsNextWord)
+{
+    MERSENNE_TWISTER* mt = MERSENNE_TWISTER::get_instance();
+    mt->seed(5489);
+    DWORD words[700];  // past one refill of the state
+    for (DWORD& w : words) w = mt->generate();
+    mt->seed(5489);
+    for (int i = 0; i < 700; ++i) ASSERT_EQ(random_float(-1, 3), random_float_from_word(words[i], -1, 3)) << i;
+}
+
 TEST(Random, SeedingRepeatsTheSequence)
 {
     MERSENNE_TWISTER::get_instance()->seed(1234);

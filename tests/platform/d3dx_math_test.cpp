@@ -76,6 +76,39 @@ TEST(D3dxMath, TransformCoordDividesByWAndTransformNormalIgnoresTranslation)
     EXPECT_EQ(h, D3DXVECTOR4(12, 24, 36, 2));
 }
 
+TEST(D3dxMath, TransformsMultiplyTheRowVectorFromTheLeft)
+{
+    // Every entry different, so a transposed product or a dropped row shows.
+    const D3DXMATRIX m = rows(1, 2, 3, 1, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1);
+    const D3DXVECTOR3 v(1, 2, 3);
+    D3DXVECTOR3 out;
+    // (1, 2, 3, 1) * m = (40, 47, 54, 2), then divided by w
+    EXPECT_EQ(*D3DXVec3TransformCoord(&out, &v, &m), D3DXVECTOR3(20, 23.5f, 27));
+    // 1 * row 1 + 2 * row 2 + 3 * row 3: no fourth row, no w
+    EXPECT_EQ(*D3DXVec3TransformNormal(&out, &v, &m), D3DXVECTOR3(30, 36, 42));
+    D3DXVECTOR4 h;
+    const D3DXVECTOR4 direction(1, 2, 3, 0);
+    EXPECT_EQ(*D3DXVec4Transform(&h, &direction, &m), D3DXVECTOR4(30, 36, 42, 1));
+
+    // A quarter turn about z with a move: a normal only turns, a point turns and moves.
+    D3DXMATRIX turn;
+    D3DXMatrixRotationZ(&turn, HALF_PI);
+    turn._41 = 10;
+    turn._42 = 20;
+    turn._43 = 30;
+    struct CASE {
+        D3DXVECTOR3 v, normal, point;
+    } cases[] = {
+        {{1, 0, 0}, {0, 1, 0}, {10, 21, 30}},
+        {{0, 1, 0}, {-1, 0, 0}, {9, 20, 30}},
+        {{0, 0, 1}, {0, 0, 1}, {10, 20, 31}},
+    };
+    for (const CASE& c : cases) {
+        EXPECT_TRUE(vec3_near(*D3DXVec3TransformNormal(&out, &c.v, &turn), c.normal));
+        EXPECT_TRUE(vec3_near(*D3DXVec3TransformCoord(&out, &c.v, &turn), c.point));
+    }
+}
+
 // Left-handed: looking down each axis towards the origin, a positive angle turns clockwise.
 TEST(D3dxMath, SingleAxisRotationsTurnTheWayOfALeftHandedFrame)
 {
@@ -289,6 +322,31 @@ TEST(D3dxMath, QuaternionOfAnAxisAndItsMatrix)
     D3DXMatrixRotationQuaternion(&from_q, &q);
     D3DXMatrixRotationY(&direct, HALF_PI);
     EXPECT_TRUE(matrix_near(from_q, direct));
+}
+
+TEST(D3dxMath, QuaternionMatricesAreTheAxisRotations)
+{
+    struct CASE {
+        D3DXVECTOR3 axis;
+        D3DXMATRIX* (*rotate)(D3DXMATRIX*, float);
+    } cases[] = {{{1, 0, 0}, D3DXMatrixRotationX}, {{0, 1, 0}, D3DXMatrixRotationY}, {{0, 0, 1}, D3DXMatrixRotationZ}};
+    for (const CASE& c : cases) {
+        for (float angle : {0.7f, -2.5f}) {
+            D3DXQUATERNION q;
+            D3DXQuaternionRotationAxis(&q, &c.axis, angle);
+            D3DXMATRIX from_q, direct;
+            D3DXMatrixRotationQuaternion(&from_q, &q);
+            c.rotate(&direct, angle);
+            EXPECT_TRUE(matrix_near(from_q, direct)) << c.axis.x << c.axis.y << c.axis.z << " " << angle;
+        }
+    }
+    // A turn about no principal axis survives matrix -> quaternion -> matrix.
+    D3DXMATRIX m, back;
+    D3DXMatrixRotationYawPitchRoll(&m, 0.4f, -1.1f, 2.0f);
+    D3DXQUATERNION q;
+    D3DXQuaternionRotationMatrix(&q, &m);
+    D3DXMatrixRotationQuaternion(&back, &q);
+    EXPECT_TRUE(matrix_near(back, m));
 }
 
 TEST(D3dxMath, QuaternionMultiplyTurnsByTheFirstThenTheSecond)
