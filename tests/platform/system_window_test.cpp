@@ -55,6 +55,26 @@ std::vector<MSG> seen_in(UINT first, UINT last)
     return out;
 }
 
+// Showing a window makes the X server give it the focus (without a window
+// manager SDL asks for it itself), and SDL reports a focus change only some
+// 200 ms after the server's event. Tests that count messages start once that has
+// come, so a late focus message never lands among theirs. A desktop that does
+// not hand out the focus only costs the wait.
+void settle(HWND hwnd)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    MSG m;
+    while (!platform::has_focus(hwnd) && std::chrono::steady_clock::now() < deadline) {
+        while (platform::peek_message(&m, nullptr, 0, 0, PM_REMOVE)) {
+            platform::dispatch_message(&m);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    while (platform::peek_message(&m, nullptr, 0, 0, PM_REMOVE)) {
+        platform::dispatch_message(&m);
+    }
+}
+
 class SystemWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,9 +86,7 @@ protected:
                                        nullptr);
         ASSERT_NE(hwnd, nullptr);
         platform::show_window(hwnd, SW_SHOW);
-        MSG m;
-        while (platform::peek_message(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        settle(hwnd);
         g_seen.clear();
         g_log.clear();
     }

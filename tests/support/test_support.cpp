@@ -1,10 +1,12 @@
 #include "support/test_support.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,8 +67,13 @@ bool ensure_display()
             ::close(fds[0]);
             char fd_text[16];
             std::snprintf(fd_text, sizeof fd_text, "%d", fds[1]);
-            std::freopen("/dev/null", "w", stderr);
-            std::freopen("/dev/null", "w", stdout);
+            // Only async-signal-safe calls between fork and exec: other threads
+            // of the test program may hold the locks of stdio.
+            int null_fd = ::open("/dev/null", O_WRONLY);
+            if (null_fd >= 0) {
+                ::dup2(null_fd, 1);
+                ::dup2(null_fd, 2);
+            }
             ::execlp("Xvfb", "Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                      "-displayfd", fd_text, static_cast<char*>(nullptr));
             ::_exit(127);
@@ -76,15 +83,29 @@ bool ensure_display()
             ::close(fds[0]);
             return false;
         }
-        // Xvfb writes the display number to the pipe once it accepts clients.
-        char buf[32] = {0};
-        ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+        // Xvfb writes the display number and a line feed to the pipe once it
+        // accepts clients; the two may come in separate writes. The pipe stays
+        // open until the line feed has been read: Xvfb ends itself when a write
+        // to it fails, so closing it after the number alone loses the server.
+        std::string line;
+        char buf[32];
+        while (line.find('\n') == std::string::npos) {
+            ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            line.append(buf, static_cast<size_t>(n));
+        }
         ::close(fds[0]);
-        if (n > 0) {
+        if (line.find('\n') != std::string::npos) {
             g_xvfb = pid;
             ::setenv("DISPLAY", display, 1);
             return true;
         }
+        ::kill(pid, SIGTERM);
         ::waitpid(pid, nullptr, 0);
     }
     return false;
