@@ -55,4 +55,10 @@ TEST(DxErrorNames, KnownCodesByNameOthersByNumber)
     EXPECT_STREQ(DX_ERRORINFO::get_error_name(E_OUTOFMEMORY), "E_OUTOFMEMORY");
     EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x80040154u)), "DIERR_DEVICENOTREG");
     EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x8123ABCDu)), "Unknown error 0x8123ABCD");
+    // DirectInput's own codes, by the values of its header.
+    EXPECT_STREQ(DX_ERRORINFO::get_error_name(2), "DI_POLLEDDEVICE");
+    EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x8007000Cu)), "DIERR_NOTACQUIRED");
+    EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x80040200u)), "DIERR_INSUFFICIENTPRIVS");
+    EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x80040205u)), "DIERR_NOTEXCLUSIVEACQUIRED");
+    EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x80040209u)), "DIERR_UNPLUGGED");
 }
