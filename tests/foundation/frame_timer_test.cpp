@@ -97,6 +97,19 @@ TEST_F(FrameTimer, PauseStopsGameTimeButNotRealTime)
     EXPECT_NEAR(timer->get_time(TRUE), game_before + 0.04f, 1e-5);
 }
 
+TEST_F(FrameTimer, APausedSpanLeavesTheMeanWhereItStopped)
+{
+    for (int i = 0; i < 5; ++i) frame(0.02);
+    timer->pause(TRUE);
+    for (int i = 0; i < 20; ++i) frame(0.5);  // neither counted nor summed
+    timer->pause(FALSE);
+    for (int i = 0; i < 4; ++i) frame(0.04);
+    EXPECT_FLOAT_EQ(timer->get_frame_time(), 0.5f) << "the raw last paused frame until the tenth";
+    frame(0.04);
+    EXPECT_FLOAT_EQ(timer->get_frame_time(), 0.03f);
+    EXPECT_FLOAT_EQ(timer->get_real_frame_time(), 0.03f);
+}
+
 TEST_F(FrameTimer, IntervalChecksCountFromTheMomentOfTheCheck)
 {
     frame(0.2);
