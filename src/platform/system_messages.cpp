@@ -1,5 +1,6 @@
 // The message queue of the main thread and the translation of SDL's events into
 // the game's window messages.
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -36,7 +37,8 @@ uintptr_t g_hook_serial = 0;
 HWND g_focus = nullptr;
 bool g_alt_down = false;
 bool g_text_swallowed = false;  // the hook took the key whose text follows
-POINT g_mouse_screen = {0, 0};
+// Written by the pump on the main thread, read by post_message on any thread.
+std::atomic<POINT> g_mouse_screen{POINT{0, 0}};
 Uint32 g_buttons = 0;  // SDL button mask, kept from the button events themselves
 
 bool is_key_message(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
@@ -46,7 +48,7 @@ QUEUED make(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
     QUEUED q;
     std::memset(&q, 0, sizeof q);
-    q.msg = MSG{hwnd, msg, w, l, milliseconds(), g_mouse_screen};
+    q.msg = MSG{hwnd, msg, w, l, milliseconds(), g_mouse_screen.load()};
     return q;
 }
 
@@ -155,20 +157,17 @@ namespace {
 
 void on_key(const SDL_KeyboardEvent& k)
 {
-    HWND hwnd = window_of(k.windowID);
-    if (!hwnd) {
-        return;
-    }
     bool down = k.type == SDL_KEYDOWN;
     DWORD scan = 0;
     bool extended = false;
     int vk = vk_from_sdl_key(k.keysym.scancode, k.keysym.sym, &scan, &extended);
-    if (vk == 0) {
-        return;
-    }
     bool is_alt = vk == VK_LMENU || vk == VK_RMENU;
     if (is_alt) {
-        g_alt_down = down;
+        g_alt_down = down;  // the keyboard's state, whichever window the key went to
+    }
+    HWND hwnd = window_of(k.windowID);
+    if (!hwnd || vk == 0) {
+        return;
     }
     bool alt_held = g_alt_down || (k.keysym.mod & KMOD_ALT);
     bool sys = alt_held || is_alt || vk == VK_F10;
@@ -320,7 +319,8 @@ void on_event(const SDL_Event& e)
             int delta = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * WHEEL_DELTA;
             WPARAM w = mouse_key_state() |
                        (static_cast<WPARAM>(static_cast<WORD>(delta)) << 16);
-            enqueue(hwnd, WM_MOUSEWHEEL, w, MAKELPARAM(g_mouse_screen.x, g_mouse_screen.y));
+            POINT at = g_mouse_screen.load();
+            enqueue(hwnd, WM_MOUSEWHEEL, w, MAKELPARAM(at.x, at.y));
         }
         break;
     case SDL_WINDOWEVENT:
@@ -387,7 +387,7 @@ bool peek_message(MSG* out, HWND filter, UINT min, UINT max, UINT remove)
         return true;
     }
     if (g_quit_posted && matches(MSG{nullptr, WM_QUIT, 0, 0, 0, {}}, nullptr, min, max)) {
-        *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(g_quit_code), 0, milliseconds(), g_mouse_screen};
+        *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(g_quit_code), 0, milliseconds(), g_mouse_screen.load()};
         if (remove & PM_REMOVE) {
             g_quit_posted = false;
         }
@@ -455,8 +455,30 @@ void post_quit_message(int exit_code)
 
 LRESULT def_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 {
-    if (msg == WM_CLOSE) {
+    switch (msg) {
+    case WM_CLOSE:
         destroy_window(hwnd);
+        break;
+    case WM_SYSKEYDOWN:
+        if (wparam == WPARAM(VK_F4) && (lparam & KF_ALTDOWN_BIT)) {
+            HWND top = hwnd;
+            for (int depth = 0; depth < 16; ++depth) {
+                WINDOW_RECORD* rec = find_window(top);
+                if (!rec || !rec->parent || !find_window(rec->parent)) {
+                    break;
+                }
+                top = rec->parent;
+            }
+            post_message(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        break;
+    case WM_SYSCOMMAND:
+        if ((wparam & 0xFFF0) == SC_CLOSE) {
+            send_message(hwnd, WM_CLOSE, 0, 0);
+        }
+        break;
+    default:
+        break;
     }
     return 0;
 }

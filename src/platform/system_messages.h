@@ -41,6 +41,7 @@ constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
 constexpr UINT WM_KEYLAST = 0x0109;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_MOUSEFIRST = 0x0200;
@@ -57,6 +58,9 @@ constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_MOUSELAST = 0x020A;
 constexpr UINT WM_USER = 0x0400;
+
+// WM_SYSCOMMAND requests (the low four bits are the system's own).
+constexpr WPARAM SC_CLOSE = 0xF060;
 
 // Key-state bits in the wparam of mouse messages.
 constexpr WPARAM MK_LBUTTON = 0x0001;

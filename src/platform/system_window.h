@@ -79,7 +79,9 @@ void post_quit_message(int exit_code);
 // Text typed as UTF-8 in the single bytes of Windows-1252; a character it has no
 // byte for becomes '?'. Answers the number of bytes written.
 int utf8_to_cp1252(const char* text, char* out, int out_size);
-// WM_CLOSE destroys the window; everything else answers 0.
+// As the system's default: WM_CLOSE destroys the window; Alt+F4 (WM_SYSKEYDOWN
+// of VK_F4 with the Alt bit) posts WM_SYSCOMMAND SC_CLOSE to the top-level
+// window, and SC_CLOSE sends it WM_CLOSE. Everything answers 0.
 LRESULT def_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
 // One low-level keyboard hook at a time. While one is installed the focused game

@@ -66,4 +66,10 @@ TEST(DxErrorNames, KnownCodesByNameOthersByNumber)
         EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(e.code)), e.name) << std::hex << e.code;
     }
     EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x8123ABCDu)), "Unknown error 0x8123ABCD");
+    // The input codes by their numbers.
+    EXPECT_STREQ(DX_ERRORINFO::get_error_name(2), "DI_POLLEDDEVICE");
+    EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x8007000Cu)), "DIERR_NOTACQUIRED");
+    EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x80040200u)), "DIERR_INSUFFICIENTPRIVS");
+    EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x80040205u)), "DIERR_NOTEXCLUSIVEACQUIRED");
+    EXPECT_STREQ(DX_ERRORINFO::get_error_name(static_cast<HRESULT>(0x80040209u)), "DIERR_UNPLUGGED");
 }

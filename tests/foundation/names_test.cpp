@@ -73,3 +73,27 @@ TEST(Allocation, NewGivesABlockEvenForZeroBytes)
     EXPECT_EQ(t->v, 7);
     delete t;
 }
+
+// AddressSanitizer's allocator reports a request it cannot serve instead of
+// answering null (unless told otherwise), so this runs in the plain build only.
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
+int g_constructed = 0;
+struct CONSTRUCTED_THING {
+    CONSTRUCTED_THING() { ++g_constructed; }
+    char bytes[16];
+};
+}  // namespace
+
+TEST(Allocation, ExhaustedMemoryGivesNullNotAnException)
+{
+    volatile size_t huge = (static_cast<size_t>(1) << 62);
+    char* block = nullptr;
+    EXPECT_NO_THROW(block = NEW char[huge]);
+    EXPECT_EQ(block, nullptr);
+    CONSTRUCTED_THING* things = nullptr;
+    EXPECT_NO_THROW(things = NEW CONSTRUCTED_THING[huge / 16]);
+    EXPECT_EQ(things, nullptr);
+    EXPECT_EQ(g_constructed, 0) << "no constructor runs on a null block";
+}
+#endif

@@ -96,8 +96,15 @@ TEST_F(WinWindow, KeyPressAndCloseRequestThroughTheSharedWindowProcedure)
         if (id == WM_KEYDOWN || id == WM_CHAR || id == WM_KEYUP || id == WM_CLOSE) keys.push_back(id);
     }
     EXPECT_EQ(keys, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_CLOSE}));
-    // The plain window's default quits on close and keeps the window.
+    // The plain window's default quits on close and keeps the window. The X
+    // server's own messages of the new window (its focus comes some 200 ms after
+    // it is shown) may still stand before the quit; WM_QUIT comes last.
     MSG quit = take_next();
+    while (quit.message != 0 && quit.message != WM_QUIT) {
+        EXPECT_NE(quit.message, WM_DESTROY);
+        platform::dispatch_message(&quit);
+        quit = take_next();
+    }
     EXPECT_EQ(quit.message, WM_QUIT);
     EXPECT_TRUE(platform::is_window(h));
     platform::destroy_window(h);

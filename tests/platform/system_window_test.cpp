@@ -55,6 +55,26 @@ std::vector<MSG> seen_in(UINT first, UINT last)
     return out;
 }
 
+// Showing a window makes the X server give it the focus (without a window
+// manager SDL asks for it itself), and SDL reports a focus change only some
+// 200 ms after the server's event. Tests that count messages start once that has
+// come, so a late focus message never lands among theirs. A desktop that does
+// not hand out the focus only costs the wait.
+void settle(HWND hwnd)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    MSG m;
+    while (!platform::has_focus(hwnd) && std::chrono::steady_clock::now() < deadline) {
+        while (platform::peek_message(&m, nullptr, 0, 0, PM_REMOVE)) {
+            platform::dispatch_message(&m);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    while (platform::peek_message(&m, nullptr, 0, 0, PM_REMOVE)) {
+        platform::dispatch_message(&m);
+    }
+}
+
 class SystemWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,9 +86,7 @@ protected:
                                        nullptr);
         ASSERT_NE(hwnd, nullptr);
         platform::show_window(hwnd, SW_SHOW);
-        MSG m;
-        while (platform::peek_message(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        settle(hwnd);
         g_seen.clear();
         g_log.clear();
     }
@@ -183,8 +201,8 @@ TEST_F(SystemWindow, HookSeesSidedCodesAndMaySwallow)
     platform::inject_key(hwnd, VK_LWIN, true, false, nullptr);
     platform::inject_key(hwnd, VK_RSHIFT, true, false, nullptr);
     platform::inject_key(hwnd, VK_LMENU, true, false, nullptr);
-    platform::inject_key(hwnd, VK_F4, true, false, nullptr);
-    platform::inject_key(hwnd, VK_F4, false, false, nullptr);
+    platform::inject_key(hwnd, VK_F5, true, false, nullptr);
+    platform::inject_key(hwnd, VK_F5, false, false, nullptr);
     ASSERT_TRUE(run_until(WM_SYSKEYUP));
     EXPECT_TRUE(platform::remove_keyboard_hook(hook));
 
@@ -204,9 +222,76 @@ TEST_F(SystemWindow, HookSeesSidedCodesAndMaySwallow)
     EXPECT_EQ(keys[1].message, WM_SYSKEYDOWN);
     EXPECT_EQ(keys[1].wparam, WPARAM(VK_MENU));
     EXPECT_EQ(keys[2].message, WM_SYSKEYDOWN);
-    EXPECT_EQ(keys[2].wparam, WPARAM(VK_F4));
+    EXPECT_EQ(keys[2].wparam, WPARAM(VK_F5));
     EXPECT_NE(keys[2].lparam & KF_ALTDOWN_BIT, 0);
     EXPECT_EQ(keys[3].message, WM_SYSKEYUP);
+    platform::inject_key(hwnd, VK_LMENU, false, false, nullptr);  // no Alt left down for later tests
+    ASSERT_TRUE(run_until(WM_SYSKEYUP));
+}
+
+namespace {
+LRESULT swallow_letters(int code, WPARAM w, LPARAM l)
+{
+    auto* info = reinterpret_cast<KEYBOARD_HOOK_INFO*>(l);
+    return info->vk_code == 'S' ? 1 : platform::call_next_hook(nullptr, code, w, l);
+}
+}  // namespace
+
+TEST_F(SystemWindow, AKeyTheHookSwallowsTypesNothing)
+{
+    HHOOK hook = platform::set_keyboard_hook(&swallow_letters);
+    platform::inject_key(hwnd, 'S', true, false, "s");
+    platform::inject_key(hwnd, 'S', false, false, nullptr);
+    platform::inject_key(hwnd, 'T', true, false, "t");
+    platform::inject_key(hwnd, 'T', false, false, nullptr);
+    ASSERT_TRUE(run_until(WM_KEYUP));
+    EXPECT_TRUE(platform::remove_keyboard_hook(hook));
+    auto keys = seen_in(WM_KEYDOWN, WM_KEYLAST);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].wparam, WPARAM('T'));
+    EXPECT_EQ(keys[1].message, WM_CHAR);
+    EXPECT_EQ(keys[1].wparam, WPARAM('t'));
+    EXPECT_EQ(keys[2].message, WM_KEYUP);
+}
+
+TEST_F(SystemWindow, ExtendedKeysCarryTheirBitAndTypeNothing)
+{
+    platform::inject_key(hwnd, VK_RIGHT, true, false, nullptr);
+    platform::inject_key(hwnd, VK_RIGHT, true, true, nullptr);
+    platform::inject_key(hwnd, VK_RIGHT, false, false, nullptr);
+    platform::inject_key(hwnd, VK_LSHIFT, true, false, nullptr);
+    platform::inject_key(hwnd, VK_LSHIFT, false, false, nullptr);
+    ASSERT_TRUE(run_until(WM_KEYUP));
+    ASSERT_TRUE(run_until(WM_KEYUP));
+    auto keys = seen_in(WM_KEYDOWN, WM_KEYLAST);
+    ASSERT_EQ(keys.size(), 5u);
+    const LPARAM right = 1 | (0x4D << 16) | KF_EXTENDED_BIT;
+    EXPECT_EQ(keys[0].wparam, WPARAM(VK_RIGHT));
+    EXPECT_EQ(keys[0].lparam, right);
+    EXPECT_EQ(keys[1].lparam, right | KF_REPEAT_BIT);
+    EXPECT_EQ(keys[2].message, WM_KEYUP);
+    EXPECT_EQ(keys[2].lparam, right | KF_REPEAT_BIT | KF_UP_BIT);
+    EXPECT_EQ(keys[3].wparam, WPARAM(VK_SHIFT)) << "the generic code, without a hook too";
+    EXPECT_EQ(keys[3].lparam, LPARAM(1 | (0x2A << 16)));
+    EXPECT_EQ(keys[4].message, WM_KEYUP);
+}
+
+TEST_F(SystemWindow, AltF4AsksTheWindowToClose)
+{
+    platform::inject_key(hwnd, VK_LMENU, true, false, nullptr);
+    platform::inject_key(hwnd, VK_F4, true, false, nullptr);
+    platform::inject_key(hwnd, VK_F4, false, false, nullptr);
+    platform::inject_key(hwnd, VK_LMENU, false, false, nullptr);
+    ASSERT_TRUE(run_until(WM_SYSCOMMAND));
+    auto cmds = seen_in(WM_SYSCOMMAND, WM_SYSCOMMAND);
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].wparam, SC_CLOSE);
+    EXPECT_EQ(seen_in(WM_CLOSE, WM_CLOSE).size(), 1u);
+    EXPECT_FALSE(platform::is_window(hwnd)) << "the default of WM_CLOSE destroys the window";
+    // F4 without Alt is an ordinary key.
+    EXPECT_EQ(platform::def_window_proc(nullptr, WM_KEYDOWN, VK_F4, 0), 0);
+    MSG m;
+    EXPECT_FALSE(platform::peek_message(&m, nullptr, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE));
 }
 
 TEST_F(SystemWindow, MouseMessagesPackClientCoordinates)
