@@ -98,4 +98,5 @@ TEST_F(LIGHT_LIST_TEST, LightsAreListedOnceInTheirOrderAndClearedWithTheLevel)
     EXPECT_EQ(shadows->get_lights()->get_count(), 0);
     EXPECT_TRUE(shadows->add_light(&b));  // a cleared light can come back
     EXPECT_EQ(shadows->get_lights()->get_count(), 1);
+    shadows->clear_lights();  // before the lights on this stack go
 }
