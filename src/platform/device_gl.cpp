@@ -499,18 +499,23 @@ HRESULT DEVICE_GL::end_scene()
     return S_OK;
 }
 
+// The frame buffer that holds the finished picture: a multisampled target is
+// resolved into its single-sample twin first.
+GLuint DEVICE_GL::resolve_samples()
+{
+    if (!m_resolve_fbo) return m_fbo;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolve_fbo);
+    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return m_resolve_fbo;
+}
+
 HRESULT DEVICE_GL::present()
 {
     if (m_loss != S_OK) return ERR_DEVICELOST;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_window, &dw, &dh);
-    GLuint source = m_fbo;
-    if (m_resolve_fbo) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolve_fbo);
-        glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        source = m_resolve_fbo;
-    }
+    const GLuint source = resolve_samples();
     // The back buffer keeps its size; a window of another size shows it scaled.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -594,13 +599,7 @@ HRESULT DEVICE_GL::get_display_mode(DISPLAY_MODE* out) const
 HRESULT DEVICE_GL::read_back_buffer(std::vector<uint8_t>* rgba, UINT* width, UINT* height)
 {
     if (!rgba) return ERR_INVALIDCALL;
-    GLuint source = m_fbo;
-    if (m_resolve_fbo) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolve_fbo);
-        glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        source = m_resolve_fbo;
-    }
+    const GLuint source = resolve_samples();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     const size_t row = static_cast<size_t>(m_width) * 4;
     std::vector<uint8_t> bottom_up(row * m_height);

@@ -182,6 +182,7 @@ public:
     };
 
 private:
+    GLuint resolve_samples();
     template <class, GLenum>
     friend class BUFFER_GL;
     friend class TEXTURE_GL;
