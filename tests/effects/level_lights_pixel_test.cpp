@@ -9,6 +9,7 @@
 #include "graphics/d3d_renderer.h"
 #include "platform/d3dx_math.h"
 #include "platform/test_window.h"
+#include "support/pixel_check.h"
 #include "support/test_support.h"
 
 using namespace platform;
@@ -21,14 +22,7 @@ struct XYZ_NORMAL {
     float x, y, z, nx, ny, nz;
 };
 
-int red_at(DEVICE* device, int x, int y)
-{
-    std::vector<uint8_t> rgba;
-    UINT w = 0, h = 0;
-    EXPECT_EQ(device->read_back_buffer(&rgba, &w, &h), S_OK);
-    if (w == 0 || static_cast<size_t>(y * w + x) * 4 >= rgba.size()) return -1;
-    return rgba[(static_cast<size_t>(y) * w + x) * 4];
-}
+int red_at(DEVICE* device, int x, int y) { return kt_test::read_pixel(device, x, y).r; }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "mesh_draw_fixture.h"
 #include "platform/d3dx_math.h"
 #include "platform/test_window.h"
+#include "support/pixel_check.h"
 
 using namespace platform;
 using namespace kt_test;
@@ -20,10 +21,6 @@ namespace {
 
 constexpr int SIZE = 64;
 constexpr float PI = 3.1415927f;
-
-struct RGB {
-    int r, g, b;
-};
 
 class MESH_PIXEL_TEST : public ::testing::Test {
 protected:
@@ -67,12 +64,7 @@ protected:
     RGB pixel(int x, int y)
     {
         r->get_device()->end_scene();
-        std::vector<uint8_t> rgba;
-        UINT w = 0, h = 0;
-        EXPECT_EQ(r->get_device()->read_back_buffer(&rgba, &w, &h), S_OK);
-        size_t at = (static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4;
-        if (at + 3 >= rgba.size()) return {-1, -1, -1};
-        return {rgba[at], rgba[at + 1], rgba[at + 2]};
+        return read_pixel(r->get_device(), x, y);
     }
 
     D3D_RENDERER* r = D3D_RENDERER::get_instance();

@@ -8,6 +8,7 @@
 #include "graphics/camera.h"
 #include "graphics/render_list.h"
 #include "platform/test_window.h"
+#include "support/pixel_check.h"
 #include "texture_fixture.h"
 
 using namespace platform;
@@ -16,10 +17,6 @@ using namespace kt_test;
 namespace {
 
 constexpr UINT SIZE = 64;
-
-struct RGB {
-    int r, g, b;
-};
 
 class TEXTURE_GL_TEST : public ::testing::Test {
 protected:
@@ -75,14 +72,7 @@ protected:
         D3D_RENDERER::clear_texture(0);
         r->end_scene();
     }
-    RGB pixel(int x, int y)
-    {
-        std::vector<uint8_t> rgba;
-        UINT w = 0, h = 0;
-        EXPECT_EQ(device->read_back_buffer(&rgba, &w, &h), S_OK);
-        const uint8_t* p = rgba.data() + (size_t(y) * w + size_t(x)) * 4;
-        return {p[0], p[1], p[2]};
-    }
+    RGB pixel(int x, int y) { return read_pixel(device, x, y); }
     void expect_quadrants()
     {
         const struct {
