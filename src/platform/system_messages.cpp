@@ -38,7 +38,20 @@ HWND g_focus = nullptr;
 bool g_alt_down = false;
 bool g_text_swallowed = false;  // the hook took the key whose text follows
 // Written by the pump on the main thread, read by post_message on any thread.
-std::atomic<POINT> g_mouse_screen{POINT{0, 0}};
+// Packed into one word (x low, y high) so every compiler makes it lock-free.
+std::atomic<uint64_t> g_mouse_screen_word{0};
+
+POINT mouse_screen()
+{
+    uint64_t w = g_mouse_screen_word.load();
+    return POINT{static_cast<LONG>(static_cast<uint32_t>(w)), static_cast<LONG>(static_cast<uint32_t>(w >> 32))};
+}
+
+void set_mouse_screen(POINT p)
+{
+    g_mouse_screen_word.store(static_cast<uint64_t>(static_cast<uint32_t>(p.x)) |
+                              (static_cast<uint64_t>(static_cast<uint32_t>(p.y)) << 32));
+}
 Uint32 g_buttons = 0;  // SDL button mask, kept from the button events themselves
 
 bool is_key_message(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
@@ -48,7 +61,7 @@ QUEUED make(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
     QUEUED q;
     std::memset(&q, 0, sizeof q);
-    q.msg = MSG{hwnd, msg, w, l, milliseconds(), g_mouse_screen.load()};
+    q.msg = MSG{hwnd, msg, w, l, milliseconds(), mouse_screen()};
     return q;
 }
 
@@ -277,7 +290,7 @@ void track_mouse(HWND hwnd, int x, int y)
 {
     POINT p = {x, y};
     if (client_to_screen(hwnd, &p)) {
-        g_mouse_screen = p;
+        set_mouse_screen(p);
     }
 }
 
@@ -319,7 +332,7 @@ void on_event(const SDL_Event& e)
             int delta = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * WHEEL_DELTA;
             WPARAM w = mouse_key_state() |
                        (static_cast<WPARAM>(static_cast<WORD>(delta)) << 16);
-            POINT at = g_mouse_screen.load();
+            POINT at = mouse_screen();
             enqueue(hwnd, WM_MOUSEWHEEL, w, MAKELPARAM(at.x, at.y));
         }
         break;
@@ -387,7 +400,7 @@ bool peek_message(MSG* out, HWND filter, UINT min, UINT max, UINT remove)
         return true;
     }
     if (g_quit_posted && matches(MSG{nullptr, WM_QUIT, 0, 0, 0, {}}, nullptr, min, max)) {
-        *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(g_quit_code), 0, milliseconds(), g_mouse_screen.load()};
+        *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(g_quit_code), 0, milliseconds(), mouse_screen()};
         if (remove & PM_REMOVE) {
             g_quit_posted = false;
         }
