@@ -43,6 +43,10 @@ struct CLEANUP {
 bool ensure_display()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
+    // llvmpipe draws on the calling thread alone. Its worker threads are no help
+    // for the tests' tiny frames, and at exit the sanitizer build's leak checker,
+    // which stops every thread to scan it, now and then crashes on one of them.
+    ::setenv("LP_NUM_THREADS", "0", 0);
     const char* d = std::getenv("DISPLAY");
     if (d && *d) {
         return true;
