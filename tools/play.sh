@@ -6,5 +6,5 @@ bash tools/build.sh build
 if [ -x build/tools/kt_demo_data ]; then
   build/tools/kt_demo_data data
 fi
-cd data
+mkdir -p data && cd data
 exec ../build/Korvantide
