@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/log_file.h"
+#include "foundation/test_info.h"
 #include "graphics/d3d_renderer.h"
 #include "graphics/shadow_registry.h"
 #include "graphics/texture.h"
@@ -22,6 +23,7 @@ BOOL MESH::load(const char* name, PATH_INTERFACE* paths, int mesh_folder, int te
         release();
     }
     update_bbox();
+    TESTINFO::get_instance()->add_count(TESTINFO::STATIC_TRIANGLES_LOADED, get_triangle_count());
     return ok;
 }
 
@@ -63,6 +65,7 @@ void MESH::render(TEXTURE* env_map)
     if (!vertices_.get_buffer()) {
         return;
     }
+    TESTINFO::get_instance()->add_count(TESTINFO::STATIC_TRIANGLES_DRAWN, get_triangle_count());
     apply_surface();
     if (env_map) {
         mesh_env_map::begin(env_map, TRUE);
@@ -76,6 +79,7 @@ void MESH::render(TEXTURE* env_map)
 void MESH::render_plain(const D3DXMATRIX* world, D3DCOLOR colour)
 {
     draw_plain_vertices(world, colour, get_vertices(), vertices_.get_count(), &indices_);
+    TESTINFO::get_instance()->add_count(TESTINFO::DYNAMIC_TRIANGLES_DRAWN, get_triangle_count());
 }
 
 void MESH::release()

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/log_file.h"
+#include "foundation/test_info.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
 #include "graphics/shadow_registry.h"
@@ -69,6 +70,7 @@ void MESH_TWEENLEVEL::attach(const TWEEN_FILE_DATA::LEVEL* data)
     data_ = data;
     if (data_) {
         indices_.create(data_->indices.get_count(), data_->indices.get_data());
+        TESTINFO::get_instance()->add_count(TESTINFO::DYNAMIC_TRIANGLES_MAX, get_triangle_count());
     }
 }
 
@@ -87,6 +89,7 @@ void MESH_TWEENLEVEL::render(int key_from, int key_to, float weight, TEXTURE* en
     if (!vb) {
         return;
     }
+    TESTINFO::get_instance()->add_count(TESTINFO::DYNAMIC_TRIANGLES_DRAWN, get_triangle_count());
     D3D_RENDERER* r = D3D_RENDERER::get_instance();
     if (env_map) {
         mesh_env_map::begin(env_map, FALSE);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "foundation/test_info.h"
 #include "graphics/camera.h"
 #include "graphics/mesh.h"
 #include "graphics/texture.h"
@@ -270,4 +271,31 @@ TEST_F(MESH_CACHE_TEST, LevelsBuiltFromStaticKeyframeMeshesAreSortedByDistance)
     EXPECT_EQ(tween.get_levels()->at(1)->get_keyframe_count(), 1);
     EXPECT_EQ(tween.get_texture(), keys[0].get_texture());
     EXPECT_FLOAT_EQ(tween.get_material()->get()->diffuse.g, 0.25f);
+}
+
+TEST_F(MESH_CACHE_TEST, MeshesCountTheTrianglesTheyLoadAndSendToTheCard)
+{
+    TESTINFO* info = TESTINFO::get_instance();
+    info->reset_counts();
+    MESH* mesh = static_cast<MESH*>(cache->get_mesh("crate.msh", &folder.paths));
+    EXPECT_EQ(info->get_count(TESTINFO::STATIC_TRIANGLES_LOADED), 12u);
+    mesh->render(nullptr);
+    mesh->render(nullptr);
+    EXPECT_EQ(info->get_count(TESTINFO::STATIC_TRIANGLES_DRAWN), 24u);
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    mesh->render_plain(&world, 0x80000000);
+    EXPECT_EQ(info->get_count(TESTINFO::DYNAMIC_TRIANGLES_DRAWN), 12u);
+
+    MESH_DATA_FOLDER::write_tween("Wing.TWM", flap());
+    MESH_TWEEN* wing = static_cast<MESH_TWEEN*>(cache->get_mesh("wing.twm", &folder.paths));
+    int most = 0;
+    for (int i = 0; i < wing->get_levels()->get_count(); ++i) {
+        most += wing->get_levels()->at(i)->get_triangle_count();
+    }
+    EXPECT_EQ(info->get_count(TESTINFO::DYNAMIC_TRIANGLES_MAX), static_cast<DWORD>(most));
+    wing->render(nullptr);  // no camera: the nearest level
+    EXPECT_EQ(info->get_count(TESTINFO::DYNAMIC_TRIANGLES_DRAWN),
+              12u + static_cast<DWORD>(wing->get_levels()->at(0)->get_triangle_count()));
+    EXPECT_EQ(info->get_count(TESTINFO::STATIC_TRIANGLES_LOADED), 12u) << "a tweened mesh loads no static triangles";
 }
