@@ -79,14 +79,19 @@ void LOGFILE::write_int(const char* text, int n)
     append(text, number, "");
 }
 
-void LOGFILE::printf(const char* fmt, ...)
+void LOGFILE::vprintf(const char* fmt, va_list args)
 {
     char buf[2048];
+    std::vsnprintf(buf, sizeof buf, fmt, args);
+    write(buf);
+}
+
+void LOGFILE::printf(const char* fmt, ...)
+{
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, args);
+    vprintf(fmt, args);
     va_end(args);
-    write(buf);
 }
 
 void log_line(const char* line)
@@ -98,10 +103,10 @@ void log_line(const char* line)
 
 void log_printf(const char* fmt, ...)
 {
-    char buf[2048];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, args);
-    va_end(args);
-    log_line(buf);
+    if (LOGFILE* log = LOGFILE::get_instance()) {
+        va_list args;
+        va_start(args, fmt);
+        log->vprintf(fmt, args);
+        va_end(args);
+    }
 }

@@ -3,6 +3,8 @@
 // at the first use in a run; each write opens, appends one line and closes, so
 // the log survives a crash. A line that cannot be written is dropped.
 // Writes are serialised: the loading thread logs too.
+#include <cstdarg>
+
 class LOGFILE {
 public:
     static LOGFILE* get_instance();
@@ -14,6 +16,7 @@ public:
     void write_joined(const char* a, const char* b);
     void write_int(const char* text, int n);
     void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void vprintf(const char* fmt, va_list args);
 
     const char* get_file_name() const { return file_name_; }
 
