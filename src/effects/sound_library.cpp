@@ -2,7 +2,6 @@
 // as whole numbers, truncated toward zero.
 #include "effects/sound_library.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +10,7 @@
 #include "foundation/log_file.h"
 #include "foundation/memory.h"
 #include "foundation/names.h"
+#include "platform/d3dx_math.h"
 
 namespace {
 
@@ -23,10 +23,9 @@ void sync_proc(void* user, platform::AUDIO_HANDLE channel, DWORD data)
 
 D3DXVECTOR3 normalised(const D3DXVECTOR3* v)
 {
-    if (!v) return D3DXVECTOR3(0, 0, 0);
-    float length = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);
-    if (length <= 0.0f) return *v;
-    return D3DXVECTOR3(v->x / length, v->y / length, v->z / length);
+    D3DXVECTOR3 out(0, 0, 0);
+    if (v) D3DXVec3Normalize(&out, v);
+    return out;
 }
 
 }  // namespace

@@ -4,25 +4,23 @@
 #include <cstring>
 
 #include "foundation/log_file.h"
+#include "platform/d3dx_math.h"
 
-// The few vector and rotation helpers the builder needs, kept local so the
-// builder stands on its own.
+// Value-style forms of the vector maths and the rotations the shapes are turned by.
 namespace {
 
 const float PI = 3.1415927f;
 
-D3DXVECTOR3 add(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-D3DXVECTOR3 sub(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-D3DXVECTOR3 mul(const D3DXVECTOR3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return D3DXVec3Dot(&a, &b); }
 D3DXVECTOR3 cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    D3DXVECTOR3 out;
+    return *D3DXVec3Cross(&out, &a, &b);
 }
 D3DXVECTOR3 normalize(const D3DXVECTOR3& a)
 {
-    float length = std::sqrt(dot(a, a));
-    return length > 0.0f ? mul(a, 1.0f / length) : a;
+    D3DXVECTOR3 out;
+    return *D3DXVec3Normalize(&out, &a);
 }
 
 // Row-vector rotations of the left-handed system, angles in radians.
@@ -51,7 +49,7 @@ D3DXVECTOR3 SHAPE_TRANSFORM::apply_point(const D3DXVECTOR3& p) const
 {
     D3DXVECTOR3 v(p.x * scale.x, p.y * scale.y, p.z * scale.z);
     v = rotate_y(rotate_x(rotate_z(v, radians(rotation.z)), radians(rotation.x)), radians(rotation.y));
-    return add(v, translation);
+    return v + translation;
 }
 
 D3DXVECTOR3 SHAPE_TRANSFORM::apply_normal(const D3DXVECTOR3& n) const
@@ -102,7 +100,7 @@ void MESH_BUILDER::add_triangle(int a, int b, int c, const D3DXVECTOR3& outward)
     // Clockwise seen from the front means the left-handed cross product of the
     // two edges from the first corner points at the viewer.
     const D3DXVECTOR3& pa = vertices_[a].position;
-    D3DXVECTOR3 n = cross(sub(vertices_[b].position, pa), sub(vertices_[c].position, pa));
+    D3DXVECTOR3 n = cross(vertices_[b].position - pa, vertices_[c].position - pa);
     if (dot(n, outward) < 0.0f) {
         std::swap(b, c);
     }
@@ -121,7 +119,7 @@ void MESH_BUILDER::add_face(const D3DXVECTOR3& centre, const D3DXVECTOR3& front,
         for (int i = 0; i <= cells_w; ++i) {
             float u = static_cast<float>(i) / cells_w;
             float v = static_cast<float>(j) / cells_h;
-            D3DXVECTOR3 p = add(centre, add(mul(right, (2.0f * u - 1.0f) * half_w), mul(up, (1.0f - 2.0f * v) * half_h)));
+            D3DXVECTOR3 p = centre + (right * ((2.0f * u - 1.0f) * half_w) + up * ((1.0f - 2.0f * v) * half_h));
             add_vertex(p, front, u, v);
         }
     }
@@ -160,7 +158,7 @@ void MESH_BUILDER::add_box(float size_x, float size_y, float size_z, const SHAPE
         auto extent = [&](const D3DXVECTOR3& axis) {
             return std::fabs(axis.x) * half.x + std::fabs(axis.y) * half.y + std::fabs(axis.z) * half.z;
         };
-        add_face(mul(front, extent(front)), front, up, extent(right), extent(up));
+        add_face(front * extent(front), front, up, extent(right), extent(up));
     }
     end_shape(t);
 }
@@ -172,7 +170,7 @@ void MESH_BUILDER::add_inward_cube(float size, const SHAPE_TRANSFORM* t)
     const D3DXVECTOR3 outwards[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (const D3DXVECTOR3& out : outwards) {
         D3DXVECTOR3 up = out.y != 0.0f ? D3DXVECTOR3(0, 0, 1) : D3DXVECTOR3(0, 1, 0);
-        add_face(mul(out, half), mul(out, -1.0f), up, half, half);
+        add_face(out * half, out * -1.0f, up, half, half);
     }
     end_shape(t);
 }
@@ -239,15 +237,15 @@ void MESH_BUILDER::add_sphere(float radius, int slices, int stacks, const SHAPE_
         for (int i = 0; i <= slices; ++i) {
             float a = 2.0f * PI * i / slices;
             D3DXVECTOR3 n(std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a));
-            add_vertex(mul(n, radius), n, static_cast<float>(i) / slices, static_cast<float>(j) / stacks);
+            add_vertex(n * radius, n, static_cast<float>(i) / slices, static_cast<float>(j) / stacks);
         }
     }
     int row = slices + 1;
     for (int j = 0; j < stacks; ++j) {
         for (int i = 0; i < slices; ++i) {
             int tl = first + j * row + i;
-            D3DXVECTOR3 out = add(add(vertices_[tl].normal, vertices_[tl + 1].normal),
-                                  add(vertices_[tl + row].normal, vertices_[tl + row + 1].normal));
+            D3DXVECTOR3 out = (vertices_[tl].normal + vertices_[tl + 1].normal) +
+                              (vertices_[tl + row].normal + vertices_[tl + row + 1].normal);
             // The rows at the poles meet in one point: one triangle per cell there.
             if (j != 0) {
                 add_triangle(tl, tl + 1, tl + row + 1, out);
@@ -269,7 +267,7 @@ void MESH_BUILDER::add_prism(float radius, float height, int sides, const SHAPE_
     for (int s = 0; s < sides; ++s) {
         float mid = 2.0f * PI * (s + 0.5f) / sides;
         D3DXVECTOR3 front(std::cos(mid), 0.0f, std::sin(mid));
-        add_face(mul(front, apothem), front, D3DXVECTOR3(0, 1, 0), chord_half, height * 0.5f);
+        add_face(front * apothem, front, D3DXVECTOR3(0, 1, 0), chord_half, height * 0.5f);
     }
     add_cap(radius, height * 0.5f, sides, TRUE, 0.0f);
     add_cap(radius, -height * 0.5f, sides, FALSE, 0.0f);
@@ -305,9 +303,9 @@ void MESH_BUILDER::recompute_normals()
     for (size_t i = 0; i + 2 < indices_.size(); i += 3) {
         const D3DXVECTOR3& a = vertices_[indices_[i]].position;
         // Area-weighted: the plain cross product of the two edges.
-        D3DXVECTOR3 n = cross(sub(vertices_[indices_[i + 1]].position, a), sub(vertices_[indices_[i + 2]].position, a));
+        D3DXVECTOR3 n = cross(vertices_[indices_[i + 1]].position - a, vertices_[indices_[i + 2]].position - a);
         for (int k = 0; k < 3; ++k) {
-            sums[indices_[i + k]] = add(sums[indices_[i + k]], n);
+            sums[indices_[i + k]] += n;
         }
     }
     for (size_t i = 0; i < vertices_.size(); ++i) {

@@ -8,20 +8,18 @@
 #include "foundation/file_bin.h"
 #include "foundation/log_file.h"
 #include "graphics/mesh_file_reader.h"
+#include "platform/d3dx_math.h"
 
 namespace {
 
-// The face normal of the triangle a, b, c, unit length (zero when degenerate).
+// The face normal of the triangle a, b, c, unit length (zero when degenerate):
+// the second edge crossed with the first.
 D3DXVECTOR3 face_normal(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const D3DXVECTOR3& c)
 {
-    D3DXVECTOR3 e1(b.x - a.x, b.y - a.y, b.z - a.z);
-    D3DXVECTOR3 e2(c.x - b.x, c.y - b.y, c.z - b.z);
-    D3DXVECTOR3 n(e1.z * e2.y - e1.y * e2.z, e1.x * e2.z - e1.z * e2.x, e1.y * e2.x - e1.x * e2.y);
-    float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    if (length > 0.0f) {
-        n = D3DXVECTOR3(n.x / length, n.y / length, n.z / length);
-    }
-    return n;
+    const D3DXVECTOR3 e1 = b - a, e2 = c - b;
+    D3DXVECTOR3 n;
+    D3DXVec3Cross(&n, &e2, &e1);
+    return *D3DXVec3Normalize(&n, &n);
 }
 
 struct POSITION_KEY {
