@@ -46,6 +46,17 @@ VERTEXBUFFER_DYN* RESOURCE_MANAGER::get_vb_dyn(DWORD fvf, DWORD min_count)
     return found;
 }
 
+int RESOURCE_MANAGER::get_vb_dyn_capacity(DWORD fvf)
+{
+    int largest = 0;
+    m_pool.for_each([&](VERTEXBUFFER_DYN* vb) {
+        if (vb->has_fvf(fvf) && vb->get_count() > largest) {
+            largest = vb->get_count();
+        }
+    });
+    return largest;
+}
+
 void RESOURCE_MANAGER::begin_frame()
 {
     m_pool.for_each([](VERTEXBUFFER_DYN* vb) { vb->begin_frame(); });
