@@ -66,38 +66,50 @@ void LENSFLARE::load(FILE_DESC* f, PATH_INTERFACE* paths)
         log_printf("LENSFLARE: FlareInfoCount= %d is below 0, the flare has no elements", entries);
         entries = 0;
     }
-    const long fits = (f->bytes_left() + 1) / MIN_FLARE_INFO_BYTES;
-    if (entries > fits) {
-        log_printf("LENSFLARE: FlareInfoCount= %d, but the rest of the file holds at most %ld entries", entries, fits);
-        entries = static_cast<int>(fits);
-    }
-    int keep = entries;
-    const int capacity = resources()->get_vb_dyn_capacity(VF_XYZ_TEX1.fvf) / VERTICES_PER_FLARE;
-    if (keep > capacity) {
-        log_printf("LENSFLARE: %d elements, but the pooled buffers draw at most %d; the others are dropped", entries,
-                   capacity);
-        keep = capacity;
-    }
-    read_flares(f, entries, keep);
+    read_flares(f, entries);
     fill_rects();
     cosine_ = std::cos(max_angle * 0.5f * PI / 180.0f);
     take_buffer();
 }
 
-void LENSFLARE::read_flares(FILE_DESC* f, int entries, int keep)
+void LENSFLARE::read_flares(FILE_DESC* f, int entries)
 {
-    if (!flares_.resize(keep)) {
-        keep = 0;  // the buffer logged why
+    // Room only for the entries the rest of the file can hold and the pooled
+    // buffers can draw; the entries beyond the pool's are read and dropped.
+    const int capacity = resources()->get_vb_dyn_capacity(VF_XYZ_TEX1.fvf) / VERTICES_PER_FLARE;
+    const long fits = (f->bytes_left() + 1) / MIN_FLARE_INFO_BYTES;
+    int room = entries < capacity ? entries : capacity;
+    if (room > fits) room = static_cast<int>(fits);
+    if (!flares_.resize(room)) {
+        room = 0;  // the buffer logged why
     }
-    for (int i = 0; i < entries; ++i) {
+    int read = 0;
+    for (; read < entries; ++read) {
+        char label[FILE_DESC::NAME_LENGTH];
+        if (!f->read_word(label, sizeof label)) {
+            break;
+        }
         LENSINFO e;
-        skip_label(f);
         f->read_float(&e.distance);
         f->read_float(&e.size);
         f->read_int(&e.sub_texture);
-        if (i < keep) {
-            *flares_.at(i) = e;
+        if (read < room) {
+            *flares_.at(read) = e;
         }
+    }
+    const int kept = read < room ? read : room;
+    if (read == entries && entries > capacity) {
+        log_printf("LENSFLARE: %d elements, but the pooled buffers draw at most %d; the others are dropped", entries,
+                   capacity);
+    } else if (kept < entries) {
+        log_printf("LENSFLARE: FlareInfoCount= %d, but the file holds only %d whole entries", entries, kept);
+    }
+    if (kept < flares_.get_count()) {
+        MEMBUFFER<LENSINFO> shorter;
+        if (shorter.resize(kept)) {
+            shorter.copy_from(flares_.get_data());
+        }
+        flares_.assign(&shorter);
     }
 }
 

@@ -54,8 +54,8 @@ public:
     virtual ~LENSFLARE() = default;
     // The block above. A sub-texture count outside 1..80 is brought inside, an
     // element naming a rectangle outside the sheet keeps the whole texture, and
-    // the element count is bounded by the entries the file can still hold and by
-    // the largest pooled buffer; each with one log line.
+    // the elements are the entries up to the end of the file that the largest
+    // pooled buffer can draw; each with one log line.
     virtual void load(FILE_DESC* f, PATH_INTERFACE* paths);
     virtual void save(FILE_DESC* f);
     virtual void set_light_position(const D3DXVECTOR3* p) { light_ = *p; }
@@ -89,8 +89,9 @@ public:
 private:
     // The anchor and the unit direction from it to the light; false without a camera.
     bool flare_line(D3DXVECTOR3* anchor, D3DXVECTOR3* dir) const;
-    // Reads the entries, keeping at most `keep` of them.
-    void read_flares(FILE_DESC* f, int entries, int keep);
+    // Reads the entries up to the end of the file, keeping those the pooled
+    // buffers can draw.
+    void read_flares(FILE_DESC* f, int entries);
     // Each element's rectangle from the sheet.
     void fill_rects();
     // A pooled buffer for every element, or none when the pool holds none that large.
