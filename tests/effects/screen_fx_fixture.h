@@ -1,7 +1,7 @@
 #pragma once
 // The screen-effect tests' world: the renderer on the recording fake device with
 // the start-up pool of dynamic buffers, a camera at (0, 0, -10) looking along +z,
-// a clock the test moves, and a working folder with a "Tex" folder, paths rooted
+// a clock the test moves (frames of 0.02 s so far), and a working folder with a "Tex" folder, paths rooted
 // there and a log of its own.
 #include <gtest/gtest.h>
 
@@ -43,6 +43,9 @@ protected:
         make_startup_pool();
         camera.init(nullptr, 0, 0, -10, 1, 100);
         camera.activate();
+        // The frame timer outlives the tests: ten frames give every test the same
+        // frame time (0.02 s), whatever ran before.
+        for (int i = 0; i < 10; ++i) frame(0.02);
         graphics.clear_calls();
     }
     void TearDown() override
