@@ -36,16 +36,16 @@ protected:
         LOGFILE::redirect_for_tests((dir + "/log.txt").c_str());
         paths.set_roots("", "");
         paths.init_sub_folders();
-        clock = std::make_unique<FAKE_CLOCK>(r->get_frametimer()->get_frequency());
+        clock = std::make_unique<FAKE_CLOCK>(r->get_frametimer());
         r->set_graphics_system(&graphics);
         r->create(nullptr, "NoSuchSettings.ini");
         ASSERT_TRUE(D3D_RENDERER::device_exists());
         make_startup_pool();
         camera.init(nullptr, 0, 0, -10, 1, 100);
         camera.activate();
-        // The frame timer outlives the tests: ten frames give every test the same
+        // The frame timer outlives the tests: every test starts with the same
         // frame time (0.02 s), whatever ran before.
-        for (int i = 0; i < 10; ++i) frame(0.02);
+        clock->settle(0.02);
         graphics.clear_calls();
     }
     void TearDown() override
@@ -116,7 +116,8 @@ protected:
             RENDER_LIST::get_instance()->render();
             r->end_scene();
         }
-        clock->advance(seconds);
+        // The clock's frame advances the frame timer; present finds no more time passed.
+        clock->frame(seconds);
         r->present(0);
     }
     FRAMETIMER* timer() { return r->get_frametimer(); }

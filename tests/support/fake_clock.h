@@ -1,41 +1,31 @@
 #pragma once
-// A clock the test moves by hand, installed under the frame timers for as long
-// as it lives. It ticks at the given frequency: pass the frame timer's own
-// (FRAMETIMER::get_frequency), since a timer reads the frequency only when it
-// is made. One at a time.
+// Drives a FRAMETIMER frame by frame on a fake counter. The clock runs at the
+// timer's own frequency (which the timer read when it was built), starts at the
+// timer's reset and gives the system clock back when it goes. One at a time.
 #include <cstdint>
 
-#include "platform/system_clock.h"
+#include "foundation/frame_timer.h"
 
 namespace kt_test {
 
 class FAKE_CLOCK {
 public:
-    explicit FAKE_CLOCK(int64_t frequency)
-    {
-        frequency_ = frequency > 0 ? frequency : 1000;
-        ticks_ = 1;
-        static const platform::CLOCK_SOURCE source{
-            [](int64_t* t) {
-                *t = ticks_;
-                return true;
-            },
-            [](int64_t* f) {
-                *f = frequency_;
-                return true;
-            },
-            [] { return static_cast<DWORD>(ticks_ * 1000 / frequency_); }};
-        platform::set_clock_source_for_tests(&source);
-    }
-    ~FAKE_CLOCK() { platform::set_clock_source_for_tests(nullptr); }
+    explicit FAKE_CLOCK(FRAMETIMER* timer);
+    ~FAKE_CLOCK();
     FAKE_CLOCK(const FAKE_CLOCK&) = delete;
     FAKE_CLOCK& operator=(const FAKE_CLOCK&) = delete;
 
-    void advance(double seconds) { ticks_ += static_cast<int64_t>(seconds * static_cast<double>(frequency_) + 0.5); }
+    // The counter moves on by `seconds`, then the timer is updated: one frame.
+    void frame(double seconds);
+    // Frames of `seconds` until the game and real frame times are that long.
+    void settle(double seconds);
+    // Seconds since the reset, as the counter says (paused spans included).
+    double now() const;
+    // Milliseconds since the reset, rounded: for tables of firing times.
+    long now_ms() const;
 
 private:
-    static inline int64_t ticks_ = 1;
-    static inline int64_t frequency_ = 1000;
+    FRAMETIMER* timer_;
 };
 
 }  // namespace kt_test
