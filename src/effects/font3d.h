@@ -16,7 +16,8 @@
 // Drawing happens at once, inside a scene, into the pooled dynamic buffer of
 // position + colour + one texture coordinate; nothing goes through the render
 // list. The fonts belong to FONT3D_MNGR; their textures to the texture manager.
-// Main thread only.
+// Loading runs on one thread at a time (the main thread or the level loader);
+// drawing on the main thread.
 #include "foundation/list.h"
 #include "foundation/names.h"
 #include "graphics/render_states.h"
@@ -111,7 +112,7 @@ private:
 };
 
 // The loaded fonts by name. The level clears it when it ends, so each level
-// loads the fonts it uses again. Main thread only.
+// loads the fonts it uses again. One thread at a time.
 class FONT3D_MNGR {
 public:
     static FONT3D_MNGR* get_instance();

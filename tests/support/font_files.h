@@ -3,12 +3,16 @@
 // "Other\" folder written with the descriptor writer, and a texture whose every
 // cell is one solid colour of its own, so a picture tells which cell was drawn
 // where. Header only, without the test framework.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "foundation/file_desc.h"
+#include "platform/file_system.h"
 #include "platform/image_codec.h"
 
 namespace kt_font {
@@ -77,6 +81,19 @@ inline bool write_cell_texture(const char* path, int width, int height, int per_
         return platform::write_tga_image(path, image);
     }
     return platform::write_bmp_image(path, image);
+}
+
+// For the programs without the test support (benchmarks, fuzz targets): a new
+// folder with "Other" and "Tex" in it, in memory when the machine has it, its
+// name ending in '/' to be a data root. Empty when it cannot be had.
+inline std::string make_font_folder(const char* tag)
+{
+    std::string folder = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_" + tag + "_XXXXXX";
+    if (!mkdtemp(folder.data())) return {};
+    folder += "/";
+    platform::fs_make_folder((folder + "Other").c_str());
+    platform::fs_make_folder((folder + "Tex").c_str());
+    return folder;
 }
 
 }  // namespace kt_font
