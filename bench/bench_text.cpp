@@ -4,8 +4,6 @@
 // device, each line its own transparent render job as the menus draw them.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "graphics/render_list.h"
 #include "platform/device_fake.h"
 #include "platform/test_window.h"
+#include "frame_meter.h"
 
 using namespace platform;
 
@@ -25,13 +24,6 @@ namespace {
 
 constexpr const char* NO_SETTINGS = "bench_text_defaults.ini";
 constexpr int MENU_LINES = 40;
-
-double cpu_seconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
 
 // The font of the game's menus: 16 x 16 cells of 16 pixels, trims of a few pixels.
 FONT3D* make_font(PATH_INTERFACE* paths)
@@ -90,10 +82,7 @@ public:
 // The argument is the number of lines; 0 measures the frame alone.
 void BM_menu_text_gl(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display: run under xvfb-run");
-        return;
-    }
+    if (!bench::have_display(state)) return;
     HWND window = create_test_window(1024, 768);
     D3D_RENDERER* r = D3D_RENDERER::get_instance();
     r->set_graphics_system(nullptr);
@@ -117,10 +106,9 @@ void BM_menu_text_gl(benchmark::State& state)
         lines[size_t(i)].transparent = TRUE;
         lines[size_t(i)].layer = 3000;
     }
-    double cpu = 0;
-    int frames = 0;
+    bench::FRAME_METER meter;
     for (auto _ : state) {
-        const double c0 = cpu_seconds();
+        meter.begin();
         if (r->begin_scene()) {
             r->clear_target(0xFF000000);
             r->clear_zbuffer_stencil();
@@ -129,11 +117,9 @@ void BM_menu_text_gl(benchmark::State& state)
             r->end_scene();
         }
         r->present(0);
-        cpu += cpu_seconds() - c0;
-        ++frames;
+        meter.end();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["cpu_ms_per_frame"] = frames ? 1000.0 * cpu / frames : 0.0;
+    meter.report(state);
     r->set_camera(nullptr);
     FONT3D_MNGR::get_instance()->clear();
     r->destroy();
