@@ -11,7 +11,7 @@
 
 #include "platform/device.h"
 #include "fan_mesh.h"
-#include "frame_meter.h"
+#include "draw_bench.h"
 #include "platform/device_fake.h"
 #include "platform/test_window.h"
 

@@ -10,7 +10,7 @@
 #include "graphics/d3d_renderer.h"
 #include "platform/d3dx_math.h"
 #include "fan_mesh.h"
-#include "frame_meter.h"
+#include "draw_bench.h"
 #include "platform/device_fake.h"
 #include "platform/test_window.h"
 
@@ -54,14 +54,9 @@ void draw_meshes(D3D_RENDERER* r, const std::vector<VERTEX>& mesh, bool fill)
 void BM_renderer_gl_frame_2000_meshes(benchmark::State& state)
 {
     if (!bench::have_display(state)) return;
-    HWND window = create_test_window(1024, 768);
+    HWND window = bench::open_gl_renderer(state, 1024, 768, NO_SETTINGS);
+    if (!window) return;
     D3D_RENDERER* r = D3D_RENDERER::get_instance();
-    r->set_graphics_system(nullptr);
-    r->create(window, NO_SETTINGS);
-    if (!window || !r->get_device()) {
-        state.SkipWithError("no device");
-        return;
-    }
     make_pool(r);
     const std::vector<VERTEX> mesh = make_mesh();
     D3DXMATRIX identity;

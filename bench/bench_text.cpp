@@ -16,7 +16,7 @@
 #include "graphics/render_list.h"
 #include "platform/device_fake.h"
 #include "platform/test_window.h"
-#include "frame_meter.h"
+#include "draw_bench.h"
 
 using namespace platform;
 
@@ -83,14 +83,9 @@ public:
 void BM_menu_text_gl(benchmark::State& state)
 {
     if (!bench::have_display(state)) return;
-    HWND window = create_test_window(1024, 768);
+    HWND window = bench::open_gl_renderer(state, 1024, 768, NO_SETTINGS);
+    if (!window) return;
     D3D_RENDERER* r = D3D_RENDERER::get_instance();
-    r->set_graphics_system(nullptr);
-    r->create(window, NO_SETTINGS);
-    if (!window || !r->get_device()) {
-        state.SkipWithError("no device");
-        return;
-    }
     r->get_resource_manager()->create_vb_dyn(&VF_XYZ_DIFFUSE_TEX1, 65535);
     PATH_INTERFACE paths;
     FONT3D* font = make_font(&paths);

@@ -1,11 +1,15 @@
 #pragma once
-// What the drawing benchmarks report of a frame loop: frames per second of real
-// time and the process's CPU milliseconds per frame (the driver's threads, such
-// as llvmpipe's rasterisers, included).
+// What the drawing benchmarks share: the display check, the renderer on a test
+// window, and what they report of a frame loop, frames per second of real time
+// and the process's CPU milliseconds per frame (the driver's threads, such as
+// llvmpipe's rasterisers, included).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <ctime>
+
+#include "graphics/d3d_renderer.h"
+#include "platform/test_window.h"
 
 namespace bench {
 
@@ -22,6 +26,21 @@ inline bool have_display(benchmark::State& state)
     if (std::getenv("DISPLAY")) return true;
     state.SkipWithError("no display: run under xvfb-run");
     return false;
+}
+
+// The renderer on the OpenGL device in a new window of that size; null, with
+// the benchmark skipped, when either cannot be had.
+inline HWND open_gl_renderer(benchmark::State& state, int width, int height, const char* settings)
+{
+    HWND window = platform::create_test_window(width, height);
+    D3D_RENDERER* r = D3D_RENDERER::get_instance();
+    r->set_graphics_system(nullptr);
+    r->create(window, settings);
+    if (!window || !r->get_device()) {
+        state.SkipWithError("no device");
+        return nullptr;
+    }
+    return window;
 }
 
 struct FRAME_METER {
