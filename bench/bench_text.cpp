@@ -4,6 +4,7 @@
 // device, each line its own transparent render job as the menus draw them.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,16 @@ constexpr int MENU_LINES = 40;
 // The font of the game's menus: 16 x 16 cells of 16 pixels, trims of a few pixels.
 FONT3D* make_font(PATH_INTERFACE* paths)
 {
-    static const std::string folder = kt_font::make_font_folder("bench_text");
+    // Removed when the program ends.
+    static const struct FOLDER {
+        ~FOLDER()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+        std::string path = kt_font::make_font_folder("bench_text");
+    } data;
+    const std::string& folder = data.path;
     LOGFILE::redirect_for_tests((folder + "LogFile.TxT").c_str());
     kt_font::FONT_FILE f;
     for (int c = 33; c < 256; ++c) f.trims[size_t(c)] = c % 5;
