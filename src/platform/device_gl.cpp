@@ -474,6 +474,7 @@ HRESULT DEVICE_GL::reset(const PRESENT_PARAMETERS* params)
     m_params = *params;
     if (!make_targets()) return ERR_NOTAVAILABLE;
     m_state.set_defaults(m_params.enable_auto_depth_stencil != FALSE);
+    apply_releases();
     for (auto& t : m_textures) t = nullptr;
     m_stream = nullptr;
     m_indices = nullptr;
@@ -644,19 +645,57 @@ void DEVICE_GL::adopt(RESOURCE_LINK_GL* r)
 
 void DEVICE_GL::forget(RESOURCE_LINK_GL* r, GLuint buffer, GLuint texture)
 {
-    // A resource drawn last is no longer bound once it is gone.
-    if (on_device_thread()) {
-        if (m_stream == r) m_stream = nullptr;
-        if (m_indices == r) m_indices = nullptr;
-        for (auto& t : m_textures) {
-            if (t == r) t = nullptr;
-        }
-        m_array_fvf = 0xFFFFFFFFu;
-    }
+    // The address the device's own pointers hold, taken while r is still alive.
+    const void* whole = dynamic_cast<const void*>(r);
     std::lock_guard<std::mutex> lock(m_resource_mutex);
     m_resources.erase(r);
     if (buffer) m_dead_buffers.push_back(buffer);
     if (texture) m_dead_textures.push_back(texture);
+    if (on_device_thread()) {
+        unbind(whole);
+    } else {
+        // Recorded before the memory is freed, so before any new resource can
+        // take the same address and reach the device thread.
+        m_released.push_back(whole);
+        m_release_pending.store(true, std::memory_order_release);
+    }
+}
+
+// A resource drawn last is no longer bound once it is gone, and arrays set up
+// from it are set up again even if a new buffer takes its address.
+void DEVICE_GL::unbind(const void* resource)
+{
+    if (static_cast<const void*>(m_stream) == resource) m_stream = nullptr;
+    if (static_cast<const void*>(m_indices) == resource) m_indices = nullptr;
+    for (auto& t : m_textures) {
+        if (static_cast<const void*>(t) == resource) {
+            t = nullptr;
+            m_dirty |= D_STAGES;
+        }
+    }
+    if (m_array_owner == resource) m_array_owner = nullptr;
+    m_array_fvf = 0xFFFFFFFFu;
+}
+
+void DEVICE_GL::drop_released_locked()
+{
+    for (const void* r : m_released) unbind(r);
+    m_released.clear();
+    m_release_pending.store(false, std::memory_order_relaxed);
+}
+
+void DEVICE_GL::apply_releases()
+{
+    if (!m_release_pending.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> lock(m_resource_mutex);
+    drop_released_locked();
+}
+
+std::unique_lock<std::mutex> DEVICE_GL::hold_resources_for_draw()
+{
+    std::unique_lock<std::mutex> lock(m_resource_mutex);
+    if (m_release_pending.load(std::memory_order_relaxed)) drop_released_locked();
+    return lock;
 }
 
 void DEVICE_GL::collect_garbage()
