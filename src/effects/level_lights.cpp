@@ -87,7 +87,44 @@ LEVELLIGHTS::LEVELLIGHTS() : listener_(this)
     active_.set_owner(FALSE);
 }
 
-LEVELLIGHTS::~LEVELLIGHTS() = default;
+LEVELLIGHTS::~LEVELLIGHTS()
+{
+    // The lights outlive the grid: they must not tell it of their end.
+    while (known_) {
+        LIGHTS::LIGHT_GRID_LINKS* links = known_->grid_links();
+        known_ = links->older;
+        *links = LIGHTS::LIGHT_GRID_LINKS{};
+    }
+}
+
+void LEVELLIGHTS::know(LIGHT_BASE* light)
+{
+    LIGHTS::LIGHT_GRID_LINKS* links = light->grid_links();
+    if (links->grid == this) return;
+    if (links->grid) links->grid->forget_light(light);
+    links->grid = this;
+    links->older = known_;
+    if (known_) known_->grid_links()->newer = light;
+    known_ = light;
+}
+
+void LEVELLIGHTS::forget_light(LIGHT_BASE* light)
+{
+    LIGHTS::LIGHT_GRID_LINKS* links = light ? light->grid_links() : nullptr;
+    if (!links || links->grid != this) return;
+    // Only a chain of this round is linked through the slots; older chains are
+    // never walked again.
+    if (links->round == round_ && links->slot) {
+        *links->slot = links->next;
+        if (links->next) links->next->grid_links()->slot = links->slot;
+    }
+    if (links->newer) links->newer->grid_links()->older = links->older;
+    else known_ = links->older;
+    if (links->older) links->older->grid_links()->newer = links->newer;
+    while (active_.detach(light)) {
+    }
+    *links = LIGHTS::LIGHT_GRID_LINKS{};
+}
 
 void LEVELLIGHTS::reset_grid()
 {
@@ -147,8 +184,8 @@ void LEVELLIGHTS::next_frame()
 void LEVELLIGHTS::insert_light(LIGHT_BASE* light, const D3DXVECTOR3* pos)
 {
     int ix, iy, iz;
-    if (!light || light->get_grid_round() == round_ || !grid_.cell_index(0, pos->x, &ix) ||
-        !grid_.cell_index(1, pos->y, &iy) || !grid_.cell_index(2, pos->z, &iz)) {
+    if (!light || (light->grid_links()->grid == this && light->get_grid_round() == round_) ||
+        !grid_.cell_index(0, pos->x, &ix) || !grid_.cell_index(1, pos->y, &iy) || !grid_.cell_index(2, pos->z, &iz)) {
         return;
     }
     WD3D_QUADER<LIGHT_BASE*>* cell = grid_.get_cell(ix, iy, iz);
@@ -157,7 +194,12 @@ void LEVELLIGHTS::insert_light(LIGHT_BASE* light, const D3DXVECTOR3* pos)
         cell->first = nullptr;
         cell->stamp = grid_.frame_stamp;
     }
-    light->set_grid_link(cell->first, round_);
+    know(light);
+    LIGHTS::LIGHT_GRID_LINKS* links = light->grid_links();
+    links->next = cell->first;
+    links->slot = &cell->first;
+    links->round = round_;
+    if (cell->first) cell->first->grid_links()->slot = &links->next;
     cell->first = light;
 }
 
