@@ -24,7 +24,14 @@ template <class T>
 const char* WD3D_GRID<T>::refusal(int count_x, int count_y, int count_z, float cell_x, float cell_y, float cell_z)
 {
     if (count_x < 1 || count_y < 1 || count_z < 1) return "a cell count below 1";
-    if (static_cast<long long>(count_x) * count_y * count_z > MAX_CELLS) return "too many cells";
+    // Each factor is bounded before it is multiplied, so the product never
+    // overflows (counts of a file reach 1e9 each).
+    long long cells = 1;
+    for (int count : {count_x, count_y, count_z}) {
+        if (count > MAX_CELLS) return "too many cells";
+        cells *= count;
+        if (cells > MAX_CELLS) return "too many cells";
+    }
     for (float size : {cell_x, cell_y, cell_z}) {
         if (!(size > 0.0f) || !std::isfinite(size)) return "a cell size that is not a positive number";
     }

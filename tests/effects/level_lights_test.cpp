@@ -270,20 +270,29 @@ TEST_F(LEVEL_LIGHTS_TEST, GridBlockIsReadWithItsAmbientColour)
 
 TEST_F(LEVEL_LIGHTS_TEST, AbsurdOrBrokenGridBlocksAreRefusedForTheStartUpGrid)
 {
-    const char* blocks[] = {
-        "CellSize= 50 50 50\nCellCount= -2 3 4\nOrigin= 0 0 0\nAmbient= 1 1 1\n",
-        "CellSize= 50 50 50\nCellCount= 100000 100000 100000\nOrigin= 0 0 0\nAmbient= 1 1 1\n",
-        "CellSize= 50 50 50\nCellCount= 2000000000 1 1\nOrigin= 0 0 0\nAmbient= 1 1 1\n",
-        "CellSize= 0 50 50\nCellCount= 2 2 2\nOrigin= 0 0 0\nAmbient= 1 1 1\n",
-        "CellSize= 50 50 50\nCellCount= two 2 2\nOrigin= 0 0 0\nAmbient= 1 1 1\n",
-        "CellSize= 50 50 50\nCellCount= 2.5 2 2\n",
-        "CellSize= 50 50\n",
+    const struct {
+        const char* text;
+        const char* reason;  // null: not checked
+    } blocks[] = {
+        {"CellSize= 50 50 50\nCellCount= -2 3 4\nOrigin= 0 0 0\nAmbient= 1 1 1\n", "below 1"},
+        {"CellSize= 50 50 50\nCellCount= 100000 100000 100000\nOrigin= 0 0 0\nAmbient= 1 1 1\n", "too many cells"},
+        {"CellSize= 50 50 50\nCellCount= 2000000000 1 1\nOrigin= 0 0 0\nAmbient= 1 1 1\n", nullptr},
+        // Products beyond 64 bits; the second wraps to 0 when multiplied at once.
+        {"CellSize= 50 50 50\nCellCount= 1000000000 1000000000 1000000000\nOrigin= 0 0 0\nAmbient= 1 1 1\n",
+         "too many cells"},
+        {"CellSize= 50 50 50\nCellCount= 536870912 536870912 64\nOrigin= 0 0 0\nAmbient= 1 1 1\n", "too many cells"},
+        {"CellSize= 0 50 50\nCellCount= 2 2 2\nOrigin= 0 0 0\nAmbient= 1 1 1\n", "cell size"},
+        {"CellSize= 50 50 50\nCellCount= two 2 2\nOrigin= 0 0 0\nAmbient= 1 1 1\n", nullptr},
+        {"CellSize= 50 50 50\nCellCount= 2.5 2 2\n", nullptr},
+        {"CellSize= 50 50\n", nullptr},
     };
-    for (const char* text : blocks) {
+    for (const auto& block : blocks) {
+        const char* text = block.text;
         SetUp();
         EXPECT_FALSE(load(text)) << text;
         const std::string line = log();
         EXPECT_NE(line.find("Level.DSC"), std::string::npos) << text << line;
+        if (block.reason) EXPECT_NE(line.find(block.reason), std::string::npos) << text << line;
         EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line for " << text << ":\n" << line;
         EXPECT_EQ(grid->get_grid()->get_count(0), 1) << text;
         grid->next_frame();
