@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/log_hook.h"
+#include "platform/system_window_internal.h"
 
 namespace platform {
 namespace {
@@ -359,6 +360,8 @@ GRAPHICS_SYSTEM* create_gl_graphics_system()
 DEVICE_GL::DEVICE_GL(SDL_Window* window, void* context, const PRESENT_PARAMETERS& params)
     : m_window(window), m_context(context), m_thread(std::this_thread::get_id()), m_params(params)
 {
+    // The window stays alive, even once destroyed, until this device is gone.
+    hold_window(m_window);
     GLint n_ext = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &n_ext);
     for (GLint i = 0; i < n_ext; ++i) {
@@ -397,6 +400,7 @@ DEVICE_GL::~DEVICE_GL()
     if (!m_params.windowed) SDL_SetWindowFullscreen(m_window, 0);
     SDL_GL_MakeCurrent(m_window, nullptr);
     SDL_GL_DeleteContext(m_context);
+    let_go_window(m_window);
 }
 
 void DEVICE_GL::destroy_targets()
