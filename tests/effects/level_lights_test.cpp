@@ -292,7 +292,9 @@ TEST_F(LEVEL_LIGHTS_TEST, AbsurdOrBrokenGridBlocksAreRefusedForTheStartUpGrid)
         EXPECT_FALSE(load(text)) << text;
         const std::string line = log();
         EXPECT_NE(line.find("Level.DSC"), std::string::npos) << text << line;
-        if (block.reason) EXPECT_NE(line.find(block.reason), std::string::npos) << text << line;
+        if (block.reason) {
+            EXPECT_NE(line.find(block.reason), std::string::npos) << text << line;
+        }
         EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line for " << text << ":\n" << line;
         EXPECT_EQ(grid->get_grid()->get_count(0), 1) << text;
         grid->next_frame();
