@@ -125,7 +125,7 @@ bool GTK_DIALOG_LAYER::start_gtk()
     tried_ = true;
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
-        last_error_ = std::string("the dialog cannot be shown: no display (DISPLAY is ") +
+        last_error_ = std::string("the dialog cannot be shown: no display could be opened (DISPLAY is ") +
                       (display && *display ? std::string("\"") + display + "\")" : std::string("not set)"));
         return false;
     }
