@@ -7,6 +7,8 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
 pkg_check_modules(FONTCONFIG IMPORTED_TARGET fontconfig)
+# Input into another program's window, as a user at the X display gives it (tests).
+pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
 # The launcher's dialogs need GTK 3; the game does not link it.
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 find_package(OpenGL REQUIRED)
@@ -27,7 +29,7 @@ endfunction()
 kt_subsystem(platform)
 target_include_directories(kt_platform SYSTEM PRIVATE /usr/include/stb)
 target_link_libraries(kt_platform PUBLIC Threads::Threads PRIVATE
-  PkgConfig::SDL2 PkgConfig::OPENAL PkgConfig::SNDFILE PkgConfig::OPENMPT OpenGL::GL ${CMAKE_DL_LIBS})
+  PkgConfig::SDL2 PkgConfig::OPENAL PkgConfig::SNDFILE PkgConfig::OPENMPT PkgConfig::XTEST OpenGL::GL ${CMAKE_DL_LIBS})
 if(FONTCONFIG_FOUND)
   target_link_libraries(kt_platform PRIVATE PkgConfig::FONTCONFIG)
   target_compile_definitions(kt_platform PRIVATE KT_HAVE_FONTCONFIG=1)

@@ -17,7 +17,7 @@
 
 #include "launcher/launcher_resources.h"
 #include "support/test_support.h"
-#include "support/x_input.h"
+#include "platform/x_test_input.h"
 
 extern char** environ;
 
@@ -125,7 +125,7 @@ TEST(LauncherProgram, APlayerTicksShadowsAndStartsTheGameFromTheDialogOnTheScree
     pid_t pid = start(program, folder, {}, {"NO_AT_BRIDGE=1", "GDK_BACKEND=x11"});
     ASSERT_GT(pid, 0);
     RECT window;
-    if (!kt_test::find_x_window("Korvantide- Optionen", &window, 15000)) {
+    if (!platform::find_x_window("Korvantide- Optionen", &window, 15000)) {
         wait_for(pid, 0);
         FAIL() << "the dialog did not appear: " << kt_test::read_file(folder + "/stderr.txt");
     }
@@ -134,9 +134,9 @@ TEST(LauncherProgram, APlayerTicksShadowsAndStartsTheGameFromTheDialogOnTheScree
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     POINT shadows = centre_of(IDC_SHADOWS, window);
     POINT start_button = centre_of(IDC_START, window);
-    ASSERT_TRUE(kt_test::x_click(shadows.x - 30, shadows.y));  // on the box, left of the middle of its label
+    ASSERT_TRUE(platform::x_click(shadows.x - 30, shadows.y));  // on the box, left of the middle of its label
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(kt_test::x_click(start_button.x, start_button.y));
+    ASSERT_TRUE(platform::x_click(start_button.x, start_button.y));
     EXPECT_EQ(wait_for(pid, 15000), 0) << kt_test::read_file(folder + "/stderr.txt");
 
     std::string seen;

@@ -1,4 +1,4 @@
-#include "support/x_input.h"
+#include "platform/x_test_input.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace kt_test {
+namespace platform {
 namespace {
 
 std::string title_of(Display* dpy, Window w)
@@ -118,4 +118,4 @@ bool x_key(const char* keysym_name)
     return true;
 }
 
-}  // namespace kt_test
+}  // namespace platform

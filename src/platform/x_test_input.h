@@ -4,7 +4,7 @@
 // X server's test extension. For tests that start the programs as processes.
 #include "platform/win_types.h"
 
-namespace kt_test {
+namespace platform {
 
 // The outer rectangle (screen pixels) of the first mapped top-level window whose
 // title is `title`, waiting up to `timeout_ms` for it to appear.
@@ -14,4 +14,4 @@ bool x_click(int x, int y);
 // Presses and releases a key named as X names it ("Escape", "Return", "space").
 bool x_key(const char* keysym_name);
 
-}  // namespace kt_test
+}  // namespace platform
