@@ -5,6 +5,7 @@
 
 #include "foundation/log_file.h"
 #include "foundation/memory.h"
+#include "foundation/names.h"
 #include "graphics/d3d_renderer.h"
 
 namespace LIGHTS {
@@ -47,12 +48,12 @@ platform::DEVICE* live_device()
 }
 
 // ---------------------------------------------------------------------------
-BOOL DESC_READER::floats(const char* item, float* out, int count)
+BOOL DESC_READER::floats(const char* item, float* out, int count, BOOL label)
 {
     if (failed_) return FALSE;
-    char label[FILE_DESC::NAME_LENGTH];
+    char word[FILE_DESC::NAME_LENGTH];
     float values[4];
-    bool ok = count <= 4 && f_->read_word(label);
+    bool ok = count <= 4 && (!label || f_->read_word(word));
     for (int i = 0; ok && i < count; ++i) {
         // The reader has no "nan": a value still NaN was not there.
         values[i] = NAN;
@@ -80,6 +81,37 @@ BOOL DESC_READER::ints(const char* item, int* out, int count)
         }
     }
     for (int i = 0; i < count; ++i) out[i] = static_cast<int>(values[i]);
+    return TRUE;
+}
+
+BOOL DESC_READER::word(const char* item, char* out, int size)
+{
+    if (failed_) return FALSE;
+    char label[FILE_DESC::NAME_LENGTH];
+    if (!f_->read_word(label) || !f_->read_word(out, size)) {
+        failed_ = item;
+        failed_at_ = f_->tell();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL DESC_READER::bools(const char* item, BOOL* out, int count)
+{
+    if (failed_) return FALSE;
+    char word[FILE_DESC::NAME_LENGTH];
+    BOOL values[4];
+    bool ok = count <= 4 && f_->read_word(word);
+    for (int i = 0; ok && i < count; ++i) {
+        ok = f_->read_word(word);
+        values[i] = ok && str_equal(word, "Yes") ? TRUE : FALSE;
+    }
+    if (!ok) {
+        failed_ = item;
+        failed_at_ = f_->tell();
+        return FALSE;
+    }
+    std::memcpy(out, values, sizeof(BOOL) * count);
     return TRUE;
 }
 

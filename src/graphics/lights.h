@@ -29,9 +29,15 @@ public:
     // source names the file in the log line (null: "a descriptor").
     DESC_READER(FILE_DESC* f, const char* source) : f_(f), source_(source ? source : "a descriptor") {}
 
-    BOOL floats(const char* item, float* out, int count);
+    // Up to 4 numbers after the label; label FALSE: more numbers of the item
+    // before, with no label of their own.
+    BOOL floats(const char* item, float* out, int count, BOOL label = TRUE);
     // Whole numbers within +-1e9 (a fraction fails the item).
     BOOL ints(const char* item, int* out, int count);
+    // One word after the label, cut to size - 1 characters.
+    BOOL word(const char* item, char* out, int size);
+    // Up to 4 "Yes"/"No" words after the label; any word but "Yes" is false.
+    BOOL bools(const char* item, BOOL* out, int count);
     BOOL ok() const { return failed_ == nullptr; }
     // Fails the block for a reason of the caller's (a value out of range).
     void fail(const char* item) { if (!failed_) failed_ = item; }
