@@ -205,6 +205,7 @@ protected:
     PDESC_BASE();
     // d (when not null) joins the manager's descriptions.
     static PDESC_BASE* registered(PDESC_BASE* d);
+    friend PDESC_BASE* create_desc(const char* kind);
 
     void set_bit(STATE_BIT bit, BOOL on) { state_ = on ? (state_ | bit) : (state_ & ~static_cast<uint64_t>(bit)); }
     // A position of the description's space in world space.
