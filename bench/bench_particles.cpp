@@ -62,13 +62,27 @@ void set_up_folder()
     g_paths.init_sub_folders();
 }
 
-void make_pool(D3D_RENDERER* r)
-{
-    for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-        r->get_resource_manager()->create_vb_dyn(f, 65535);
+// The game's pooled buffers and particle layer and a camera DISTANCE in front of
+// the origin, for the life of one benchmark; the particles go with it.
+struct PARTICLE_SCENE {
+    explicit PARTICLE_SCENE(D3D_RENDERER* r) : renderer(r)
+    {
+        for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
+            r->get_resource_manager()->create_vb_dyn(f, 65535);
+        }
+        PS2::PMANAGER::get_instance()->set_render_layer(1010);
+        camera.init(nullptr, 0, 0, -DISTANCE, 0.5f, 500);
+        camera.activate();
     }
-    PS2::PMANAGER::get_instance()->set_render_layer(1010);
-}
+    ~PARTICLE_SCENE()
+    {
+        PS2::PMANAGER::get_instance()->clear();
+        PS2::PMANAGER::get_instance()->release_index_buffer();
+        renderer->set_camera(nullptr);
+    }
+    D3D_RENDERER* renderer;
+    CAMERA camera;
+};
 
 // A wide fountain in front of the camera, sorted and fading.
 void make_fountain(PS2::PEMITTER_CONE_LOOP* e, float lifetime)
@@ -129,11 +143,8 @@ void BM_particles_gl_frame_5000(benchmark::State& state)
         state.SkipWithError("no device");
         return;
     }
-    make_pool(r);
-    CAMERA camera;
-    camera.init(nullptr, 0, 0, -DISTANCE, 0.5f, 500);
-    camera.activate();
     {
+        PARTICLE_SCENE scene(r);
         PS2::PEMITTER_CONE_LOOP fountain;
         make_fountain(&fountain, 2.5f);
         top_up(&fountain);
@@ -159,16 +170,10 @@ void BM_particles_gl_frame_5000(benchmark::State& state)
         state.counters["process_cpu_ms"] = frames ? 1000.0 * process_cpu / frames : 0.0;
         state.counters["live"] = fountain.get_desc()->get_particles()->get_count();
     }
-    PS2::PMANAGER::get_instance()->clear();
-    PS2::PMANAGER::get_instance()->release_index_buffer();
-    r->set_camera(nullptr);
     r->destroy();
     destroy_test_window(window);
 }
 BENCHMARK(BM_particles_gl_frame_5000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
-
-int64_t g_ticks = 1;
-int64_t g_frequency = 1000;
 
 // Stepping, sorting and writing only: the particles outlive the run, the frame
 // time is a steady 1/60 s, and the fake device does nothing with the vertices.
@@ -180,27 +185,14 @@ void BM_particles_fake_step_sort_write_5000(benchmark::State& state)
     D3D_RENDERER* r = D3D_RENDERER::get_instance();
     r->set_graphics_system(&sys);
     r->create(nullptr, NO_SETTINGS);
-    make_pool(r);
-    static const CLOCK_SOURCE clock{[](int64_t* t) {
-                                        *t = g_ticks;
-                                        return true;
-                                    },
-                                    [](int64_t* f) {
-                                        *f = g_frequency;
-                                        return true;
-                                    },
-                                    [] { return static_cast<DWORD>(g_ticks); }};
-    g_frequency = r->get_frametimer()->get_frequency();
-    set_clock_source_for_tests(&clock);
+    use_manual_clock_for_tests();
     r->get_frametimer()->reset();
     for (int i = 0; i < 10; ++i) {
-        g_ticks += g_frequency / 60;
+        advance_manual_clock(1.0 / 60);
         r->get_frametimer()->update();
     }
-    CAMERA camera;
-    camera.init(nullptr, 0, 0, -DISTANCE, 0.5f, 500);
-    camera.activate();
     {
+        PARTICLE_SCENE scene(r);
         PS2::PEMITTER_CONE_LOOP fountain;
         make_fountain(&fountain, 1e6f);
         top_up(&fountain);
@@ -213,9 +205,6 @@ void BM_particles_fake_step_sort_write_5000(benchmark::State& state)
                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         state.counters["live"] = fountain.get_desc()->get_particles()->get_count();
     }
-    PS2::PMANAGER::get_instance()->clear();
-    PS2::PMANAGER::get_instance()->release_index_buffer();
-    r->set_camera(nullptr);
     set_clock_source_for_tests(nullptr);
     r->destroy();
     r->set_graphics_system(nullptr);

@@ -25,8 +25,6 @@
 
 namespace {
 
-int64_t g_ticks = 1;
-int64_t g_frequency = 1000;
 std::string g_log;
 
 void remove_log() { std::remove(g_log.c_str()); }
@@ -49,20 +47,10 @@ void set_up()
     for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
         r->get_resource_manager()->create_vb_dyn(f, 65535);
     }
-    static const platform::CLOCK_SOURCE clock{
-        [](int64_t* t) {
-            *t = g_ticks;
-            return true;
-        },
-        [](int64_t* f) {
-            *f = g_frequency;
-            return true;
-        },
-        [] { return static_cast<DWORD>(g_ticks); }};
-    g_frequency = r->get_frametimer()->get_frequency();
-    platform::set_clock_source_for_tests(&clock);
+    platform::use_manual_clock_for_tests();
+    r->get_frametimer()->reset();
     for (int i = 0; i < 10; ++i) {
-        g_ticks += g_frequency / 10;
+        platform::advance_manual_clock(0.1);
         r->get_frametimer()->update();
     }
     static CAMERA camera;

@@ -304,38 +304,41 @@ bool PEMITTER_CONE_LOOP::emit_one(const D3DXVECTOR3* start, const D3DXMATRIX* in
     return true;
 }
 
-void PEMITTER_CONE_LOOP::emit()
+float PEMITTER_CONE_LOOP::take_due(float amount, const char* mode)
 {
-    if (!desc_) {
-        return;
-    }
-    accumulator_ += frame_time() * rate_;
+    accumulator_ += amount;
     if (!std::isfinite(accumulator_)) {
-        emission_count(accumulator_, "emit");
+        emission_count(accumulator_, mode);
         accumulator_ = 0.0f;
-        return;
+        return 0.0f;
     }
     if (accumulator_ < 1.0f) {
-        return;
+        return 0.0f;
     }
     const float whole = std::floor(accumulator_);
     accumulator_ -= whole;
-    const int n = emission_count(whole, "emit");
+    return whole;
+}
+
+void PEMITTER_CONE_LOOP::emit_random_starts(int n)
+{
     D3DXMATRIX inverse_store;
     const D3DXMATRIX* inverse = owner_inverse(&inverse_store);
     for (int i = 0; i < n && emit_one(nullptr, inverse); ++i) {
     }
 }
 
+void PEMITTER_CONE_LOOP::emit()
+{
+    if (desc_) {
+        emit_random_starts(emission_count(take_due(frame_time() * rate_, "emit"), "emit"));
+    }
+}
+
 void PEMITTER_CONE_LOOP::emit_burst()
 {
-    if (!desc_) {
-        return;
-    }
-    const int n = emission_count(std::trunc(rate_), "emit_burst");
-    D3DXMATRIX inverse_store;
-    const D3DXMATRIX* inverse = owner_inverse(&inverse_store);
-    for (int i = 0; i < n && emit_one(nullptr, inverse); ++i) {
+    if (desc_) {
+        emit_random_starts(emission_count(std::trunc(rate_), "emit_burst"));
     }
 }
 
@@ -353,19 +356,8 @@ void PEMITTER_CONE_LOOP::emit_chain()
     if (d > MAX_CHAIN_STEP) {
         return;
     }
-    accumulator_ += d * rate_;
-    if (!std::isfinite(accumulator_)) {
-        emission_count(accumulator_, "emit_chain");
-        accumulator_ = 0.0f;
-        return;
-    }
-    if (accumulator_ < 1.0f) {
-        return;
-    }
-    const float whole = std::floor(accumulator_);
-    accumulator_ -= whole;
     // Capped, the particles still spread over the whole path.
-    const int n = emission_count(whole, "emit_chain");
+    const int n = emission_count(take_due(d * rate_, "emit_chain"), "emit_chain");
     if (n <= 0) {
         return;
     }
@@ -386,19 +378,10 @@ void PEMITTER_CONE_LOOP::emit_shot()
         return;
     }
     const int k = emission_count(std::trunc(emitter_.extent2), "emit_shot");
-    if (k <= 0) {
+    // One line, however many are due.
+    if (k <= 0 || take_due(frame_time() * rate_, "emit_shot") < 1.0f) {
         return;
     }
-    accumulator_ += frame_time() * rate_;
-    if (!std::isfinite(accumulator_)) {
-        emission_count(accumulator_, "emit_shot");
-        accumulator_ = 0.0f;
-        return;
-    }
-    if (accumulator_ < 1.0f) {
-        return;
-    }
-    accumulator_ -= std::floor(accumulator_);  // one line, however many are due
     const float spacing = emitter_.extent1 / static_cast<float>(k);
     D3DXMATRIX inverse_store;
     const D3DXMATRIX* inverse = owner_inverse(&inverse_store);

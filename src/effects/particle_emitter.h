@@ -119,6 +119,11 @@ private:
     // start null: a random start. inverse: owner space from world space, when
     // the particles live in the owner's space. False when no particle was had.
     bool emit_one(const D3DXVECTOR3* start, const D3DXMATRIX* inverse);
+    void emit_random_starts(int n);
+    // Adds amount to the debt and takes the whole particles (or lines) due off
+    // it: 0 when less than one is due, or when the debt is no number (it is
+    // cleared then).
+    float take_due(float amount, const char* mode);
     const D3DXMATRIX* owner_inverse(D3DXMATRIX* out) const;
 
     PDESC_BASE* desc_ = nullptr;  // owned by the manager

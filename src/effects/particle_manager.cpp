@@ -1,6 +1,5 @@
 // The particle manager: the list of descriptions, the shared draw table and
 // index buffer, and the join of descriptions made on the level-loading thread.
-#include <algorithm>
 #include <bit>
 
 #include "effects/particles.h"
@@ -130,24 +129,44 @@ void PMANAGER::clear()
     table_.clear();
 }
 
+// A radix sort on the keys' bits, three digits of 11 bits from the lowest:
+// every step only counts and moves, so any keys (NaN included) keep it inside
+// the table, and 5,000 particles sort in a few passes over them.
 void PMANAGER::sort_farthest_first(DRAW_TABLE* table)
 {
     const int n = table->get_count();
     if (n < 2) {
         return;
     }
+    constexpr int DIGIT_BITS = 11;
+    constexpr int DIGITS = 3;
+    constexpr uint32_t BUCKETS = 1u << DIGIT_BITS;
     PBASE** places = table->get_data();
-    sort_keys_.resize(static_cast<size_t>(n));
-    sort_places_.assign(places, places + n);
-    // Larger keys first: the complement of the ordered bits, with the place in
-    // the low half.
+    sort_from_.resize(static_cast<size_t>(n));
+    sort_to_.resize(static_cast<size_t>(n));
+    uint32_t counts[DIGITS][BUCKETS] = {};
     for (int i = 0; i < n; ++i) {
-        sort_keys_[static_cast<size_t>(i)] =
-            static_cast<uint64_t>(~ordered_bits(places[i]->sort_key)) << 32 | static_cast<uint32_t>(i);
+        // Larger keys first: the complement of the ordered bits.
+        const uint32_t key = ~ordered_bits(places[i]->sort_key);
+        sort_from_[static_cast<size_t>(i)] = KEYED_PLACE{key, places[i]};
+        for (int d = 0; d < DIGITS; ++d) {
+            ++counts[d][(key >> (d * DIGIT_BITS)) & (BUCKETS - 1)];
+        }
     }
-    std::sort(sort_keys_.begin(), sort_keys_.end());
+    for (int d = 0; d < DIGITS; ++d) {
+        uint32_t next = 0;
+        for (uint32_t& c : counts[d]) {
+            const uint32_t here = c;
+            c = next;
+            next += here;
+        }
+        for (const KEYED_PLACE& k : sort_from_) {
+            sort_to_[counts[d][(k.key >> (d * DIGIT_BITS)) & (BUCKETS - 1)]++] = k;
+        }
+        sort_from_.swap(sort_to_);
+    }
     for (int i = 0; i < n; ++i) {
-        places[i] = sort_places_[static_cast<size_t>(sort_keys_[static_cast<size_t>(i)] & 0xFFFFFFFFu)];
+        places[i] = sort_from_[static_cast<size_t>(i)].place;
     }
 }
 

@@ -392,8 +392,12 @@ private:
     std::mutex pending_lock_;
     LIST<PDESC_BASE*> pending_;     // owning; made since the last join, newest first
     std::atomic<bool> has_pending_{false};
-    std::vector<uint64_t> sort_keys_;  // kept between frames: sorting allocates nothing once warm
-    std::vector<PBASE*> sort_places_;
+    struct KEYED_PLACE {
+        uint32_t key;
+        PBASE* place;
+    };
+    std::vector<KEYED_PLACE> sort_from_;  // kept between frames: sorting allocates nothing once warm
+    std::vector<KEYED_PLACE> sort_to_;
 };
 
 }  // namespace PS2

@@ -474,3 +474,21 @@ TEST_F(EMITTER, ACopyFeedsAFreshCloneOfTheDescriptionAndOwesNothing)
     EXPECT_TRUE(cloned->is_dying());
     EXPECT_FALSE(e->get_desc()->is_dying());
 }
+
+TEST_F(EMITTER, TransformBakesAMatrixIntoTheLocalValuesOnly)
+{
+    EMITTER_DESC d;
+    d.origin = D3DXVECTOR3(1, 0, 0);
+    D3DXMATRIX scale, turn, m;
+    D3DXMatrixScaling(&scale, 2, 2, 2);
+    D3DXMatrixRotationZ(&turn, 3.1415927f / 2);
+    D3DXMatrixMultiply(&m, &scale, &turn);
+    m._42 = 5;
+    d.transform(&m);
+    EXPECT_NEAR(d.origin.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(d.origin.y, 7.0f, 1e-5f);
+    EXPECT_NEAR(d.direction.x, -2.0f, 1e-5f) << "turned and scaled, not normalised again";
+    EXPECT_NEAR(d.axis1.y, 2.0f, 1e-5f);
+    EXPECT_EQ(d.world_direction, D3DXVECTOR3(0, 1, 0)) << "the world values wait for set_matrix";
+    EXPECT_EQ(d.world_origin, D3DXVECTOR3(0, 0, 0));
+}

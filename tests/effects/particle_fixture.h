@@ -28,9 +28,6 @@
 
 namespace kt_test {
 
-inline int64_t g_particle_ticks = 1;
-inline int64_t g_particle_frequency = 1000;
-
 class PARTICLE_TEST : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,18 +39,7 @@ protected:
         paths.set_roots("", "");
         paths.init_sub_folders();
 
-        static const platform::CLOCK_SOURCE clock{
-            [](int64_t* t) {
-                *t = g_particle_ticks;
-                return true;
-            },
-            [](int64_t* f) {
-                *f = g_particle_frequency;
-                return true;
-            },
-            [] { return static_cast<DWORD>(g_particle_ticks * 1000 / g_particle_frequency); }};
-        g_particle_frequency = timer()->get_frequency();
-        platform::set_clock_source_for_tests(&clock);
+        platform::use_manual_clock_for_tests();
         timer()->reset();
 
         RESOURCE_MANAGER* rm = D3D_RENDERER::get_instance()->get_resource_manager();
@@ -84,7 +70,7 @@ protected:
     void set_frame_time(double seconds)
     {
         for (int i = 0; i < 10; ++i) {
-            g_particle_ticks += static_cast<int64_t>(seconds * static_cast<double>(g_particle_frequency));
+            platform::advance_manual_clock(seconds);
             timer()->update();
         }
     }

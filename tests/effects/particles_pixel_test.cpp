@@ -26,9 +26,6 @@ constexpr int W = 128;
 constexpr int H = 96;
 constexpr D3DCOLOR QUAD_COLOUR = 0xFF000080;
 
-int64_t g_ticks = 1;
-int64_t g_frequency = 1000;
-
 // The opaque quad x -3..3, y -4.5..-0.5 in the plane z = 0, facing the camera.
 struct QUAD_JOB : RENDER_LIST::RENDER_JOB {
     void render() override
@@ -69,20 +66,10 @@ protected:
             r->get_resource_manager()->create_vb_dyn(f, 65535);
         }
         PS2::PMANAGER::get_instance()->set_render_layer(1010);
-        static const CLOCK_SOURCE clock{[](int64_t* t) {
-                                            *t = g_ticks;
-                                            return true;
-                                        },
-                                        [](int64_t* f) {
-                                            *f = g_frequency;
-                                            return true;
-                                        },
-                                        [] { return static_cast<DWORD>(g_ticks); }};
-        g_frequency = r->get_frametimer()->get_frequency();
-        set_clock_source_for_tests(&clock);
+        use_manual_clock_for_tests();
         r->get_frametimer()->reset();
         for (int i = 0; i < 10; ++i) {  // a frame time of 1/32 s
-            g_ticks += g_frequency / 32;
+            advance_manual_clock(1.0 / 32);
             r->get_frametimer()->update();
         }
         camera.init(nullptr, 0, 0, -12, 0.5f, 100);

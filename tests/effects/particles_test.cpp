@@ -584,6 +584,18 @@ TEST_F(PARTICLES, SortingPutsTheFarthestFirstInWorldSpaceAndSurvivesAnyKeys)
     EXPECT_NEAR(near_in_world->sort_key, 25.0f, 1e-3f);
     manager()->clear();
 
+    PDESC_NORMAL* cloud = make_desc(10.0f);
+    cloud->set_sorted(TRUE);
+    for (int i = 0; i < 3000; ++i) {
+        add_particle(cloud, D3DXVECTOR3(random_float(-50, 50), random_float(-50, 50), random_float(-50, 50)));
+    }
+    frame();
+    ASSERT_EQ(table->get_count(), 3000);
+    for (int i = 1; i < 3000; ++i) {
+        ASSERT_GE(table->get(i - 1)->sort_key, table->get(i)->sort_key) << i;
+    }
+    manager()->clear();
+
     PDESC_NORMAL* wild = make_desc(10.0f);
     wild->set_sorted(TRUE);
     std::set<PBASE*> all;
