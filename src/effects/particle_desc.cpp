@@ -376,14 +376,14 @@ BOOL PDESC_NORMAL::load(FILE_DESC* f, PATH_INTERFACE* paths, const char* source)
     if (r.floats("Damp%=", v, 1)) set_damp(v[0]);
     if (r.floats("Gravity=", v, 3)) gravity_ = D3DXVECTOR3(v[0], v[1], v[2]);
     char name[FILE_DESC::NAME_LENGTH];
-    if (r.word("TextureID=", name, sizeof name)) {
+    if (r.label("TextureID=") && r.word("TextureID=", name, sizeof name)) {
         TEXTURE_MANAGER* textures = D3D_RENDERER::get_instance()->get_texture_manager();
         texture_ = textures ? textures->get_texture(name, paths) : nullptr;
     }
-    BOOL flags[2];
-    if (r.bools("Flags=", flags, 2)) {
-        set_bit(SORT, flags[0]);
-        set_bit(ALPHA_FADE, flags[1]);
+    char sort[8], fade[8];
+    if (r.label("Flags=") && r.word("Flags=", sort, sizeof sort) && r.word("Flags=", fade, sizeof fade)) {
+        set_bit(SORT, str_equal(sort, "Yes"));
+        set_bit(ALPHA_FADE, str_equal(fade, "Yes"));
     }
     if (r.ok() && !renderstates_.read(f)) {
         r.fail("Renderstates=");

@@ -112,15 +112,15 @@ BOOL EMITTER_DESC::load(FILE_DESC* f, const char* source)
         previous_origin = world_origin;
         origin = world_origin = D3DXVECTOR3(v[0], v[1], v[2]);
     }
-    if (r.floats("EmitterDesc= direction", v, 3, FALSE)) {
+    if (r.values("EmitterDesc= direction", v, 3)) {
         const D3DXVECTOR3 d(v[0], v[1], v[2]);
         set_direction(&d);
     }
-    if (r.floats("EmitterDesc= angle", v, 1, FALSE)) set_angle(v[0]);
-    if (r.floats("EmitterDesc= axis 1", v, 3, FALSE)) axis1 = world_axis1 = D3DXVECTOR3(v[0], v[1], v[2]);
-    if (r.floats("EmitterDesc= axis 2", v, 3, FALSE)) axis2 = world_axis2 = D3DXVECTOR3(v[0], v[1], v[2]);
-    if (r.floats("EmitterDesc= extent 1", v, 1, FALSE)) extent1 = v[0];
-    if (r.floats("EmitterDesc= extent 2", v, 1, FALSE)) extent2 = v[0];
+    if (r.values("EmitterDesc= angle", v, 1)) set_angle(v[0]);
+    if (r.values("EmitterDesc= axis 1", v, 3)) axis1 = world_axis1 = D3DXVECTOR3(v[0], v[1], v[2]);
+    if (r.values("EmitterDesc= axis 2", v, 3)) axis2 = world_axis2 = D3DXVECTOR3(v[0], v[1], v[2]);
+    if (r.values("EmitterDesc= extent 1", v, 1)) extent1 = v[0];
+    if (r.values("EmitterDesc= extent 2", v, 1)) extent2 = v[0];
     r.report("PS2::EMITTER_DESC::load", "the rest of the emitter keeps its defaults");
     return r.ok();
 }
@@ -175,7 +175,7 @@ BOOL PEMITTER_CONE_LOOP::load(FILE_DESC* f, PATH_INTERFACE* paths, const char* s
     BOOL on = TRUE;
     if (r.floats("MinMaxVelocity=", v, 2)) set_speed(v[0], v[1]);
     if (r.floats("ParticlesPerSecond=", v, 1)) rate_ = v[0];
-    if (r.bools("OnWorld=", &on, 1)) on_world_ = on;
+    if (r.flag("OnWorld=", &on)) on_world_ = on;
     if (!r.ok()) {
         r.report("PS2::PEMITTER_CONE_LOOP::load", "the emitter has no particle description and emits nothing");
         replace_desc(nullptr);

@@ -29,15 +29,21 @@ public:
     // source names the file in the log line (null: "a descriptor").
     DESC_READER(FILE_DESC* f, const char* source) : f_(f), source_(source ? source : "a descriptor") {}
 
-    // Up to 4 numbers after the label; label FALSE: more numbers of the item
-    // before, with no label of their own.
-    BOOL floats(const char* item, float* out, int count, BOOL label = TRUE);
+    BOOL floats(const char* item, float* out, int count);
     // Whole numbers within +-1e9 (a fraction fails the item).
     BOOL ints(const char* item, int* out, int count);
-    // One word after the label, cut to size - 1 characters.
+    // A whole number of things that follow in the file, within 0..max.
+    BOOL count(const char* item, int* out, int max);
+    // Only the label word of an item whose values follow as rows of their own.
+    BOOL label(const char* item);
+    // More numbers of the item whose label was read: any count, stored as they
+    // come, so a failed row leaves a part of it in out for the caller to drop.
+    BOOL values(const char* item, float* out, int count);
+    // The word after a label (a kind or shape name); only the end of the file
+    // fails it.
     BOOL word(const char* item, char* out, int size);
-    // Up to 4 "Yes"/"No" words after the label; any word but "Yes" is false.
-    BOOL bools(const char* item, BOOL* out, int count);
+    // A label and a "Yes" (any case) or any other word for no.
+    BOOL flag(const char* item, BOOL* out);
     BOOL ok() const { return failed_ == nullptr; }
     // Fails the block for a reason of the caller's (a value out of range).
     void fail(const char* item) { if (!failed_) failed_ = item; }
@@ -49,6 +55,10 @@ private:
     const char* source_;
     const char* failed_ = nullptr;
     long failed_at_ = 0;
+    // A count out of its range: the value and the largest allowed.
+    bool out_of_range_ = false;
+    int bad_count_ = 0;
+    int max_count_ = 0;
 };
 
 // The device of the renderer when one exists, else null.
