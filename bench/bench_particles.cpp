@@ -107,12 +107,12 @@ void make_fountain(PS2::PEMITTER_CONE_LOOP* e, float lifetime)
     e->set_matrix(&identity);
 }
 
-// New particles for the ones that died, so LIVE stay alive.
-void top_up(PS2::PEMITTER_CONE_LOOP* e)
+// New particles for the ones that died, so `live` stay alive.
+void top_up(PS2::PEMITTER_CONE_LOOP* e, int live = LIVE)
 {
     // One burst emits at most PEMITTER_CONE_LOOP::MAX_PER_CALL.
     for (int burst = 0; burst < 4; ++burst) {
-        const int missing = LIVE - e->get_desc()->get_particles()->get_count();
+        const int missing = live - e->get_desc()->get_particles()->get_count();
         if (missing <= 0) {
             return;
         }
@@ -128,8 +128,10 @@ double seconds(clockid_t clock)
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void BM_particles_gl_frame_5000(benchmark::State& state)
+// The argument is the number of live particles: 0 gives the frame without them.
+void BM_particles_gl_frame(benchmark::State& state)
 {
+    const int live = static_cast<int>(state.range(0));
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no display: run under xvfb-run");
         return;
@@ -147,7 +149,7 @@ void BM_particles_gl_frame_5000(benchmark::State& state)
         PARTICLE_SCENE scene(r);
         PS2::PEMITTER_CONE_LOOP fountain;
         make_fountain(&fountain, 2.5f);
-        top_up(&fountain);
+        top_up(&fountain, live);
         double thread_cpu = 0, process_cpu = 0;
         int frames = 0;
         for (auto _ : state) {
@@ -156,7 +158,7 @@ void BM_particles_gl_frame_5000(benchmark::State& state)
             r->clear_zbuffer_stencil();
             if (r->begin_scene()) {
                 PS2::PMANAGER::get_instance()->update();
-                top_up(&fountain);
+                top_up(&fountain, live);
                 RENDER_LIST::get_instance()->render();
                 r->end_scene();
             }
@@ -173,7 +175,7 @@ void BM_particles_gl_frame_5000(benchmark::State& state)
     r->destroy();
     destroy_test_window(window);
 }
-BENCHMARK(BM_particles_gl_frame_5000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_particles_gl_frame)->Arg(LIVE)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 // Stepping, sorting and writing only: the particles outlive the run, the frame
 // time is a steady 1/60 s, and the fake device does nothing with the vertices.
