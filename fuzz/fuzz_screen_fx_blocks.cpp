@@ -24,6 +24,7 @@
 #include "graphics/texture_manager.h"
 #include "platform/device_fake.h"
 #include "platform/message_box.h"
+#include "platform/system_clock.h"
 #include "platform/system_process.h"
 
 namespace {
@@ -37,6 +38,8 @@ struct WORLD {
         LOGFILE::redirect_for_tests("/dev/null");
         // Texture names come from the input: no cache file is ever written beside one.
         UseCompressedTextures = FALSE;
+        // The same frames for every run of an input.
+        platform::use_manual_clock_for_tests();
         D3D_RENDERER* r = D3D_RENDERER::get_instance();
         r->set_graphics_system(&graphics);
         r->create(nullptr, "NoSuchSettings.ini");
@@ -79,6 +82,8 @@ void frame(const std::function<void()>& draw)
         draw();
         r->end_scene();
     }
+    platform::advance_manual_clock(0.02);
+    r->present(0);
 }
 
 }  // namespace
