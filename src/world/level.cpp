@@ -166,6 +166,8 @@ void LEVEL::load()
     // A level without its folder runs empty, and says so once.
     const BOOL has_files = level_folder_has_files();
     scroll_pos_ = D3DXVECTOR3(0.0f, 0.0f, 1.0f);
+    // The sounds of the level before are gone (its end released them all).
+    cheat_sound_.sound = nullptr;
     if (has_files) cheat_sound_.set_sound("cheat.wav", &paths_);
     load_frontline();
     STRING<PATH_INTERFACE::PATH_LENGTH> scene;
@@ -305,6 +307,7 @@ void LEVEL::end()
     COLLISION_MNGR::get_instance()->clear();
     FONT3D_MNGR::get_instance()->clear();
     if (SOUND_MNGR* sound = SOUND_MNGR::get_instance()) sound->release_all();
+    cheat_sound_.sound = nullptr;
 }
 
 void LEVEL::abandon()
