@@ -32,6 +32,18 @@ public:
     BOOL floats(const char* item, float* out, int count);
     // Whole numbers within +-1e9 (a fraction fails the item).
     BOOL ints(const char* item, int* out, int count);
+    // A whole number of things that follow in the file, within 0..max.
+    BOOL count(const char* item, int* out, int max);
+    // Only the label word of an item whose values follow as rows of their own.
+    BOOL label(const char* item);
+    // More numbers of the item whose label was read: any count, stored as they
+    // come, so a failed row leaves a part of it in out for the caller to drop.
+    BOOL values(const char* item, float* out, int count);
+    // The word after a label (a kind or shape name); only the end of the file
+    // fails it.
+    BOOL word(const char* item, char* out, int size);
+    // A label and a "Yes" (any case) or any other word for no.
+    BOOL flag(const char* item, BOOL* out);
     BOOL ok() const { return failed_ == nullptr; }
     // Fails the block for a reason of the caller's (a value out of range).
     void fail(const char* item) { if (!failed_) failed_ = item; }
@@ -43,6 +55,10 @@ private:
     const char* source_;
     const char* failed_ = nullptr;
     long failed_at_ = 0;
+    // A count out of its range: the value and the largest allowed.
+    bool out_of_range_ = false;
+    int bad_count_ = 0;
+    int max_count_ = 0;
 };
 
 // The device of the renderer when one exists, else null.
