@@ -25,6 +25,13 @@ const SPLINE_BASIS BASES[2] = {
     {{{-1, 2, -1, 0}, {3, -5, 0, 2}, {-3, 4, 1, 0}, {1, -1, 0, 0}}, 2},
 };
 
+// D3DXVec3Normalize, inline for the sampling loops.
+D3DXVECTOR3 normalised(const D3DXVECTOR3& v)
+{
+    const float length = D3DXVec3Length(&v);
+    return length == 0.0f ? D3DXVECTOR3(0, 0, 0) : D3DXVECTOR3(v.x / length, v.y / length, v.z / length);
+}
+
 float distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
     const D3DXVECTOR3 d = a - b;
@@ -53,8 +60,8 @@ D3DXVECTOR3* FREE_SPLINE::get_direction(D3DXVECTOR3* out, float t) const
     D3DXVECTOR3 ahead, behind;
     get_point(&ahead, t + DIRECTION_STEP);
     get_point(&behind, t - DIRECTION_STEP);
-    const D3DXVECTOR3 d = ahead - behind;
-    return D3DXVec3Normalize(out, &d);
+    *out = normalised(ahead - behind);
+    return out;
 }
 
 BOOL FREE_SPLINE::get_travel_direction(D3DXVECTOR3* out, float t) const
@@ -89,8 +96,15 @@ const SPLINE_BASIS* SPLINE::get_basis(int type) { return &BASES[type == CATMULL_
 
 D3DXVECTOR3* SPLINE::evaluate(D3DXVECTOR3* out, float t, const SPLINE_BASIS* basis, const D3DXVECTOR3* points, int n)
 {
-    int s = float_to_int(&t);
-    clamp_int(&s, 0, n - 4);
+    // trunc(t) within [0, n - 4]; NaN counts as 0. Inline: this runs thousands
+    // of times for every path that is set up.
+    const int last = n - 4;
+    int s = 0;
+    if (t >= static_cast<float>(last)) {
+        s = last;
+    } else if (t >= 1.0f) {
+        s = static_cast<int>(t);
+    }
     const float u = t - static_cast<float>(s);
     const float powers[4] = {u * u * u, u * u, u, 1.0f};
     D3DXVECTOR3 sum(0, 0, 0);
@@ -127,8 +141,7 @@ float SPLINE::get_total_turn() const
     float sum = 0.0f;
     for (int i = 1; i < TURN_SAMPLES; ++i) {
         get_direction(&d, static_cast<float>(i) * end / static_cast<float>(TURN_SAMPLES));
-        float c = D3DXVec3Dot(&d, &previous);
-        clamp_float(&c, -1.0f, 1.0f);
+        const float c = std::clamp(D3DXVec3Dot(&d, &previous), -1.0f, 1.0f);
         sum += std::acos(c);
         previous = d;
     }

@@ -1,0 +1,98 @@
+// fuzz-seconds: 30
+// Any bytes as the motion blocks of a descriptor: each reader in turn from the
+// start of the file, then a few frames of stepping what it loaded.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "foundation/file_desc.h"
+#include "foundation/names.h"
+#include "fuzz_input_file.h"
+#include "graphics/d3d_renderer.h"
+#include "motion/pos_interpolator.h"
+#include "motion/spline_ip.h"
+#include "platform/d3dx_math.h"
+
+namespace {
+
+constexpr int FRAMES = 4;
+
+// A game kind of its own and a real-time path, as the game's creaters make them.
+class FUZZ_IP : public POS_INTERPOLATOR::POS_IP_BASE {
+public:
+    void load(FILE_DESC* file, PATH_INTERFACE*) override
+    {
+        char word[16];
+        file->read_word(word, sizeof word);
+    }
+    BOOL update(D3DXMATRIX*) override { return FALSE; }
+    int get_type() const override { return 100; }
+};
+
+class FUZZ_POSIP_CREATER : public POS_INTERPOLATOR::CREATER_BASE {
+public:
+    POS_INTERPOLATOR::POS_IP_BASE* create(const char* kind) override
+    {
+        if (str_equal(kind, "FUZZ_IP")) return new FUZZ_IP;
+        if (str_equal(kind, "MBUTTON_SIMPLE_IP")) {
+            POS_INTERPOLATOR::SPLINE_IP* ip = new POS_INTERPOLATOR::SPLINE_IP;
+            ip->set_real_time(TRUE);
+            return ip;
+        }
+        return nullptr;
+    }
+};
+
+// Frames of an interpolator as its owner drives it, then the operations that
+// move, copy, turn round and save it.
+void step(POS_INTERPOLATOR::POS_IP_BASE* ip, const char* scratch)
+{
+    if (!ip) return;
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    ip->reset(&m);
+    for (int i = 0; i < FRAMES; ++i) ip->update(&m);
+    POS_INTERPOLATOR::POS_IP_BASE* copy = ip->clone();
+    D3DXMATRIX moved;
+    D3DXMatrixRotationYawPitchRoll(&moved, 0.5f, 0.25f, 0.0f);
+    moved._41 = 3.0f;
+    ip->place_at(&moved);
+    ip->change_speed(-1.0f);
+    if (ip->get_type() == POS_INTERPOLATOR::KIND_SPLINE_IP) static_cast<POS_INTERPOLATOR::SPLINE_IP*>(ip)->reverse();
+    for (int i = 0; i < FRAMES; ++i) ip->update(&m);
+    if (copy) {
+        copy->reset(&m);
+        copy->update(&m);
+    }
+    FILE_DESC out;
+    if (out.open_write(scratch)) ip->save(&out, 0, TRUE);
+    out.close();
+    POS_INTERPOLATOR::delete_posip(copy);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const char* path = write_fuzz_input("fuzz_motion_blocks", data, size);
+    if (!path) return 0;
+    const std::string scratch = std::string(path) + ".out";
+    FILE_DESC desc;
+    if (!desc.open_read(path)) return 0;
+    FRAMETIMER* timer = D3D_RENDERER::get_instance()->get_frametimer();
+    timer->update();
+
+    FUZZ_POSIP_CREATER posip_creater;
+    for (POS_INTERPOLATOR::CREATER_BASE* c :
+         {static_cast<POS_INTERPOLATOR::CREATER_BASE*>(&posip_creater), static_cast<POS_INTERPOLATOR::CREATER_BASE*>(nullptr)}) {
+        desc.seek(0);
+        POS_INTERPOLATOR::CREATER_BASE* previous = POS_INTERPOLATOR::get_creater();
+        POS_INTERPOLATOR::set_creater(c);
+        POS_INTERPOLATOR::POS_IP_BASE* ip = POS_INTERPOLATOR::load_posip(&desc, nullptr);
+        POS_INTERPOLATOR::set_creater(previous);
+        step(ip, scratch.c_str());
+        POS_INTERPOLATOR::delete_posip(ip);
+    }
+    std::remove(scratch.c_str());
+    return 0;
+}
