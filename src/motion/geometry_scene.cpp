@@ -66,6 +66,28 @@ const int FACES[36] = {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+namespace {
+
+// The nearest triangle along the ray into *best (which starts at the limit);
+// with front_only only hits in front of the origin count.
+BOOL nearest_triangle(const RAY* ray, const MESH* mesh, bool front_only, float* best)
+{
+    BOOL found = FALSE;
+    const int n = triangle_count(mesh);
+    for (int i = 0; i < n; ++i) {
+        const D3DXVECTOR3 *a, *b, *c;
+        float hit = 0.0f;
+        if (triangle(mesh, i, &a, &b, &c) && intersect_ray_triangle(ray, a, b, c, &hit) && hit < *best &&
+            (!front_only || hit > 0.0f)) {
+            *best = hit;
+            found = TRUE;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
 BOOL intersect_ray_object(const RAY* ray, MESH* mesh, float max_t, float* t)
 {
     const COLL::BBOX* box = mesh->get_bbox();
@@ -74,16 +96,7 @@ BOOL intersect_ray_object(const RAY* ray, MESH* mesh, float max_t, float* t)
         if (!COLL::BBOX::intersects_ray(box, ray, &box_t) || box_t > max_t) return FALSE;
     }
     float best = GEOMETRY_HUGE;
-    BOOL found = FALSE;
-    const int n = triangle_count(mesh);
-    for (int i = 0; i < n; ++i) {
-        const D3DXVECTOR3 *a, *b, *c;
-        float hit = 0.0f;
-        if (triangle(mesh, i, &a, &b, &c) && intersect_ray_triangle(ray, a, b, c, &hit) && hit < best) {
-            best = hit;
-            found = TRUE;
-        }
-    }
+    const BOOL found = nearest_triangle(ray, mesh, false, &best);
     if (best > max_t) return FALSE;
     if (t) *t = best;
     return found;
@@ -93,17 +106,7 @@ BOOL intersect_ray_object_front(const RAY* ray, MESH* mesh, float* t)
 {
     if (!COLL::BBOX::intersects_ray(mesh->get_bbox(), ray, nullptr)) return FALSE;
     float best = GEOMETRY_HUGE;
-    BOOL found = FALSE;
-    const int n = triangle_count(mesh);
-    for (int i = 0; i < n; ++i) {
-        const D3DXVECTOR3 *a, *b, *c;
-        float hit = 0.0f;
-        if (triangle(mesh, i, &a, &b, &c) && intersect_ray_triangle(ray, a, b, c, &hit) && hit > 0.0f &&
-            hit < best) {
-            best = hit;
-            found = TRUE;
-        }
-    }
+    const BOOL found = nearest_triangle(ray, mesh, true, &best);
     if (found && t) *t = best;
     return found;
 }

@@ -31,14 +31,16 @@ NO_IP* NO_IP::get_instance()
     return &instance;
 }
 
-void NO_IP::save_header(FILE_DESC* file, BOOL header)
+void write_header(FILE_DESC* file, const char* kind)
 {
-    if (!header) return;
     file->write_string("Interpolator=", TRUE);
-    file->write_string("NO_IP", FALSE);
+    file->write_string(kind, FALSE);
 }
 
-void NO_IP::save(FILE_DESC* file, int arg, BOOL header) { save_header(file, header); }
+void NO_IP::save(FILE_DESC* file, int arg, BOOL header)
+{
+    if (header) write_header(file, "NO_IP");
+}
 
 // ---------------------------------------------------------------------------
 void ROTATION_IP::set_speeds(float x, float y, float z)
@@ -59,13 +61,10 @@ void ROTATION_IP::load(FILE_DESC* file, PATH_INTERFACE* paths)
 void ROTATION_IP::save(FILE_DESC* file, int arg, BOOL header)
 {
     if (standing_still(speed_[0]) && standing_still(speed_[1]) && standing_still(speed_[2])) {
-        NO_IP::save_header(file, header);
+        NO_IP::get_instance()->save(file, arg, header);
         return;
     }
-    if (header) {
-        file->write_string("Interpolator=", TRUE);
-        file->write_string("ROTATION_IP", FALSE);
-    }
+    if (header) write_header(file, "ROTATION_IP");
     file->write_string("RotVelocitysXYZ=", TRUE);
     for (float s : speed_) file->write_float(s);
 }

@@ -83,10 +83,6 @@ public:
     BOOL update(D3DXMATRIX* m) override { return FALSE; }
     int get_type() const override { return KIND_NO_IP; }
     POS_IP_BASE* clone() override { return this; }
-
-    // What every kind that has nothing to move saves: the header with "NO_IP",
-    // so that it reloads as the shared instance.
-    static void save_header(FILE_DESC* file, BOOL header);
 };
 
 // Turns at constant speeds about the object's own axes, keeping its position.
@@ -113,6 +109,10 @@ protected:
     float speed_[3] = {0.0f, 0.0f, 0.0f};  // degrees per second of game time about x, y, z
     BOOL paused_ = FALSE;
 };
+
+// The "Interpolator=" line of a block with the kind word. A kind with nothing
+// to move saves as NO_IP does, so that it reloads as the shared instance.
+void write_header(FILE_DESC* file, const char* kind);
 
 void set_creater(CREATER_BASE* creater);
 CREATER_BASE* get_creater();

@@ -195,13 +195,10 @@ void SPLINE_IP::load(FILE_DESC* file, PATH_INTERFACE* paths)
 void SPLINE_IP::save(FILE_DESC* file, int arg, BOOL header)
 {
     if (pivots_.get_count() == 0 || spline_.get_point_count() < 4) {
-        NO_IP::save_header(file, header);
+        NO_IP::get_instance()->save(file, arg, header);
         return;
     }
-    if (header) {
-        file->write_string("Interpolator=", TRUE);
-        file->write_string("SPLINE_IP", FALSE);
-    }
+    if (header) write_header(file, "SPLINE_IP");
     file->write_string("Nose=", TRUE);
     file->write_bool(nose_);
     file->write_string("PivotCount=", TRUE);
