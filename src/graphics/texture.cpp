@@ -160,17 +160,25 @@ void TEXTURE::load(const char* path, int width, int height, FORMAT format, BOOL 
 
 bool TEXTURE::fill_from_image(const char* path, int width, int height, FORMAT format, BOOL mipmaps)
 {
-    TEXTURE_IMAGE image;
-    if (!load_texture_image(path, width, height, format, mipmaps ? 0 : 1, &image)) {
+    IMAGE image;
+    if (!decode_image_file(path, &image)) {
         return false;  // the image code has logged what was wrong with the file
     }
+    int w = 0, h = 0;
+    if (!texture_image_size(image, width, height, &w, &h)) {
+        log_printf("TEXTURE::load: %s cannot be made at %d x %d", path, w, h);
+        return false;
+    }
     const BOOL alpha = has_alpha_;  // a load keeps what load_default decided
-    create(image.width, image.height, format, mipmaps);
+    create(w, h, format, mipmaps);
     has_alpha_ = alpha;
     if (!texture_) {
         return false;
     }
-    if (!copy_into_levels(image.levels)) {
+    // The device may have made another format than the one asked for: the
+    // levels are encoded in the format and level count it answered.
+    TEXTURE_IMAGE levels;
+    if (!make_texture_image(image, w, h, get_format(), levels_, path, &levels) || !copy_into_levels(levels.levels)) {
         log_printf("TEXTURE::load: %s does not fit the texture made for it", path);
         release();
         return false;
@@ -489,6 +497,13 @@ BOOL TEXTURE::read_dxt_cache(const char* path, BOOL mipmaps)
         const uint32_t block_bytes = header[2], file_levels = header[3];
         create(int(blocks_x * 4), int(blocks_y * 4), format, mipmaps);
         if (!texture_) {
+            return FALSE;
+        }
+        if (get_format() != format) {
+            // The device holds no such blocks; the image is loaded in what it makes.
+            log_printf("TEXTURE: the cache %s is not used: the device makes %s textures as %s", cache,
+                       FORMAT_INFO::get_format_name(format), FORMAT_INFO::get_format_name(get_format()));
+            release();
             return FALSE;
         }
         const int n = levels_ < int(file_levels) ? levels_ : int(file_levels);

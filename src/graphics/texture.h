@@ -47,6 +47,8 @@ public:
     // load with the renderer's settings, the alpha format for ".tga" names.
     virtual void load_default(const char* path);
     virtual void copy_from(TEXTURE* src);
+    // A format the device lacks is made in the nearest one it has (A8R3G3B2 as
+    // A8R8G8B8): get_format, the locks and the cache follow the format made.
     virtual void create(int width, int height, platform::FORMAT format, BOOL mipmaps);
     // Lives in the default pool: dropped when the device is lost and made again,
     // empty, after the reset.

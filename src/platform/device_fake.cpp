@@ -381,10 +381,16 @@ public:
                            TEXTURE_2D** out) override
     {
         if (out) *out = nullptr;
-        const bool ok = out && w && h && is_texture_format(format);
+        // The log shows the format asked for; the texture's description the one made.
+        FORMAT made = nearest_texture_format(format);
+        if (!m_alive.expired()) {
+            const auto taken = m_sys->config.texture_formats_made.find(format);
+            if (taken != m_sys->config.texture_formats_made.end()) made = static_cast<FORMAT>(taken->second);
+        }
+        const bool ok = out && w && h && made != FMT_UNKNOWN;
         HRESULT hr = rec(FAKE_OP::CREATE_TEXTURE, ok ? S_OK : ERR_INVALIDCALL, w, h, levels, format);
         if (SUCCEEDED(hr) && !m_alive.expired()) {
-            *out = new FAKE_TEXTURE(m_sys, m_alive, w, h, levels, usage, format, pool);
+            *out = new FAKE_TEXTURE(m_sys, m_alive, w, h, levels, usage, m_texture_formats.note(format, made), pool);
         }
         return hr;
     }
@@ -401,6 +407,7 @@ private:
     PRESENT_PARAMETERS m_params;
     DEVICE_STATE m_state;
     HRESULT m_loss = S_OK;
+    TEXTURE_FORMAT_CHOICE m_texture_formats;
 };
 
 }  // namespace
@@ -530,7 +537,9 @@ HRESULT FAKE_GRAPHICS::check_device_format(UINT adapter, DEVICE_TYPE type, FORMA
     if (usage & USAGE_DEPTHSTENCIL) {
         ok = config.depth_formats.count(check_format) != 0;
     } else {
-        ok = is_texture_format(check_format);
+        const auto taken = config.texture_formats_made.find(check_format);
+        ok = is_texture_format(check_format) &&
+             (taken == config.texture_formats_made.end() || taken->second == check_format);
     }
     return record(FAKE_OP::CHECK_DEVICE_FORMAT, ok ? S_OK : ERR_NOTAVAILABLE, adapter_format, usage, resource_type,
                   check_format);

@@ -97,6 +97,10 @@ struct FAKE_CONFIG {
     std::set<DWORD> depth_formats{FMT_D16, FMT_D24S8, FMT_D24X8};
     // (format, samples) pairs that pass check_device_multisample_type.
     std::set<std::pair<DWORD, DWORD>> multisample;
+    // Textures asked for in a key's format are made in its value's (FMT_UNKNOWN:
+    // refused), so a test can play a device that lacks a format (DXT1 ->
+    // A8R8G8B8); other formats follow nearest_texture_format as on the GL device.
+    std::map<DWORD, DWORD> texture_formats_made;
     DEVICE_CAPS caps{4096, 4096, 16, 8, 6, 8, 8, 0xFFFFF, 0xFFFFFF, 16, 64.0f};
 };
 

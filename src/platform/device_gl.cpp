@@ -694,8 +694,11 @@ HRESULT DEVICE_GL::create_texture(UINT width, UINT height, UINT levels, DWORD us
 {
     if (!out) return ERR_INVALIDCALL;
     *out = nullptr;
-    if (width == 0 || height == 0 || !is_texture_format(format)) return ERR_INVALIDCALL;
-    *out = new TEXTURE_GL(this, width, height, levels, usage, format, pool);
+    // A format GL cannot hold is made as the nearest one it can; the texture's
+    // description tells the caller which.
+    const FORMAT made = width && height ? m_texture_formats.choose(format) : FMT_UNKNOWN;
+    if (made == FMT_UNKNOWN) return ERR_INVALIDCALL;
+    *out = new TEXTURE_GL(this, width, height, levels, usage, made, pool);
     return S_OK;
 }
 

@@ -234,6 +234,8 @@ private:
     float m_max_aniso = 1.0f;
     int m_max_units = 1;
 
+    TEXTURE_FORMAT_CHOICE m_texture_formats;
+
     std::mutex m_resource_mutex;
     std::set<RESOURCE_LINK_GL*> m_resources;
     std::vector<GLuint> m_dead_buffers;

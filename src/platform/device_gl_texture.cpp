@@ -33,7 +33,22 @@ GL_PIXEL_FORMAT gl_pixel_format(FORMAT f)
     case FMT_A8: return {GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE};
     case FMT_L8: return {GL_LUMINANCE8, GL_LUMINANCE, GL_UNSIGNED_BYTE};
     case FMT_A8L8: return {GL_LUMINANCE8_ALPHA8, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE};
+    // GL_UNSIGNED_BYTE_3_3_2 puts the first component (red) in the top bits, as the classic layout does.
+    case FMT_R3G3B2: return {GL_R3_G3_B2, GL_RGB, GL_UNSIGNED_BYTE_3_3_2};
+    // GL has no packed type with two 4-bit luminance and alpha fields: the levels
+    // go up widened to L, A bytes (widen_a4l4).
+    case FMT_A4L4: return {GL_LUMINANCE4_ALPHA4, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE};
     default: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+    }
+}
+
+// An A4L4 level (alpha in the high nibble) as L, A byte pairs.
+void widen_a4l4(const std::vector<BYTE>& bytes, std::vector<BYTE>* out)
+{
+    out->resize(bytes.size() * 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        (*out)[2 * i] = BYTE((bytes[i] & 0x0F) * 17);
+        (*out)[2 * i + 1] = BYTE((bytes[i] >> 4) * 17);
     }
 }
 
@@ -84,6 +99,7 @@ void TEXTURE_GL::bind_for_draw(bool has_s3tc)
     uploaded = g;
     const bool compressed = format_block_bytes(store.format) != 0;
     IMAGE decoded;
+    std::vector<BYTE> widened;
     for (UINT i = 0; i < store.levels.size(); ++i) {
         const GLsizei w = static_cast<GLsizei>(store.level_width(i)), h = static_cast<GLsizei>(store.level_height(i));
         const std::vector<BYTE>& bytes = store.levels[i];
@@ -100,7 +116,12 @@ void TEXTURE_GL::bind_for_draw(bool has_s3tc)
                          decoded.pixels.data());
         } else {
             const GL_PIXEL_FORMAT p = gl_pixel_format(store.format);
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), p.internal, w, h, 0, p.format, p.type, bytes.data());
+            const BYTE* pixels = bytes.data();
+            if (store.format == FMT_A4L4) {
+                widen_a4l4(bytes, &widened);
+                pixels = widened.data();
+            }
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), p.internal, w, h, 0, p.format, p.type, pixels);
         }
     }
 }

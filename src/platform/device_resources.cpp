@@ -1,5 +1,7 @@
 #include "platform/device_resources.h"
 
+#include "platform/log_hook.h"
+
 namespace platform {
 
 void BUFFER_STORE::init(UINT length, DWORD usage_, POOL pool_)
@@ -32,11 +34,33 @@ bool is_texture_format(FORMAT f)
 {
     switch (f) {
     case FMT_A8R8G8B8: case FMT_X8R8G8B8: case FMT_R8G8B8: case FMT_R5G6B5: case FMT_X1R5G5B5:
-    case FMT_A1R5G5B5: case FMT_A4R4G4B4: case FMT_X4R4G4B4: case FMT_A8L8: case FMT_A8: case FMT_L8:
+    case FMT_A1R5G5B5: case FMT_A4R4G4B4: case FMT_X4R4G4B4: case FMT_R3G3B2: case FMT_A8: case FMT_L8:
+    case FMT_A8L8: case FMT_A4L4:
         return true;
     default:
         return format_block_bytes(f) != 0;
     }
+}
+
+FORMAT nearest_texture_format(FORMAT asked)
+{
+    if (is_texture_format(asked)) return asked;
+    switch (asked) {
+    case FMT_A8R3G3B2: return FMT_A8R8G8B8;  // no packed 8-bit alpha with 3-3-2 colour
+    default: return FMT_UNKNOWN;
+    }
+}
+
+FORMAT TEXTURE_FORMAT_CHOICE::note(FORMAT asked, FORMAT made)
+{
+    if (made != asked && made != FMT_UNKNOWN) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_told.insert(asked).second) {
+            log_printf("graphics: the device has no texture format %u; such textures are made in format %u",
+                       unsigned(asked), unsigned(made));
+        }
+    }
+    return made;
 }
 
 void TEXTURE_STORE::init(UINT w, UINT h, UINT level_count, DWORD usage_, FORMAT f, POOL pool_)

@@ -5,6 +5,8 @@
 // Lock and unlock may come from any thread; `generation` tells the drawing
 // thread that the bytes changed.
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/device_types.h"
@@ -43,7 +45,26 @@ struct TEXTURE_STORE {
     HRESULT unlock(UINT level);
 };
 
-// Formats the textures of both devices accept.
+// Formats that both devices hold textures in exactly, their memory layout kept.
 bool is_texture_format(FORMAT f);
+// The format a texture asked for in `asked` is made in: `asked` itself when it
+// is a texture format, else the nearest texture format that keeps its channels
+// with no fewer bits each (A8R3G3B2 -> A8R8G8B8); FMT_UNKNOWN when there is none
+// (palette, bump, depth and YUV formats).
+FORMAT nearest_texture_format(FORMAT asked);
+
+// A device's record of the texture formats it made in place of others: the
+// first time a format is made as another, one log line says so. Any thread.
+class TEXTURE_FORMAT_CHOICE {
+public:
+    // nearest_texture_format (asked), with the log line.
+    FORMAT choose(FORMAT asked) { return note(asked, nearest_texture_format(asked)); }
+    // Records that `asked` is made as `made` and returns `made`.
+    FORMAT note(FORMAT asked, FORMAT made);
+
+private:
+    std::mutex m_mutex;
+    std::set<DWORD> m_told;
+};
 
 }  // namespace platform

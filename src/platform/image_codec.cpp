@@ -439,13 +439,19 @@ bool load_texture_image(const char* path, int width, int height, FORMAT format, 
     return make_texture_image(image, width, height, format, levels, path, out);
 }
 
+bool texture_image_size(const IMAGE& image, int width, int height, int* out_width, int* out_height)
+{
+    *out_width = round_up_power_of_two(width > 0 ? width : image.width);
+    *out_height = round_up_power_of_two(height > 0 ? height : image.height);
+    return !image.pixels.empty() && usable_size(*out_width, *out_height);
+}
+
 bool make_texture_image(const IMAGE& image, int width, int height, FORMAT format, int levels,
                         const char* name, TEXTURE_IMAGE* out)
 {
     *out = TEXTURE_IMAGE();
-    int w = round_up_power_of_two(width > 0 ? width : image.width);
-    int h = round_up_power_of_two(height > 0 ? height : image.height);
-    if (image.pixels.empty() || !usable_size(w, h)) {
+    int w = 0, h = 0;
+    if (!texture_image_size(image, width, height, &w, &h)) {
         log_printf("texture %s: no image or an unusable size of %d x %d", name, w, h);
         return false;
     }

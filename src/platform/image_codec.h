@@ -83,6 +83,9 @@ struct TEXTURE_IMAGE {
 // UNKNOWN takes A8R8G8B8 for images with alpha, X8R8G8B8 for the rest.
 bool load_texture_image(const char* path, int width, int height, FORMAT format,
                         int levels, TEXTURE_IMAGE* out);
+// The size of level 0 that make_texture_image gives `image` for the asked width
+// and height; false (no log line) when there is no image or the size is unusable.
+bool texture_image_size(const IMAGE& image, int width, int height, int* out_width, int* out_height);
 bool make_texture_image(const IMAGE& image, int width, int height, FORMAT format,
                         int levels, const char* name, TEXTURE_IMAGE* out);
 // Rebuilds every level below level 0 from level 0 with the box filter, keeping the

@@ -389,4 +389,65 @@ TEST_F(TEXTURE_TEST, a_failing_device_leaves_the_texture_empty_with_a_log_line)
     EXPECT_EQ(log_lines().size(), 1u);
 }
 
+// Lines of the log that contain `text`.
+size_t lines_with(const std::vector<std::string>& lines, const char* text)
+{
+    size_t n = 0;
+    for (const std::string& line : lines) n += line.find(text) != std::string::npos;
+    return n;
+}
+
+TEST_F(TEXTURE_TEST, a_format_the_device_lacks_loads_in_the_nearest_one_it_has_and_is_told_once)
+{
+    write_rock();
+    write_bmp("Tex\\sand.bmp", quadrant_image(8, 8, BLUE, BLUE, BLUE, BLUE));
+    renderer->get_textureload_manipulator()->format_opaque = FMT_A8R3G3B2;  // "TextureNonAlphaFormat=29"
+    TEXTURE rock, sand;
+    rock.load_default("Tex\\rock.bmp");
+    sand.load_default("Tex\\sand.bmp");
+    EXPECT_EQ(system.calls_of(FAKE_OP::CREATE_TEXTURE).at(0).args[3], DWORD(FMT_A8R3G3B2));
+
+    ASSERT_NE(rock.get_texture(), nullptr);
+    EXPECT_EQ(rock.get_format(), FMT_A8R8G8B8);
+    EXPECT_EQ(rock.get_level_count(), 9);
+    EXPECT_FALSE(rock.has_alpha());
+    // Every level holds four bytes a texel: B, G, R, A.
+    EXPECT_EQ(level_bytes(&rock, 0).substr(0, 4), std::string("\x00\x00\xFF\xFF", 4));
+    EXPECT_EQ(level_bytes(&rock, 8), std::string("\x80\x80\x80\xFF", 4)) << "the mean of the four quadrants";
+    EXPECT_EQ(rock.get_size_in_bytes(), 4 * (256 * 128 + 128 * 64 + 64 * 32 + 32 * 16 + 16 * 8 + 8 * 4 + 4 * 2 + 2 + 1));
+    EXPECT_EQ(texel(&sand, 0, 3, 3), BLUE);
+    EXPECT_FALSE(fs_exists("Tex\\rock.DXT1"));
+    EXPECT_FALSE(fs_exists("Tex\\sand.DXT1"));
+
+    rock.log_info();
+    const std::vector<std::string> lines = log_lines();
+    EXPECT_EQ(lines_with(lines, "no texture format 29"), 1u) << "one line for the format, not one per texture";
+    EXPECT_EQ(lines_with(lines, "Format=D3DFMT_A8R8G8B8"), 1u);
+}
+
+TEST_F(TEXTURE_TEST, on_a_device_without_dxt_blocks_a_dxt_load_is_plain_colour_and_leaves_the_cache_alone)
+{
+    write_rock();
+    TEXTURE compressed;
+    compressed.load("Tex\\rock.bmp", 0, 0, FMT_DXT1, TRUE);
+    const std::string cache = read_file("Tex/rock.DXT1");
+    ASSERT_EQ(cache.size(), ROCK_CACHE_BYTES);
+
+    system.config.texture_formats_made[FMT_DXT1] = FMT_A8R8G8B8;
+    TEXTURE plain;
+    plain.load("Tex\\rock.bmp", 0, 0, FMT_DXT1, TRUE);
+    EXPECT_EQ(plain.get_format(), FMT_A8R8G8B8);
+    EXPECT_EQ(texel(&plain, 0, 10, 10), RED);
+    EXPECT_EQ(texel(&plain, 0, 250, 120), WHITE);
+    EXPECT_EQ(read_file("Tex/rock.DXT1"), cache) << "neither read into the plain texture nor written over";
+    EXPECT_EQ(lines_with(log_lines(), "rock.DXT1 is not used"), 1u);
+
+    // Without a cache, none is made from plain colour.
+    ASSERT_TRUE(fs_remove("Tex\\rock.DXT1"));
+    TEXTURE again;
+    again.load("Tex\\rock.bmp", 0, 0, FMT_DXT1, TRUE);
+    EXPECT_EQ(again.get_format(), FMT_A8R8G8B8);
+    EXPECT_FALSE(fs_exists("Tex\\rock.DXT1"));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device_fake.h"
+#include "platform/log_capture.h"
 
 using namespace platform;
 
@@ -134,6 +135,53 @@ TEST(FAKE_DEVICE, resources_outliving_the_system_release_quietly)
     EXPECT_EQ(t->lock_rect(0, &r, nullptr, 0), S_OK);
     EXPECT_EQ(r.pitch, 64 * 8);
     t->release();
+}
+
+TEST(FAKE_DEVICE, textures_come_in_every_image_format_with_the_nearest_one_where_none_is_held)
+{
+    FAKE_GRAPHICS sys;
+    PRESENT_PARAMETERS p = windowed_params();
+    DEVICE* d = nullptr;
+    sys.create_device(0, DEVTYPE_HAL, nullptr, 0x84, &p, &d);
+    kt_test::LOG_CAPTURE log;
+    const struct {
+        FORMAT asked, made;
+        UINT bytes;  // of a 4 x 2 level
+    } cases[] = {
+        {FMT_R8G8B8, FMT_R8G8B8, 24},       {FMT_A8R8G8B8, FMT_A8R8G8B8, 32}, {FMT_X8R8G8B8, FMT_X8R8G8B8, 32},
+        {FMT_R5G6B5, FMT_R5G6B5, 16},       {FMT_X1R5G5B5, FMT_X1R5G5B5, 16}, {FMT_A1R5G5B5, FMT_A1R5G5B5, 16},
+        {FMT_A4R4G4B4, FMT_A4R4G4B4, 16},   {FMT_R3G3B2, FMT_R3G3B2, 8},      {FMT_A8, FMT_A8, 8},
+        {FMT_A8R3G3B2, FMT_A8R8G8B8, 32},   {FMT_X4R4G4B4, FMT_X4R4G4B4, 16}, {FMT_L8, FMT_L8, 8},
+        {FMT_A8L8, FMT_A8L8, 16},           {FMT_A4L4, FMT_A4L4, 8},          {FMT_DXT1, FMT_DXT1, 8},
+        {FMT_DXT5, FMT_DXT5, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        // Twice, to see the fall-back told once only.
+        for (int i = 0; i < 2; ++i) {
+            TEXTURE_2D* t = nullptr;
+            ASSERT_EQ(d->create_texture(4, 2, 1, 0, c.asked, POOL_MANAGED, &t), S_OK);
+            SURFACE_DESC desc{};
+            ASSERT_EQ(t->get_level_desc(0, &desc), S_OK);
+            EXPECT_EQ(desc.format, c.made);
+            EXPECT_EQ(desc.size, c.bytes);
+            t->release();
+        }
+        const bool held = c.asked == c.made;
+        EXPECT_EQ(sys.check_device_format(0, DEVTYPE_HAL, FMT_X8R8G8B8, 0, RTYPE_TEXTURE, c.asked) == S_OK, held);
+    }
+    ASSERT_EQ(log.get().size(), 1u);
+    EXPECT_NE(log.get()[0].find("format 29"), std::string::npos) << log.get()[0];
+    EXPECT_NE(log.get()[0].find("format 21"), std::string::npos) << log.get()[0];
+    EXPECT_EQ(sys.calls_of(FAKE_OP::CREATE_TEXTURE)[18].args[3], DWORD(FMT_A8R3G3B2)) << "the log shows what was asked";
+
+    // Formats no image gives stay refused.
+    for (FORMAT f : {FMT_P8, FMT_A8P8, FMT_V8U8, FMT_D16, FMT_UYVY}) {
+        TEXTURE_2D* t = nullptr;
+        EXPECT_EQ(d->create_texture(4, 4, 1, 0, f, POOL_MANAGED, &t), ERR_INVALIDCALL) << f;
+        EXPECT_EQ(t, nullptr);
+    }
+    delete d;
 }
 
 }  // namespace

@@ -266,6 +266,10 @@ TEST_F(DEVICE_GL_TEST, textures_of_every_format_show_their_colour_in_one_level)
         {FMT_A1R5G5B5, {0xE0, 0x83}, {0, 255, 0, 255}},
         {FMT_A4R4G4B4, {0x0F, 0xF0}, {0, 0, 255, 255}},
         {FMT_L8, {0x80}, {0x80, 0x80, 0x80, 255}},
+        // Red 5 of 7, green 3 of 7, blue 2 of 3.
+        {FMT_R3G3B2, {0xAE}, {182, 109, 170, 255}},
+        // Luminance 12 of 15 in the low nibble, alpha 3 in the high one.
+        {FMT_A4L4, {0x3C}, {204, 204, 204, 255}},
         // A solid red block: both end colours red, all indices 0.
         {FMT_DXT1, {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}, {255, 0, 0, 255}},
         {FMT_DXT5, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0}, {0, 255, 0, 255}},
