@@ -1,75 +1,25 @@
 #pragma once
-// Fixtures of the motion tests: a clock the test moves by hand under the
-// renderer's frame timer, a log of the test's own, and descriptor text written
-// to and read from files.
+// Fixtures of the motion tests: the renderer's frame timer on a clock the test
+// moves by hand, a log of the test's own, and descriptor text written to and
+// read from files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
 
 #include "foundation/file_desc.h"
 #include "foundation/log_file.h"
 #include "graphics/d3d_renderer.h"
-#include "platform/system_clock.h"
+#include "support/fake_clock.h"
 #include "support/test_support.h"
 
 namespace kt_test {
 
-// The renderer's frame timer on a hand-moved clock at the timer's own frequency.
-class GAME_CLOCK {
+// The renderer's frame timer on the hand-moved clock.
+class GAME_CLOCK : public FAKE_CLOCK {
 public:
-    GAME_CLOCK()
-    {
-        timer_ = D3D_RENDERER::get_instance()->get_frametimer();
-        frequency() = timer_->get_frequency();
-        ticks() = 1;
-        static const platform::CLOCK_SOURCE source{
-            [](int64_t* t) {
-                *t = ticks();
-                return true;
-            },
-            [](int64_t* f) {
-                *f = frequency();
-                return true;
-            },
-            [] { return static_cast<DWORD>(ticks() * 1000 / frequency()); }};
-        platform::set_clock_source_for_tests(&source);
-        timer_->reset();
-    }
-    ~GAME_CLOCK()
-    {
-        timer_->reset();
-        platform::set_clock_source_for_tests(nullptr);
-    }
-
-    // One presented frame of `seconds`.
-    void frame(double seconds)
-    {
-        ticks() += static_cast<int64_t>(seconds * static_cast<double>(frequency()));
-        timer_->update();
-    }
-    // Frames of `seconds` until the frame time (a mean of ten) is exactly that,
-    // whatever frames an earlier test left in the mean.
-    void settle(double seconds)
-    {
-        for (int i = 0; i < 20; ++i) frame(seconds);
-    }
-    void pause(BOOL on) { timer_->pause(on); }
-    FRAMETIMER* timer() const { return timer_; }
-
-private:
-    static int64_t& ticks()
-    {
-        static int64_t value = 1;
-        return value;
-    }
-    static int64_t& frequency()
-    {
-        static int64_t value = 1000;
-        return value;
-    }
-    FRAMETIMER* timer_;
+    GAME_CLOCK() : FAKE_CLOCK(D3D_RENDERER::get_instance()->get_frametimer()) {}
+    void pause(BOOL on) { D3D_RENDERER::get_instance()->get_frametimer()->pause(on); }
 };
 
 // A folder of the test's own whose log the test reads.
