@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <cmath>
 
 namespace platform {
 namespace {
@@ -61,7 +62,12 @@ void use_manual_clock_for_tests()
 
 void advance_manual_clock(double seconds)
 {
-    g_manual_ticks.fetch_add(static_cast<int64_t>(seconds * static_cast<double>(SYSTEM_FREQUENCY)));
+    g_manual_ticks.fetch_add(std::llround(seconds * static_cast<double>(SYSTEM_FREQUENCY)));
+}
+
+double manual_clock_seconds()
+{
+    return static_cast<double>(g_manual_ticks.load() - 1) / static_cast<double>(SYSTEM_FREQUENCY);
 }
 
 }  // namespace platform

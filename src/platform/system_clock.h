@@ -26,5 +26,7 @@ void set_clock_source_for_tests(const CLOCK_SOURCE* source);
 // its scale (reset the timer once it is installed). Installing it starts it again.
 void use_manual_clock_for_tests();
 void advance_manual_clock(double seconds);
+// Seconds the manual clock has been advanced since it was installed.
+double manual_clock_seconds();
 
 }  // namespace platform
