@@ -245,7 +245,9 @@ TEST_F(Actions, TheCreaterIsAskedFirstAndItsNullAnswersGoToTheBuiltIns)
     for (int type = 0; type < 10; ++type) {
         if (type != TYPE_SHADOW_CASTER) {
             std::unique_ptr<AC_LOOP_BASE> made(create_action(get_keyword(type)));
-            if (made) EXPECT_EQ(made->get_type(), type) << get_keyword(type);
+            if (made) {
+                EXPECT_EQ(made->get_type(), type) << get_keyword(type);
+            }
         }
     }
     EXPECT_EQ(creater.asked.size(), 9u);

@@ -223,11 +223,15 @@ TEST_F(LIGHT_ACTIONS_PIXEL_TEST, a_paused_point_light_stays_dark_until_triggered
     for (const auto& look : looks) {
         while (t + 1e-6 < look.until) {
             t += DT;
-            if (std::fabs(t - 0.55) < 1e-6) EXPECT_TRUE(flash->trigger());
+            if (std::fabs(t - 0.55) < 1e-6) {
+                EXPECT_TRUE(flash->trigger());
+            }
             frame(&owner);
         }
         EXPECT_EQ(brightness_at(0, 0) > 200, look.lit) << "at " << t << " s";
-        if (!look.lit) EXPECT_LT(brightness_at(0, 0), 5) << "at " << t << " s";
+        if (!look.lit) {
+            EXPECT_LT(brightness_at(0, 0), 5) << "at " << t << " s";
+        }
     }
 }
 

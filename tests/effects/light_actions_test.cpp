@@ -258,7 +258,9 @@ TEST_F(LIGHT_ACTIONS_TEST, a_paused_point_light_is_dark_and_a_trigger_runs_its_s
         for (int i = 0; i < 40; ++i) {
             frame(&owner);
             if (shines(flash->get_light(), at)) {
-                if (lit++ == 0) EXPECT_GT(on_device(flash->get_light()).diffuse.r, 0.9f) << "starts from the first step";
+                if (lit++ == 0) {
+                    EXPECT_GT(on_device(flash->get_light()).diffuse.r, 0.9f) << "starts from the first step";
+                }
             }
         }
         EXPECT_NEAR(lit, 21, 1) << "run " << run;

@@ -196,8 +196,12 @@ TEST_F(SOUND_ACTIONS_TEST, a_loop_sound_follows_its_owner_past_the_listener_and_
         EXPECT_GT(h.level(), 0.005f) << "heard at x " << x;
         if (x < -6 && h.left > 1.5f * h.right) left_frames++;
         if (x > 6 && h.right > 1.5f * h.left) right_frames++;
-        if (x > 6) EXPECT_GT(h.right, h.left) << "at x " << x;
-        if (x < -6) EXPECT_GT(h.left, h.right) << "at x " << x;
+        if (x > 6) {
+            EXPECT_GT(h.right, h.left) << "at x " << x;
+        }
+        if (x < -6) {
+            EXPECT_GT(h.left, h.right) << "at x " << x;
+        }
     }
     EXPECT_GT(left_frames, 30);
     EXPECT_GT(right_frames, 30);
@@ -323,7 +327,9 @@ TEST_F(SOUND_ACTIONS_TEST, a_play_sound_plays_once_per_resume_and_per_toggle_and
             if (what == "pause") bang->set_paused(TRUE);
             if (what == "resume") bang->set_paused(FALSE);
             if (what == "toggle") bang->set_paused(!bang->is_paused());
-            if (what == "trigger") EXPECT_TRUE(bang->trigger());
+            if (what == "trigger") {
+                EXPECT_TRUE(bang->trigger());
+            }
         }
         // Playbacks started together add up in phase.
         EXPECT_NEAR(frame(0.05, {&owner}).level() / once, c.times, 0.1f) << c.what << " x" << c.calls;

@@ -323,7 +323,9 @@ TEST_F(DEVICE_GL_TEST, a_point_or_spot_light_is_down_to_an_eighth_at_its_range)
                     c.at_range, at_twice, c.at_twice);
         EXPECT_NEAR(at_range, c.at_range, 0.02f);
         EXPECT_NEAR(at_twice, c.at_twice, 0.015f);
-        if (c.type == LIGHT_POINT) EXPECT_GT(red_at_column(light_column) / full, 0.8f) << "near full at the light";
+        if (c.type == LIGHT_POINT) {
+            EXPECT_GT(red_at_column(light_column) / full, 0.8f) << "near full at the light";
+        }
         device->light_enable(3, FALSE);
     }
     // The recorded light is the one given: the device fits only what it sends to GL.
