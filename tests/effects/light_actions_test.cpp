@@ -420,3 +420,42 @@ TEST_F(LIGHT_ACTIONS_TEST, an_action_deleted_with_its_light_in_the_grid_leaves_t
     frame(&staying);
     EXPECT_TRUE(shines(kept->get_light(), at));
 }
+
+TEST_F(LIGHT_ACTIONS_TEST, a_broken_entry_logs_one_line_and_shines_white_at_range_10_where_it_was_read_to)
+{
+    const std::string spot_head =
+        "Action= AC_ANIMATED_SPOTLIGHT\nID= lamp\nLightDiffuse_RGB= 1 1 1\nPositionXYZ= 1 2 3\nAtt_LQ= 0 0\n";
+    const std::string spot_light_block = spot_head + "Range= 50\nAngle_InnerCone= 10 40\nDirection= 1 0 0\n";
+    struct {
+        const char* what;
+        std::string entry;
+        D3DXVECTOR3 at;  // where the light ends up on an owner at the origin
+    } cases[] = {
+        {"a word for the spot's range", spot_head + "Range= far\n", D3DXVECTOR3(1, 2, 3)},
+        {"the file ends at the kept direction", spot_light_block + "KeepDirection=", D3DXVECTOR3(1, 2, 3)},
+        {"too many steps", spot_light_block + "KeepDirection= No\nStepCount= 5000\n", D3DXVECTOR3(1, 2, 3)},
+        {"a word in the offset", "Action= AC_ANIMATED_POINTLIGHT\nID= lamp\nDeltapos= 0 two 0\n", D3DXVECTOR3(0, 0, 0)},
+        {"the file ends in a step",
+         "Action= AC_ANIMATED_POINTLIGHT\nID= lamp\nDeltapos= 0 2 0\nStepCount= 2\nStep= 255 0 0 4 1\nStep= 0",
+         D3DXVECTOR3(0, 2, 0)},
+    };
+    for (const auto& c : cases) {
+        const int before = log_lines();
+        kt_test::ACTION_OWNER owner;
+        owner.load(root, list_of({c.entry}), &paths);
+        EXPECT_EQ(log_lines(), before + 1) << c.what;
+        AC_LOOP_BASE* lamp = owner.find("lamp");
+        ASSERT_NE(lamp, nullptr) << c.what;
+        auto* point = dynamic_cast<AC_ANIMATED_POINTLIGHT*>(lamp);
+        LIGHTS::LIGHT_BASE* light = point ? static_cast<LIGHTS::LIGHT_BASE*>(point->get_light())
+                                          : static_cast<AC_ANIMATED_SPOTLIGHT*>(lamp)->get_light();
+        owner.start();
+        frame(&owner);
+        EXPECT_TRUE(shines(light, c.at)) << c.what;
+        const platform::DEVICE_LIGHT l = on_device(light);
+        EXPECT_TRUE(kt_test::vec3_near(l.position, c.at)) << c.what;
+        EXPECT_EQ(l.range, 10.0f) << c.what;
+        EXPECT_EQ(l.diffuse.r + l.diffuse.g + l.diffuse.b, 3.0f) << c.what;
+        kt_test::saved_actions(root, &owner.actions);
+    }
+}
