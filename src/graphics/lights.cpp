@@ -200,6 +200,7 @@ LIGHT_BASE::LIGHT_BASE()
 
 LIGHT_BASE::~LIGHT_BASE()
 {
+    if (grid_.grid) grid_.grid->forget_light(this);
     enable(FALSE);
     free_index();
 }
