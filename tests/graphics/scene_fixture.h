@@ -133,7 +133,7 @@ protected:
         camera.init(nullptr, 0, 0, -20, 0.5f, 200.0f);
         camera.activate();
         camera.update_axes();
-        ACTION::set_creater(&actions);
+        ACTION::set_creater(&action_kinds);
         RENDER_LIST::get_instance()->clear();
         clock.settle(0.02);
     }
@@ -208,7 +208,7 @@ protected:
     MESH_DATA_FOLDER folder{"scene"};
     CAMERA camera;
     FAKE_CLOCK clock{D3D_RENDERER::get_instance()->get_frametimer()};
-    COUNT_ACTION_CREATER actions;
+    COUNT_ACTION_CREATER action_kinds;
 };
 
 }  // namespace kt_test
