@@ -41,9 +41,11 @@ FAKE_CLOCK::~FAKE_CLOCK()
 
 void FAKE_CLOCK::frame(double seconds)
 {
-    g_ticks += std::llround(seconds * static_cast<double>(g_frequency));
+    advance(seconds);
     timer_->update();
 }
+
+void FAKE_CLOCK::advance(double seconds) { g_ticks += std::llround(seconds * static_cast<double>(g_frequency)); }
 
 void FAKE_CLOCK::settle(double seconds)
 {
