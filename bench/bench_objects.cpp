@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -112,10 +113,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     set_up();
     MESH_MANAGER::get_instance()->clear();
-    platform::fs_remove("Meshes\\BOX.MSH");
-    platform::fs_remove("Meshes");
     D3D_RENDERER::get_instance()->destroy();
     D3D_RENDERER::get_instance()->set_graphics_system(nullptr);
-    if (::chdir("/") == 0) platform::fs_remove(g_dir.c_str());
+    std::error_code ignored;
+    if (::chdir("/") == 0) std::filesystem::remove_all(g_dir, ignored);
     return 0;
 }
