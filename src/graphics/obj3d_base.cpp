@@ -2,6 +2,10 @@
 
 #include "foundation/file_desc.h"
 #include "foundation/memory.h"
+#include "graphics/marker.h"
+#include "graphics/obj_collection.h"
+#include "graphics/obj_ground.h"
+#include "graphics/obj_simple.h"
 
 BOOL OBJ3D_BASE::debug_boxes = FALSE;
 
@@ -12,17 +16,19 @@ OBJ3D_BASE::LOAD_CALLBACK* g_load_callback = nullptr;
 
 struct BUILT_IN {
     const char* keyword;
-    // Null until the class is part of the engine: its keyword then makes nothing.
     OBJ3D_BASE* (*make)();
 };
 
+template <class T>
+OBJ3D_BASE* make() { return NEW T; }
+
 // In the order the factory compares them.
 const BUILT_IN BUILT_INS[] = {
-    {"OBJ_SIMPLE", nullptr},
-    {"OBJ_GROUND", nullptr},
-    {"OBJ_SIMPLE_TWEEN", nullptr},
-    {"OBJ_COLLECTION", nullptr},
-    {"MARKER", nullptr},
+    {"OBJ_SIMPLE", make<OBJ_SIMPLE>},
+    {"OBJ_GROUND", make<OBJ_GROUND>},
+    {"OBJ_SIMPLE_TWEEN", make<OBJ_SIMPLE_TWEEN>},
+    {"OBJ_COLLECTION", make<OBJ_COLLECTION>},
+    {"MARKER", make<MARKER>},
 };
 
 }  // namespace
@@ -40,7 +46,7 @@ OBJ3D_BASE* OBJ3D_BASE::create(const char* keyword, char* id)
         if (!g_creater->allow_default()) return nullptr;
     }
     for (const BUILT_IN& b : BUILT_INS) {
-        if (str_equal(keyword, b.keyword)) return b.make ? b.make() : nullptr;
+        if (str_equal(keyword, b.keyword)) return b.make();
     }
     return nullptr;
 }
