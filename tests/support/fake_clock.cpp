@@ -5,30 +5,10 @@
 #include "platform/system_clock.h"
 
 namespace kt_test {
-namespace {
-
-int64_t g_ticks = 0;
-int64_t g_start = 0;
-int64_t g_frequency = 1000;
-
-const platform::CLOCK_SOURCE SOURCE = {
-    [](int64_t* t) {
-        *t = g_ticks;
-        return true;
-    },
-    [](int64_t* f) {
-        *f = g_frequency;
-        return true;
-    },
-    [] { return static_cast<DWORD>(g_ticks * 1000 / g_frequency); }};
-
-}  // namespace
 
 FAKE_CLOCK::FAKE_CLOCK(FRAMETIMER* timer) : timer_(timer)
 {
-    g_frequency = timer->get_frequency();
-    g_ticks = g_start = 1000;
-    platform::set_clock_source_for_tests(&SOURCE);
+    platform::use_manual_clock_for_tests();
     timer->reset();
 }
 
@@ -45,7 +25,7 @@ void FAKE_CLOCK::frame(double seconds)
     timer_->update();
 }
 
-void FAKE_CLOCK::advance(double seconds) { g_ticks += std::llround(seconds * static_cast<double>(g_frequency)); }
+void FAKE_CLOCK::advance(double seconds) { platform::advance_manual_clock(seconds); }
 
 void FAKE_CLOCK::settle(double seconds)
 {
@@ -53,7 +33,7 @@ void FAKE_CLOCK::settle(double seconds)
     for (int i = 0; i < 20; ++i) frame(seconds);
 }
 
-double FAKE_CLOCK::now() const { return static_cast<double>(g_ticks - g_start) / static_cast<double>(g_frequency); }
+double FAKE_CLOCK::now() const { return platform::manual_clock_seconds(); }
 
 long FAKE_CLOCK::now_ms() const { return std::lround(now() * 1000.0); }
 

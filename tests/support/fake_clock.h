@@ -1,7 +1,6 @@
 #pragma once
-// Drives a FRAMETIMER frame by frame on a fake counter. The clock runs at the
-// timer's own frequency (which the timer read when it was built), starts at the
-// timer's reset and gives the system clock back when it goes. One at a time.
+// Drives a FRAMETIMER frame by frame on the platform's manual clock, which starts
+// at the timer's reset and gives the system clock back when this goes. One at a time.
 #include <cstdint>
 
 #include "foundation/frame_timer.h"
