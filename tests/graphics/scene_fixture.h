@@ -5,6 +5,7 @@
 // what it is told) and scenes loaded from descriptor text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,13 @@ inline std::string end() { return "[END]\n"; }
 
 }  // namespace scene_text
 
+// Runs the mesh tool's scene writer into folder; true when it succeeded.
+inline bool write_tool_scene(const std::string& folder)
+{
+    const std::string command = std::string("\"") + KT_MESH_TOOL + "\" scene \"" + folder + "\" >/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
 class SCENE_TEST : public ::testing::Test {
 protected:
     void SetUp() override
@@ -133,7 +141,7 @@ protected:
         camera.init(nullptr, 0, 0, -20, 0.5f, 200.0f);
         camera.activate();
         camera.update_axes();
-        ACTION::set_creater(&actions);
+        ACTION::set_creater(&action_kinds);
         RENDER_LIST::get_instance()->clear();
         clock.settle(0.02);
     }
@@ -208,7 +216,7 @@ protected:
     MESH_DATA_FOLDER folder{"scene"};
     CAMERA camera;
     FAKE_CLOCK clock{D3D_RENDERER::get_instance()->get_frametimer()};
-    COUNT_ACTION_CREATER actions;
+    COUNT_ACTION_CREATER action_kinds;
 };
 
 }  // namespace kt_test
