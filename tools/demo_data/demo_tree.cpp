@@ -56,7 +56,7 @@ bool DEMO_TREE::add_file(const std::string& rel, const WRITE_FN& write, const CH
     const std::string staging = full_path(rel) + ".kt-new";
     if (!write(staging.c_str())) {
         platform::fs_remove(staging.c_str());
-        return fail(rel, "not written (see LogFile.TxT)");
+        return fail(rel, "cannot be written (the log tells why)");
     }
     // Read back before it replaces anything: a file that fails stays out.
     if (check && !check(staging.c_str(), &why)) {

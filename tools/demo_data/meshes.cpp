@@ -112,6 +112,27 @@ bool mesh_is_sound(DEMO_TREE* tree, const std::string& rel, const MESH_FILE_HEAD
     return true;
 }
 
+// Enters a mesh record (static or tweened) that the engine's reader of its
+// kind must read back unchanged.
+template <class RECORD>
+void add_record(DEMO_TREE* tree, const std::string& rel, std::shared_ptr<RECORD> record, const char* reader)
+{
+    auto check = [record, reader](const char* path, std::string* why) {
+        RECORD back;
+        if (!back.load(path)) {
+            *why = std::string("the ") + reader + " refuses it (the log tells why)";
+            return false;
+        }
+        if (!back.equals(record.get())) {
+            *why = "what the reader gets differs from what was written";
+            return false;
+        }
+        return true;
+    };
+    tree->add_file(rel, [record](const char* path) { return record->save(path) != FALSE; }, check,
+                   DEMO_TREE::DERIVED::SHADOW_TABLE);
+}
+
 // Builds the builder's shapes into a mesh with a texture and look.
 void finish(MESH_BUILDER* b, const char* texture, LOOK look, MESH_FILE_DATA* out)
 {
@@ -382,20 +403,7 @@ void write_bird(DEMO_TREE* tree)
         tree->fail(rel, "the tweened mesh cannot be built with two levels of detail");
         return;
     }
-    auto check = [tween](const char* path, std::string* why) {
-        TWEEN_FILE_DATA back;
-        if (!back.load(path)) {
-            *why = "the tweened-mesh reader refuses it (see LogFile.TxT)";
-            return false;
-        }
-        if (!back.equals(tween.get())) {
-            *why = "its levels, keyframes or clips differ";
-            return false;
-        }
-        return true;
-    };
-    tree->add_file(rel, [tween](const char* path) { return tween->save(path) != FALSE; }, check,
-                   DEMO_TREE::DERIVED::SHADOW_TABLE);
+    add_record(tree, rel, tween, "tweened-mesh reader");
 }
 
 }  // namespace
@@ -407,20 +415,7 @@ void write_mesh(DEMO_TREE* tree, const char* name, const MESH_FILE_DATA& source,
     mesh->copy_from(&source);
     const MESH_FILE_DATA* list[] = {mesh.get()};
     if (!mesh_is_sound(tree, rel, mesh->head, role, list, 1)) return;
-    auto check = [mesh](const char* path, std::string* why) {
-        MESH_FILE_DATA back;
-        if (!back.load(path)) {
-            *why = "the mesh reader refuses it (see LogFile.TxT)";
-            return false;
-        }
-        if (!back.equals(mesh.get())) {
-            *why = "its texture, material, vertices or indices differ";
-            return false;
-        }
-        return true;
-    };
-    tree->add_file(rel, [mesh](const char* path) { return mesh->save(path) != FALSE; }, check,
-                   DEMO_TREE::DERIVED::SHADOW_TABLE);
+    add_record(tree, rel, mesh, "mesh reader");
 }
 
 const char* sky_face_name(int face)

@@ -83,10 +83,10 @@ std::vector<MOD_SAMPLE> instruments()
     // Pitched samples at C-5: 32 samples a cycle sound C-5, 64 an octave lower.
     s.push_back(wave_sample("lead", 32, 80, 40, lead_wave, [](int c) {
         return c < 1 ? 0.5f : std::fmax(0.55f, 1.0f - 0.45f * float(c) / 40.0f);
-    }, 44));
+    }, 54));
     s.push_back(wave_sample("bass", 64, 40, 16, bass_wave, [](int c) {
         return std::fmax(0.45f, 1.0f - 0.55f * float(c) / 24.0f);
-    }, 60));
+    }, 50));
     s.push_back(one_shot("kick", [] {
         float phase = 0.0f;
         return render(RATE_C5, 0.3f, [&](float t) {
@@ -112,7 +112,7 @@ std::vector<MOD_SAMPLE> instruments()
     s.push_back(one_shot("hat", hiss(0.06f, 0.018f, 702), 28));
     s.push_back(one_shot("crash", hiss(1.0f, 0.35f, 703), 34));
     s.push_back(wave_sample("chords", 32, 60, 30, chord_wave, [](int c) { return std::fmin(1.0f, 0.2f + float(c) / 20.0f); },
-                            26));
+                            20));
     return s;
 }
 

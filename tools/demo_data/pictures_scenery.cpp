@@ -44,7 +44,9 @@ COLOR sky_color(const D3DXVECTOR3& d)
 {
     const COLOR zenith = rgb(38, 86, 172), horizon = rgb(178, 206, 234), haze = rgb(168, 176, 180),
                 ground = rgb(124, 118, 104);
-    COLOR c = d.y >= 0.0f ? mix(horizon, zenith, std::pow(d.y, 0.55f)) : mix(haze, ground, smoothstep(0.0f, 0.35f, -d.y));
+    const COLOR above = mix(horizon, zenith, std::pow(std::fmax(d.y, 0.0f), 0.55f));
+    const COLOR below = mix(haze, ground, smoothstep(0.0f, 0.35f, -d.y));
+    COLOR c = mix(below, above, smoothstep(-0.03f, 0.015f, d.y));  // a soft horizon, no hard line
     if (d.y > 0.02f) {
         // Clouds on a plane above the viewer, thinning towards the horizon.
         const float px = d.x / d.y * 0.8f + 40.0f, pz = d.z / d.y * 0.8f + 40.0f;
