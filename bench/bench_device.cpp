@@ -5,14 +5,13 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 #include "platform/device.h"
 #include "fan_mesh.h"
+#include "draw_bench.h"
 #include "platform/device_fake.h"
 #include "platform/test_window.h"
 
@@ -55,19 +54,9 @@ void draw_frame(DEVICE* d, VERTEX_BUFFER* vb, UINT& position, const std::vector<
     }
 }
 
-double cpu_seconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
 void BM_gl_frame_2000_meshes(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display: run under xvfb-run");
-        return;
-    }
+    if (!bench::have_display(state)) return;
     HWND window = create_test_window(1024, 768);
     std::unique_ptr<GRAPHICS_SYSTEM> sys(create_gl_graphics_system());
     PRESENT_PARAMETERS p{};
@@ -88,20 +77,17 @@ void BM_gl_frame_2000_meshes(benchmark::State& state)
     d->create_vertex_buffer(CAPACITY * sizeof(VERTEX), USAGE_DYNAMIC | USAGE_WRITEONLY, FVF, POOL_DEFAULT, &vb);
     const std::vector<VERTEX> mesh = make_mesh();
     UINT position = CAPACITY;
-    double cpu = 0;
-    int frames = 0;
+    bench::FRAME_METER meter;
     for (auto _ : state) {
-        const double c0 = cpu_seconds();
+        meter.begin();
         d->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000, 1.0f, 0);
         d->begin_scene();
         draw_frame(d, vb, position, mesh, true);
         d->end_scene();
         d->present();
-        cpu += cpu_seconds() - c0;
-        ++frames;
+        meter.end();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["cpu_ms_per_frame"] = frames ? 1000.0 * cpu / frames : 0.0;
+    meter.report(state);
     vb->release();
     delete d;
     sys.reset();

@@ -4,14 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "graphics/d3d_renderer.h"
 #include "platform/d3dx_math.h"
 #include "fan_mesh.h"
+#include "draw_bench.h"
 #include "platform/device_fake.h"
 #include "platform/test_window.h"
 
@@ -52,35 +51,19 @@ void draw_meshes(D3D_RENDERER* r, const std::vector<VERTEX>& mesh, bool fill)
     }
 }
 
-double cpu_seconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
 void BM_renderer_gl_frame_2000_meshes(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display: run under xvfb-run");
-        return;
-    }
-    HWND window = create_test_window(1024, 768);
+    if (!bench::have_display(state)) return;
+    HWND window = bench::open_gl_renderer(state, 1024, 768, NO_SETTINGS);
+    if (!window) return;
     D3D_RENDERER* r = D3D_RENDERER::get_instance();
-    r->set_graphics_system(nullptr);
-    r->create(window, NO_SETTINGS);
-    if (!window || !r->get_device()) {
-        state.SkipWithError("no device");
-        return;
-    }
     make_pool(r);
     const std::vector<VERTEX> mesh = make_mesh();
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
-    double cpu = 0;
-    int frames = 0;
+    bench::FRAME_METER meter;
     for (auto _ : state) {
-        const double c0 = cpu_seconds();
+        meter.begin();
         if (r->begin_scene()) {
             r->clear_target(0xFF000000);
             r->clear_zbuffer_stencil();
@@ -91,11 +74,9 @@ void BM_renderer_gl_frame_2000_meshes(benchmark::State& state)
             r->end_scene();
         }
         r->present(0);
-        cpu += cpu_seconds() - c0;
-        ++frames;
+        meter.end();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["cpu_ms_per_frame"] = frames ? 1000.0 * cpu / frames : 0.0;
+    meter.report(state);
     r->destroy();
     destroy_test_window(window);
 }

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils
   libopenal-dev libopenal-data libsndfile1-dev libopenmpt-dev
   libstb-dev fonts-liberation fontconfig
-  libgtk-3-dev
+  libgtk-3-dev libx11-dev libxtst-dev locales
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils
 )

@@ -24,7 +24,14 @@ template <class T>
 const char* WD3D_GRID<T>::refusal(int count_x, int count_y, int count_z, float cell_x, float cell_y, float cell_z)
 {
     if (count_x < 1 || count_y < 1 || count_z < 1) return "a cell count below 1";
-    if (static_cast<long long>(count_x) * count_y * count_z > MAX_CELLS) return "too many cells";
+    // Each factor is bounded before it is multiplied, so the product never
+    // overflows (counts of a file reach 1e9 each).
+    long long cells = 1;
+    for (int count : {count_x, count_y, count_z}) {
+        if (count > MAX_CELLS) return "too many cells";
+        cells *= count;
+        if (cells > MAX_CELLS) return "too many cells";
+    }
     for (float size : {cell_x, cell_y, cell_z}) {
         if (!(size > 0.0f) || !std::isfinite(size)) return "a cell size that is not a positive number";
     }
@@ -87,7 +94,44 @@ LEVELLIGHTS::LEVELLIGHTS() : listener_(this)
     active_.set_owner(FALSE);
 }
 
-LEVELLIGHTS::~LEVELLIGHTS() = default;
+LEVELLIGHTS::~LEVELLIGHTS()
+{
+    // The lights outlive the grid: they must not tell it of their end.
+    while (known_) {
+        LIGHTS::LIGHT_GRID_LINKS* links = known_->grid_links();
+        known_ = links->older;
+        *links = LIGHTS::LIGHT_GRID_LINKS{};
+    }
+}
+
+void LEVELLIGHTS::know(LIGHT_BASE* light)
+{
+    LIGHTS::LIGHT_GRID_LINKS* links = light->grid_links();
+    if (links->grid == this) return;
+    if (links->grid) links->grid->forget_light(light);
+    links->grid = this;
+    links->older = known_;
+    if (known_) known_->grid_links()->newer = light;
+    known_ = light;
+}
+
+void LEVELLIGHTS::forget_light(LIGHT_BASE* light)
+{
+    LIGHTS::LIGHT_GRID_LINKS* links = light ? light->grid_links() : nullptr;
+    if (!links || links->grid != this) return;
+    // Only a chain of this round is linked through the slots; older chains are
+    // never walked again.
+    if (links->round == round_ && links->slot) {
+        *links->slot = links->next;
+        if (links->next) links->next->grid_links()->slot = links->slot;
+    }
+    if (links->newer) links->newer->grid_links()->older = links->older;
+    else known_ = links->older;
+    if (links->older) links->older->grid_links()->newer = links->newer;
+    while (active_.detach(light)) {
+    }
+    *links = LIGHTS::LIGHT_GRID_LINKS{};
+}
 
 void LEVELLIGHTS::reset_grid()
 {
@@ -147,8 +191,8 @@ void LEVELLIGHTS::next_frame()
 void LEVELLIGHTS::insert_light(LIGHT_BASE* light, const D3DXVECTOR3* pos)
 {
     int ix, iy, iz;
-    if (!light || light->get_grid_round() == round_ || !grid_.cell_index(0, pos->x, &ix) ||
-        !grid_.cell_index(1, pos->y, &iy) || !grid_.cell_index(2, pos->z, &iz)) {
+    if (!light || (light->grid_links()->grid == this && light->get_grid_round() == round_) ||
+        !grid_.cell_index(0, pos->x, &ix) || !grid_.cell_index(1, pos->y, &iy) || !grid_.cell_index(2, pos->z, &iz)) {
         return;
     }
     WD3D_QUADER<LIGHT_BASE*>* cell = grid_.get_cell(ix, iy, iz);
@@ -157,7 +201,12 @@ void LEVELLIGHTS::insert_light(LIGHT_BASE* light, const D3DXVECTOR3* pos)
         cell->first = nullptr;
         cell->stamp = grid_.frame_stamp;
     }
-    light->set_grid_link(cell->first, round_);
+    know(light);
+    LIGHTS::LIGHT_GRID_LINKS* links = light->grid_links();
+    links->next = cell->first;
+    links->slot = &cell->first;
+    links->round = round_;
+    if (cell->first) cell->first->grid_links()->slot = &links->next;
     cell->first = light;
 }
 

@@ -4,7 +4,9 @@
 // themselves into a coarse 3D grid by position; just before an object is drawn
 // the grid switches on at most 8 lights of the cells around it, the highest
 // priorities first, and the drawer switches them off after the object. The grid
-// never owns a light. It also keeps the level's ambient colour and sets it again
+// never owns a light, but it knows every light it was given until the light or
+// the grid ends: a light destroyed mid-frame leaves its cell chain and the
+// selection at once. It also keeps the level's ambient colour and sets it again
 // after a device reset. One instance; main thread only.
 //
 // The grid block of a level file (labels skipped unread, values in order):
@@ -58,7 +60,7 @@ private:
     float origin_[3] = {0.0f, 0.0f, 0.0f};
 };
 
-class LEVELLIGHTS {
+class LEVELLIGHTS : public LIGHTS::LIGHT_GRID {
 public:
     static constexpr int MAX_LIGHTS_ON = 8;
 
@@ -82,6 +84,9 @@ public:
     // Outside the grid the light is found by no selection this frame; a light
     // inserted again in the same frame stays where it went first.
     void insert_light(LIGHTS::LIGHT_BASE* light, const D3DXVECTOR3* pos);
+    // The light leaves this frame's cell chain, the selection and the grid's
+    // knowledge; a light's destructor calls it.
+    void forget_light(LIGHTS::LIGHT_BASE* light) override;
 
     // At most 8 lights of the cells around pos switched on, highest priority
     // first; the bounded forms count only lights that reach the box.
@@ -116,6 +121,7 @@ private:
     enum class TEST { ALL, AABB, BBOX };
     void select(const D3DXVECTOR3* pos, TEST test, const void* box);
     void reset_grid();
+    void know(LIGHTS::LIGHT_BASE* light);
     void use_startup_grid();
     BOOL make_grid(float cell_x, float cell_y, float cell_z, int count_x, int count_y, int count_z,
                    const char* who, const char* source);
@@ -127,4 +133,6 @@ private:
     // Counts every next_frame and grid change, never reset: a light's round
     // tells whether it is in a chain of this frame.
     unsigned round_ = 1;
+    // The newest of the lights this grid knows (through their grid links).
+    LIGHTS::LIGHT_BASE* known_ = nullptr;
 };

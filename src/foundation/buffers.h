@@ -196,11 +196,14 @@ public:
             log_printf("ARRAY3D: grid of %d by %d by %d cells refused", x, y, z);
             return FALSE;
         }
-        // A slice must fit on its own: it stays an int even when z is 0.
-        long long slice = static_cast<long long>(x) * y;
-        long long total = slice * z;
-        if (!buffers_detail::size_fits("ARRAY3D", slice, sizeof(T)) ||
-            !buffers_detail::make_block("ARRAY3D", total, cells_)) {
+        // A slice must fit on its own: it stays an int even when z is 0. Only a
+        // slice that fits is multiplied by z, so the total cannot overflow.
+        const long long slice = static_cast<long long>(x) * y;
+        if (!buffers_detail::size_fits("ARRAY3D", slice, sizeof(T))) {
+            return FALSE;
+        }
+        const long long total = slice * z;
+        if (!buffers_detail::make_block("ARRAY3D", total, cells_)) {
             return FALSE;
         }
         size_x_ = x;

@@ -36,10 +36,18 @@ public:
         return *this;
     }
 
+    // `text` may be this string or lie inside it (s = s, s.set(s.c_str() + 2)):
+    // its length is taken before anything is written.
     void set(const char* text) override
     {
-        text_[0] = 0;
-        append(text);
+        size_t n = 0;
+        while (text && n < static_cast<size_t>(N) - 1 && text[n]) {
+            ++n;
+        }
+        if (n) {
+            std::memmove(text_, text, n);
+        }
+        text_[n] = 0;
     }
 
     void append(const char* text) override

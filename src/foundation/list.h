@@ -22,6 +22,9 @@ public:
     void set_owner(BOOL owner) { owner_ = owner ? TRUE : FALSE; }
     BOOL is_owner() const { return owner_; }
     int get_count() const { return count_; }
+    // The newest element. A walk along the elements' next links from here leaves
+    // the cursor alone, for readers that must not disturb a walk under way.
+    T get_first() const { return head_; }
 
     // elem must be non-null and in no list.
     void push_front(T elem)

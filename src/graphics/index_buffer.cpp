@@ -84,7 +84,7 @@ void INDEXBUFFER_STATIC::create_default()
     if (!make_buffer("INDEXBUFFER_STATIC::load()") || !m_copy.resize(3)) {
         return;
     }
-    static constexpr WORD DEFAULT_TRIANGLE[3] = {0, 1, 2};
+    static constexpr WORD DEFAULT_TRIANGLE[3] = {0, 0, 0};
     m_copy.copy_from(DEFAULT_TRIANGLE);
     upload();
     register_notify();

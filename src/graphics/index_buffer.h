@@ -17,8 +17,10 @@ public:
     INDEXBUFFER_STATIC(const INDEXBUFFER_STATIC&) = delete;
     INDEXBUFFER_STATIC& operator=(const INDEXBUFFER_STATIC&) = delete;
 
-    // count 0 gives the default 0, 1, 2. The same count as now refills the
-    // existing buffer.
+    // count 0 gives the substitute triangle 0, 0, 0: valid and invisible over
+    // any vertex buffer, even one of a single vertex, so a mesh without indices
+    // draws nothing and never reads past its vertices. The same count as now
+    // refills the existing buffer.
     void create(int count, const WORD* indices);
     void load(int count, FILE_BIN* file);
     void create_default();

@@ -5,6 +5,7 @@
 
 #include "foundation/log_file.h"
 #include "foundation/memory.h"
+#include "foundation/names.h"
 #include "graphics/d3d_renderer.h"
 
 namespace LIGHTS {
@@ -83,9 +84,70 @@ BOOL DESC_READER::ints(const char* item, int* out, int count)
     return TRUE;
 }
 
+BOOL DESC_READER::count(const char* item, int* out, int max)
+{
+    int n = 0;
+    if (!ints(item, &n, 1)) return FALSE;
+    if (n < 0 || n > max) {
+        failed_ = item;
+        failed_at_ = f_->tell();
+        out_of_range_ = true;
+        bad_count_ = n;
+        max_count_ = max;
+        return FALSE;
+    }
+    *out = n;
+    return TRUE;
+}
+
+BOOL DESC_READER::label(const char* item)
+{
+    if (failed_) return FALSE;
+    char text[FILE_DESC::NAME_LENGTH];
+    if (f_->read_word(text)) return TRUE;
+    failed_ = item;
+    failed_at_ = f_->tell();
+    return FALSE;
+}
+
+BOOL DESC_READER::values(const char* item, float* out, int count)
+{
+    for (int i = 0; i < count && !failed_; ++i) {
+        float v = NAN;
+        f_->read_float(&v);
+        if (std::isnan(v)) {
+            failed_ = item;
+            failed_at_ = f_->tell();
+        } else {
+            out[i] = v;
+        }
+    }
+    return ok();
+}
+
+BOOL DESC_READER::word(const char* item, char* out, int size)
+{
+    if (failed_) return FALSE;
+    if (f_->read_word(out, size)) return TRUE;
+    failed_ = item;
+    failed_at_ = f_->tell();
+    return FALSE;
+}
+
+BOOL DESC_READER::flag(const char* item, BOOL* out)
+{
+    char text[8];
+    if (!label(item) || !word(item, text, sizeof text)) return FALSE;
+    *out = str_equal(text, "Yes");
+    return TRUE;
+}
+
 void DESC_READER::report(const char* who, const char* fallback) const
 {
-    if (failed_) {
+    if (failed_ && out_of_range_) {
+        log_printf("%s: %s: \"%s\" %d is outside 0..%d (near byte %ld); %s", who, source_, failed_, bad_count_,
+                   max_count_, failed_at_, fallback);
+    } else if (failed_) {
         log_printf("%s: %s: \"%s\" is missing or not a number (near byte %ld); %s", who, source_, failed_,
                    failed_at_, fallback);
     }
@@ -138,6 +200,7 @@ LIGHT_BASE::LIGHT_BASE()
 
 LIGHT_BASE::~LIGHT_BASE()
 {
+    if (grid_.grid) grid_.grid->forget_light(this);
     enable(FALSE);
     free_index();
 }

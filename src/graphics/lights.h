@@ -32,6 +32,18 @@ public:
     BOOL floats(const char* item, float* out, int count);
     // Whole numbers within +-1e9 (a fraction fails the item).
     BOOL ints(const char* item, int* out, int count);
+    // A whole number of things that follow in the file, within 0..max.
+    BOOL count(const char* item, int* out, int max);
+    // Only the label word of an item whose values follow as rows of their own.
+    BOOL label(const char* item);
+    // More numbers of the item whose label was read: any count, stored as they
+    // come, so a failed row leaves a part of it in out for the caller to drop.
+    BOOL values(const char* item, float* out, int count);
+    // The word after a label (a kind or shape name); only the end of the file
+    // fails it.
+    BOOL word(const char* item, char* out, int size);
+    // A label and a "Yes" (any case) or any other word for no.
+    BOOL flag(const char* item, BOOL* out);
     BOOL ok() const { return failed_ == nullptr; }
     // Fails the block for a reason of the caller's (a value out of range).
     void fail(const char* item) { if (!failed_) failed_ = item; }
@@ -43,6 +55,10 @@ private:
     const char* source_;
     const char* failed_ = nullptr;
     long failed_at_ = 0;
+    // A count out of its range: the value and the largest allowed.
+    bool out_of_range_ = false;
+    int bad_count_ = 0;
+    int max_count_ = 0;
 };
 
 // The device of the renderer when one exists, else null.
@@ -70,6 +86,28 @@ public:
 
 private:
     platform::DEVICE_MATERIAL material_;
+};
+
+class LIGHT_BASE;
+
+// The level light grid as a light sees it: told when a light it knows ends, so
+// that no cell chain or selection of the grid keeps a freed light.
+class LIGHT_GRID {
+public:
+    virtual void forget_light(LIGHT_BASE* light) = 0;
+
+protected:
+    ~LIGHT_GRID() = default;
+};
+
+// Kept in each light by the grid that knows it (LEVELLIGHTS), never by the light.
+struct LIGHT_GRID_LINKS {
+    LIGHT_GRID* grid = nullptr;   // the grid that knows the light; null when none
+    LIGHT_BASE* next = nullptr;   // the next light of the same cell in `round`
+    LIGHT_BASE** slot = nullptr;  // the link that points at this light in `round`
+    unsigned round = 0;           // the grid's round of the last insertion
+    LIGHT_BASE* newer = nullptr;  // the grid's list of the lights it knows
+    LIGHT_BASE* older = nullptr;
 };
 
 class LIGHT_BASE {
@@ -122,14 +160,11 @@ public:
     static int compare_priority(LIGHT_BASE* const* a, LIGHT_BASE* const* b);
 
     // The next light of the same grid cell this frame, and the grid's round in
-    // which the light was last inserted (both kept by LEVELLIGHTS).
-    LIGHT_BASE* get_grid_link() const { return grid_link_; }
-    void set_grid_link(LIGHT_BASE* next, unsigned round)
-    {
-        grid_link_ = next;
-        grid_round_ = round;
-    }
-    unsigned get_grid_round() const { return grid_round_; }
+    // which the light was last inserted (both kept by LEVELLIGHTS). A light
+    // that ends tells its grid first, whichever of the two goes first.
+    LIGHT_BASE* get_grid_link() const { return grid_.next; }
+    unsigned get_grid_round() const { return grid_.round; }
+    LIGHT_GRID_LINKS* grid_links() { return &grid_; }
 
 protected:
     // The block's items after the label of the first, in file order.
@@ -148,8 +183,7 @@ private:
     DWORD index_;
     bool owns_index_ = false;  // false for the shared last index
     int priority_ = 0;
-    LIGHT_BASE* grid_link_ = nullptr;
-    unsigned grid_round_ = 0;
+    LIGHT_GRID_LINKS grid_;
 };
 
 class POINT : public LIGHT_BASE {

@@ -89,6 +89,18 @@ BOOL MESH_FILE_READER::read_count(DWORD* n, long long unit_bytes, long long max_
     return TRUE;
 }
 
+BOOL MESH_FILE_READER::charge(long long count, long long unit_bytes, const char* what)
+{
+    // Both factors are below 2^32 where readers call it, so the product fits.
+    const long long bytes = count * unit_bytes;
+    if (count < 0 || unit_bytes < 0 || bytes > memory_left_) {
+        return fail("%s: %lld would take %lld bytes, more than the %lld bytes one file may make", what, count,
+                    bytes, memory_limit_);
+    }
+    memory_left_ -= bytes;
+    return TRUE;
+}
+
 BOOL MESH_FILE_READER::fail(const char* fmt, ...)
 {
     char fault[256];

@@ -14,8 +14,17 @@ static_assert(std::endian::native == std::endian::little, "mesh files are read a
 
 class MESH_FILE_READER {
 public:
+    // What the objects made from one file may take in memory, counted by the
+    // readers through charge(): a count backed by few bytes of the file (a
+    // keyframe or level record) can still make a large object, so the total is
+    // bounded as well as each count.
+    static constexpr long long MAX_MEMORY = 256LL << 20;
+
     // `kind` starts the log line ("MSH", "TWM", "Shw").
-    explicit MESH_FILE_READER(const char* kind) : kind_(kind) {}
+    explicit MESH_FILE_READER(const char* kind, long long memory_limit = MAX_MEMORY)
+        : kind_(kind), memory_limit_(memory_limit), memory_left_(memory_limit)
+    {
+    }
 
     // False, with the log line, when the file cannot be opened.
     BOOL open(const char* path);
@@ -33,6 +42,9 @@ public:
     // A count whose `unit_bytes` each must still be in the file and which is at
     // most `max_count`.
     BOOL read_count(DWORD* n, long long unit_bytes, long long max_count, const char* what);
+    // Counts `count` objects of `unit_bytes` each against the memory limit of
+    // the file; FALSE, with the log line, once the file would pass it.
+    BOOL charge(long long count, long long unit_bytes, const char* what);
 
     long long get_remaining() const { return remaining_; }
     const char* get_path() const { return path_; }
@@ -46,4 +58,6 @@ private:
     const char* kind_;
     char path_[256] = {};
     long long remaining_ = 0;
+    long long memory_limit_;
+    long long memory_left_;
 };

@@ -32,9 +32,10 @@ VERTEXBUFFER_DYN* RESOURCE_MANAGER::create_vb_dyn(const VFORMAT* format, int cou
 
 VERTEXBUFFER_DYN* RESOURCE_MANAGER::get_vb_dyn(DWORD fvf, DWORD min_count)
 {
+    // Along the links, not with the pool's cursor: the level loader asks from its
+    // thread while the main thread's begin_frame walks the pool.
     VERTEXBUFFER_DYN* found = nullptr;
-    m_pool.reset_iterator();
-    for (VERTEXBUFFER_DYN* vb = m_pool.get_next(); vb && !found; vb = m_pool.get_next()) {
+    for (VERTEXBUFFER_DYN* vb = m_pool.get_first(); vb && !found; vb = vb->next) {
         if (vb->has_fvf(fvf) && vb->is_large_enough(min_count)) {
             found = vb;
         }

@@ -70,6 +70,36 @@ const char* source_fault(const SHADOW_SOURCE& src, int* bad)
     return nullptr;
 }
 
+// The edge ids of every triangle of src, three a triangle, in order of first
+// appearance: an edge takes the id of the same edge (welded corners, either
+// direction) in an earlier triangle. Returns the number of ids. The source is
+// sound (source_fault is null).
+DWORD assign_edge_ids(const SHADOW_SOURCE& src, DWORD* ids)
+{
+    const int count = src.index_count / 3;
+    MEMBUFFER<int> welded;
+    if (!welded.resize(src.vertex_count)) {
+        return 0;
+    }
+    weld_positions(src, &welded);
+    std::unordered_map<unsigned long long, DWORD> seen;
+    seen.reserve(static_cast<size_t>(count) * 2);
+    DWORD next_id = 0;
+    for (int t = 0; t < count; ++t) {
+        const WORD* corner = src.indices + 3 * t;
+        unsigned long long keys[3];
+        for (int e = 0; e < 3; ++e) {
+            keys[e] = edge_key(*welded.at(corner[e]), *welded.at(corner[(e + 1) % 3]));
+            auto found = seen.find(keys[e]);
+            ids[3 * t + e] = found != seen.end() ? found->second : next_id++;
+        }
+        for (int e = 0; e < 3; ++e) {
+            seen.emplace(keys[e], ids[3 * t + e]);
+        }
+    }
+    return next_id;
+}
+
 BOOL near(float a, float b)
 {
     return std::fabs(a - b) <= 1e-4f;
@@ -104,34 +134,20 @@ BOOL SHADOW_TABLE::build(const SHADOW_SOURCE& src)
         return FALSE;
     }
     int count = src.index_count / 3;
-    MEMBUFFER<int> welded;
-    if (!triangles.resize(count) || !welded.resize(src.vertex_count)) {
+    MEMBUFFER<DWORD> ids;
+    if (!triangles.resize(count) || !ids.resize(3 * count)) {
         clear();
         return FALSE;
     }
-    weld_positions(src, &welded);
-    // Edge ids in order of first appearance; an edge takes the id of the same
-    // edge in an earlier triangle.
-    std::unordered_map<unsigned long long, DWORD> ids;
-    ids.reserve(static_cast<size_t>(count) * 2);
-    DWORD next_id = 0;
+    edge_count = static_cast<int>(assign_edge_ids(src, ids.get_data()));
     for (int t = 0; t < count; ++t) {
         const WORD* corner = src.indices + 3 * t;
         TRIANGLE& tri = *triangles.at(t);
-        unsigned long long keys[3];
         for (int e = 0; e < 3; ++e) {
-            WORD a = corner[e];
-            WORD b = corner[(e + 1) % 3];
-            keys[e] = edge_key(*welded.at(a), *welded.at(b));
-            auto found = ids.find(keys[e]);
-            tri.edges[e] = EDGE{found != ids.end() ? found->second : next_id++, a, b};
-        }
-        for (int e = 0; e < 3; ++e) {
-            ids.emplace(keys[e], tri.edges[e].id);
+            tri.edges[e] = EDGE{*ids.at(3 * t + e), corner[e], corner[(e + 1) % 3]};
         }
         tri.normal = face_normal(src.position(corner[0]), src.position(corner[1]), src.position(corner[2]));
     }
-    edge_count = static_cast<int>(next_id);
     return TRUE;
 }
 
@@ -180,6 +196,24 @@ BOOL SHADOW_TABLE::read(const char* path, const SHADOW_SOURCE& src)
             clear();
             return reader.fail("triangle %d does not match the mesh", i);
         }
+    }
+    // The sharing must be the mesh's own as well: a triangle moved in its plane
+    // keeps its corners and normal but may join other triangles now.
+    MEMBUFFER<DWORD> ids;
+    if (!ids.resize(3 * get_triangle_count())) {
+        clear();
+        return FALSE;
+    }
+    const DWORD shared = assign_edge_ids(src, ids.get_data());
+    for (int i = 0; i < 3 * get_triangle_count(); ++i) {
+        if (triangles.get_data()[i / 3].edges[i % 3].id != *ids.at(i)) {
+            clear();
+            return reader.fail("edge %d of triangle %d is not shared as the mesh shares it", i % 3, i / 3);
+        }
+    }
+    if (shared != e) {
+        clear();
+        return reader.fail("%lu edges, the mesh has %lu", static_cast<unsigned long>(e), static_cast<unsigned long>(shared));
     }
     edge_count = static_cast<int>(e);
     return TRUE;

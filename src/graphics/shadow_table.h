@@ -62,7 +62,9 @@ public:
                        BOOL* read_from_cache = nullptr);
 
     // Reads a cache file; FALSE with one log line when it is missing, truncated
-    // or does not match `src` (triangle count, corners, edge ids, normals).
+    // or does not match `src` (triangle count, corners, normals, and edge ids
+    // that are not the ones build gives: each id must join the triangles that
+    // share its two corners now).
     BOOL read(const char* path, const SHADOW_SOURCE& src);
     BOOL write(const char* path) const;
     void clear();

@@ -145,8 +145,16 @@ void TEXTURE::load(const char* path, int width, int height, FORMAT format, BOOL 
             log_printf("TEXTURE::load: %s is missing, the texture stays empty", p);
             return;
         }
-        char fallback[PATH_LENGTH + 16];
-        std::snprintf(fallback, sizeof fallback, "%sDefault.bmp", file.get_folder());
+        // The stand-in must fit whole: a cut name no longer ends in
+        // "Default.bmp", and its own load would look for a stand-in again.
+        char fallback[PATH_LENGTH];
+        const int length = std::snprintf(fallback, sizeof fallback, "%sDefault.bmp", file.get_folder());
+        if (length < 0 || length >= PATH_LENGTH) {
+            log_printf("TEXTURE::load: %s is missing and Default.bmp of its folder is a path too long, the texture "
+                       "stays empty",
+                       p);
+            return;
+        }
         load(fallback, width, height, format, mipmaps);
         return;
     }
@@ -404,10 +412,11 @@ void TEXTURE::write_dxt_cache(const char* path)
         return;  // below 4 pixels a side the header cannot hold the size
     }
     const uint32_t block_bytes = get_format() == FMT_DXT1 ? 8 : 16;
-    // Written beside the cache and renamed over it, so a reader never meets half
-    // a file.
-    char temp[PATH_LENGTH + 8];
-    std::snprintf(temp, sizeof temp, "%s.tmp", cache);
+    // Written beside the cache under a name of this writer's own and renamed
+    // over it, so a reader never meets half a file and two writers (two game
+    // processes) never write into one temporary file.
+    const std::string temp_name = fs_temp_name(cache);
+    const char* temp = temp_name.c_str();
     FILE_BIN file;
     if (!file.open_write(temp)) {
         log_printf("TEXTURE: the cache %s cannot be written", cache);

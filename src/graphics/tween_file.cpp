@@ -122,8 +122,15 @@ BOOL TWEEN_FILE_DATA::LEVEL::read(MESH_FILE_READER* reader)
         !mesh_file::read_indices(reader, &indices, vertex_count)) {
         return FALSE;
     }
-    // A keyframe of a level without vertices takes no bytes, so the limit alone bounds it.
     if (!reader->read_count(&k, 9LL * n, MAX_KEYFRAMES, "keyframe count")) {
+        return FALSE;
+    }
+    // Keyframes of a level without vertices take no bytes of the file and would
+    // hold nothing: none is made, so such levels cannot make objects for free.
+    if (n == 0) {
+        return TRUE;
+    }
+    if (!reader->charge(k, static_cast<long long>(sizeof(KEYFRAME)) + 9LL * n, "keyframes")) {
         return FALSE;
     }
     if (!keyframes.resize(static_cast<int>(k))) {
@@ -255,14 +262,15 @@ void TWEEN_FILE_DATA::clear()
     clip_lists.free();
 }
 
-BOOL TWEEN_FILE_DATA::load(const char* path)
+BOOL TWEEN_FILE_DATA::load(const char* path, long long memory_limit)
 {
     clear();
-    MESH_FILE_READER reader("TWM");
+    MESH_FILE_READER reader("TWM", memory_limit);
     DWORD level_count = 0;
     DWORD list_count = 0;
     BOOL ok = reader.open(path) && head.read(&reader) &&
-              reader.read_count(&level_count, LEVEL_MIN_BYTES, 0x3FFFFFFF, "level count");
+              reader.read_count(&level_count, LEVEL_MIN_BYTES, 0x3FFFFFFF, "level count") &&
+              reader.charge(level_count, sizeof(LEVEL), "levels");
     if (ok && !levels.resize(static_cast<int>(level_count))) {
         ok = reader.fail("no memory for %lu levels", static_cast<unsigned long>(level_count));
     }
@@ -272,7 +280,8 @@ BOOL TWEEN_FILE_DATA::load(const char* path)
         ok = reader.read_float(&distance, "LOD distance") && level->read(&reader);
         level->lod_distance = distance;
     }
-    ok = ok && reader.read_count(&list_count, 4, 0x3FFFFFFF, "clip-list count");
+    ok = ok && reader.read_count(&list_count, 4, 0x3FFFFFFF, "clip-list count") &&
+         reader.charge(list_count, sizeof(MESHES::MESH_ANIMATION), "clip lists");
     if (ok && !clip_lists.resize(static_cast<int>(list_count))) {
         ok = reader.fail("no memory for %lu clip lists", static_cast<unsigned long>(list_count));
     }

@@ -35,6 +35,7 @@ public:
         // when a keyframe has fewer vertices than the first, or when the first
         // is not a sound mesh.
         BOOL build(const MESH_FILE_DATA* const* keyframe_meshes, int count, float distance);
+        // A level without vertices keeps no keyframes: they hold nothing.
         BOOL read(MESH_FILE_READER* reader);
         void write(FILE_BIN* file) const;
         void clear();
@@ -66,8 +67,9 @@ public:
     virtual ~TWEEN_FILE_DATA() = default;
 
     // Replaces the record by the file; FALSE with one log line naming the file
-    // and the fault, and the record left empty.
-    BOOL load(const char* path);
+    // and the fault, and the record left empty. What the record may take in
+    // memory is bounded by memory_limit (bytes).
+    BOOL load(const char* path, long long memory_limit = MESH_FILE_READER::MAX_MEMORY);
     // FALSE, with the log line, when the file cannot be opened or the record
     // holds what load would refuse.
     BOOL save(const char* path) const;

@@ -67,6 +67,8 @@ public:
     int get_vertex_count() const { return data_ ? data_->vertex_count : 0; }
     int get_keyframe_count() const { return data_ ? data_->get_keyframe_count() : 0; }
     int get_triangle_count() const { return indices_.get_count() / 3; }
+    // The indices drawn: get_triangle_count() * 3 of them.
+    const WORD* get_indices() const { return indices_.get_data(); }
     const SHADOW_TABLE* get_shadow_table() const { return shadow_; }
     int get_shadow_edge_count() const { return shadow_edges_; }
     // The vertices of the last blend (render_plain keeps them here).

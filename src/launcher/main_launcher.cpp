@@ -1,8 +1,9 @@
-// Entry of the settings launcher. The settings dialog is not built yet.
-#include <cstdio>
+// Entry of the settings launcher: the settings dialog over GTK.
+#include "launcher/settings_dialog.h"
+#include "platform/gtk_dialog.h"
 
 int main()
 {
-    std::fprintf(stderr, "KorvanTideConfig: the settings dialog is not built yet.\n");
-    return 1;
+    platform::set_dialog_backend(platform::gtk_dialog_backend());
+    return launcher_win_main(nullptr);
 }

@@ -155,7 +155,7 @@ void AUDIO_DEVICE::close()
     if (d.device) alcCloseDevice(d.device);
     d.context = nullptr;
     d.device = nullptr;
-    d.deferring = false;
+    d.next_listener = PENDING_LISTENER{};
 }
 
 bool AUDIO_DEVICE::has_output() const { return impl_->output(); }
@@ -173,37 +173,69 @@ void AUDIO_DEVICE::set_sample_volume(int volume)
 
 int AUDIO_DEVICE::get_sample_volume() const { return impl_->sample_volume; }
 
+// Only 3D positions and the listener wait for apply_3d; every other change
+// (volumes, pans, pitch, pause) is heard at once, even while no 3D update runs
+// (menus, pauses, loading).
 void AUDIO_DEVICE::set_listener(const D3DXVECTOR3* position, const D3DXVECTOR3* velocity, const D3DXVECTOR3* front,
                                 const D3DXVECTOR3* top)
 {
     IMPL& d = *impl_;
     std::lock_guard<std::mutex> hold(d.lock);
-    if (position) d.listener = *position;
-    if (!d.output()) return;
-    if (!d.deferring) alDeferUpdatesSOFT();
-    d.deferring = true;
-    ALfloat p[3], v[3], orientation[6];
-    to_al(position, p);
-    to_al(velocity, v);
+    PENDING_LISTENER& next = d.next_listener;
+    next.set = true;
+    next.has_position = position != nullptr;
+    if (position) next.position = *position;
+    to_al(position, next.al_position);
+    to_al(velocity, next.al_velocity);
     D3DXVECTOR3 forward = front ? *front : D3DXVECTOR3(0, 0, 1), up = top ? *top : D3DXVECTOR3(0, 1, 0);
-    to_al(&forward, orientation);
-    to_al(&up, orientation + 3);
-    alListenerfv(AL_POSITION, p);
-    alListenerfv(AL_VELOCITY, v);
-    alListenerfv(AL_ORIENTATION, orientation);
+    to_al(&forward, next.al_orientation);
+    to_al(&up, next.al_orientation + 3);
 }
+
+namespace {
+
+void set_source_3d(ALuint source, const D3DXVECTOR3* position, const D3DXVECTOR3* direction,
+                   const D3DXVECTOR3* velocity)
+{
+    ALfloat p[3], dir[3], v[3];
+    to_al(position, p);
+    to_al(direction, dir);
+    to_al(velocity, v);
+    alSourcefv(source, AL_POSITION, p);
+    alSourcefv(source, AL_DIRECTION, dir);
+    alSourcefv(source, AL_VELOCITY, v);
+}
+
+}  // namespace
 
 void AUDIO_DEVICE::apply_3d()
 {
     IMPL& d = *impl_;
     std::lock_guard<std::mutex> hold(d.lock);
+    PENDING_LISTENER& next = d.next_listener;
+    if (next.set && next.has_position) d.listener = next.position;
+    if (d.output()) {
+        // The moves of this call are heard together; nothing else waits here.
+        alDeferUpdatesSOFT();
+        if (next.set) {
+            alListenerfv(AL_POSITION, next.al_position);
+            alListenerfv(AL_VELOCITY, next.al_velocity);
+            alListenerfv(AL_ORIENTATION, next.al_orientation);
+        }
+    }
+    for (CHANNEL& c : d.channels) {
+        if (!c.used || !c.moved) continue;
+        c.moved = false;
+        c.position = c.next_position;
+        if (d.output()) set_source_3d(c.source, &c.next_position, &c.next_direction, &c.next_velocity);
+    }
+    next = PENDING_LISTENER{};
     if (!d.output()) return;
     // The mute-beyond-maximum rule depends on the listener, so every 3D channel
     // is looked at again here.
     for (CHANNEL& c : d.channels)
         if (c.used && c.is3d) d.update_gain(&c);
     alProcessUpdatesSOFT();
-    d.deferring = false;
 }
 
 AUDIO_HANDLE AUDIO_DEVICE::load_sample(const char* path, bool is3d)
@@ -331,18 +363,6 @@ CHANNEL* channel_for(AUDIO_DEVICE::IMPL& d, size_t sample, bool is3d)
     return &d.channels.back();
 }
 
-void set_source_3d(ALuint source, const D3DXVECTOR3* position, const D3DXVECTOR3* direction,
-                   const D3DXVECTOR3* velocity)
-{
-    ALfloat p[3], dir[3], v[3];
-    to_al(position, p);
-    to_al(direction, dir);
-    to_al(velocity, v);
-    alSourcefv(source, AL_POSITION, p);
-    alSourcefv(source, AL_DIRECTION, dir);
-    alSourcefv(source, AL_VELOCITY, v);
-}
-
 // A channel of `sample` set up and not yet started.
 AUDIO_HANDLE prepare(AUDIO_DEVICE::IMPL& d, AUDIO_HANDLE sample_handle, bool is3d, bool loop, CHANNEL** out)
 {
@@ -464,10 +484,10 @@ void AUDIO_DEVICE::set_channel_3d(AUDIO_HANDLE channel, const D3DXVECTOR3* posit
     std::lock_guard<std::mutex> hold(d.lock);
     CHANNEL* c = d.live_channel(channel);
     if (!c || !c->is3d) return;
-    if (!d.deferring) alDeferUpdatesSOFT();
-    d.deferring = true;
-    c->position = position ? *position : D3DXVECTOR3(0, 0, 0);
-    set_source_3d(c->source, position, direction, velocity);
+    c->moved = true;
+    c->next_position = position ? *position : D3DXVECTOR3(0, 0, 0);
+    c->next_direction = direction ? *direction : D3DXVECTOR3(0, 0, 0);
+    c->next_velocity = velocity ? *velocity : D3DXVECTOR3(0, 0, 0);
 }
 
 void AUDIO_DEVICE::stop_channel(AUDIO_HANDLE channel)

@@ -69,7 +69,8 @@ public:
     void set_music_volume(int volume);
     int get_music_volume() const;
 
-    // Listener changes and 3D channel moves take effect together at apply_3d().
+    // Listener changes and 3D channel moves take effect together at apply_3d();
+    // every other change (volumes, pans, pitch, pause) is heard at once.
     void set_listener(const D3DXVECTOR3* position, const D3DXVECTOR3* velocity, const D3DXVECTOR3* front,
                       const D3DXVECTOR3* top);
     void apply_3d();

@@ -83,8 +83,19 @@ struct CHANNEL : SLOT {
     bool paused = false;  // paused by the game, or made paused and not yet resumed
     unsigned long long started = 0;
     int volume = 100;
-    D3DXVECTOR3 position{0, 0, 0};
+    D3DXVECTOR3 position{0, 0, 0};  // where the source is now
     float max_distance = 0;
+    // A 3D move waiting for apply_3d (null vectors stored as zero).
+    bool moved = false;
+    D3DXVECTOR3 next_position{0, 0, 0}, next_direction{0, 0, 0}, next_velocity{0, 0, 0};
+};
+
+// A listener set since the last apply_3d, in OpenAL's axes.
+struct PENDING_LISTENER {
+    bool set = false;
+    bool has_position = false;
+    D3DXVECTOR3 position{0, 0, 0};  // the game's axes, for the distance rules
+    float al_position[3] = {}, al_velocity[3] = {}, al_orientation[6] = {};
 };
 
 // A position the decoder reached: the row change, and the frame of the music's
@@ -128,7 +139,6 @@ struct AUDIO_DEVICE::IMPL {
     AUDIO_SETUP setup;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
-    bool deferring = false;
 
     // Everything below is shared with the music thread.
     mutable std::mutex lock;
@@ -139,6 +149,7 @@ struct AUDIO_DEVICE::IMPL {
     unsigned long long play_count = 0;
     int sample_volume = 100, music_volume = 100;
     D3DXVECTOR3 listener{0, 0, 0};
+    PENDING_LISTENER next_listener;
 
     std::thread thread;
     std::atomic<bool> running{false};

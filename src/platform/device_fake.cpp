@@ -193,9 +193,9 @@ public:
         if (!m_alive.expired()) m_sys->device_gone();
     }
 
-    HRESULT rec(FAKE_OP op, HRESULT ok, DWORD a = 0, DWORD b = 0, DWORD c = 0, DWORD d = 0)
+    HRESULT rec(FAKE_OP op, HRESULT ok, DWORD a = 0, DWORD b = 0, DWORD c = 0, DWORD d = 0, DWORD e = 0)
     {
-        return m_alive.expired() ? ok : m_sys->record(op, ok, a, b, c, d);
+        return m_alive.expired() ? ok : m_sys->record(op, ok, a, b, c, d, e);
     }
 
     HRESULT test_cooperative_level() override { return rec(FAKE_OP::TEST_COOPERATIVE_LEVEL, m_loss); }
@@ -347,8 +347,8 @@ public:
     HRESULT draw_indexed_primitive(PRIMITIVE_TYPE t, UINT min_index, UINT vertex_count, UINT start_index,
                                    UINT count) override
     {
-        return rec(FAKE_OP::DRAW_INDEXED_PRIMITIVE, S_OK, t, min_index, vertex_count,
-                   start_index);  // the primitive count is the fifth argument and not shown
+        return rec(FAKE_OP::DRAW_INDEXED_PRIMITIVE, S_OK, t, min_index, vertex_count, start_index,
+                   count);  // the primitive count is the fifth argument and not shown
     }
     HRESULT draw_primitive_up(PRIMITIVE_TYPE t, UINT count, const void* v, UINT stride) override
     {
@@ -448,7 +448,7 @@ void FAKE_GRAPHICS::clear_failures()
     m_any_failure = false;
 }
 
-HRESULT FAKE_GRAPHICS::record(FAKE_OP op, HRESULT ok, DWORD a, DWORD b, DWORD c, DWORD d)
+HRESULT FAKE_GRAPHICS::record(FAKE_OP op, HRESULT ok, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e)
 {
     HRESULT hr = ok;
     if (m_any_failure) {
@@ -459,7 +459,7 @@ HRESULT FAKE_GRAPHICS::record(FAKE_OP op, HRESULT ok, DWORD a, DWORD b, DWORD c,
             break;
         }
     }
-    if (m_recording) m_calls.push_back(FAKE_CALL{op, {a, b, c, d}, hr});
+    if (m_recording) m_calls.push_back(FAKE_CALL{op, {a, b, c, d}, hr, e});
     return hr;
 }
 

@@ -83,6 +83,8 @@ struct FAKE_CALL {
     FAKE_OP op;
     DWORD args[4];
     HRESULT result;
+    // A fifth argument, not shown in the text: the primitive count of an indexed draw.
+    DWORD extra = 0;
     // "set_render_state(7, 1)"; a failed call ends in " -> 0x88760868".
     std::string text() const;
 };
@@ -147,7 +149,7 @@ public:
                           DEVICE** out) override;
 
     // Used by the fake device and its resources.
-    HRESULT record(FAKE_OP op, HRESULT ok, DWORD a = 0, DWORD b = 0, DWORD c = 0, DWORD d = 0);
+    HRESULT record(FAKE_OP op, HRESULT ok, DWORD a = 0, DWORD b = 0, DWORD c = 0, DWORD d = 0, DWORD e = 0);
     DWORD next_resource_id() { return ++m_resource_ids; }
     void resource_born(POOL pool, int delta);
     void device_gone() { m_device = nullptr; }

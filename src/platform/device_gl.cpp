@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/log_hook.h"
+#include "platform/system_window_internal.h"
 
 namespace platform {
 namespace {
@@ -359,6 +360,8 @@ GRAPHICS_SYSTEM* create_gl_graphics_system()
 DEVICE_GL::DEVICE_GL(SDL_Window* window, void* context, const PRESENT_PARAMETERS& params)
     : m_window(window), m_context(context), m_thread(std::this_thread::get_id()), m_params(params)
 {
+    // The window stays alive, even once destroyed, until this device is gone.
+    hold_window(m_window);
     GLint n_ext = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &n_ext);
     for (GLint i = 0; i < n_ext; ++i) {
@@ -397,6 +400,7 @@ DEVICE_GL::~DEVICE_GL()
     if (!m_params.windowed) SDL_SetWindowFullscreen(m_window, 0);
     SDL_GL_MakeCurrent(m_window, nullptr);
     SDL_GL_DeleteContext(m_context);
+    let_go_window(m_window);
 }
 
 void DEVICE_GL::destroy_targets()
@@ -474,6 +478,7 @@ HRESULT DEVICE_GL::reset(const PRESENT_PARAMETERS* params)
     m_params = *params;
     if (!make_targets()) return ERR_NOTAVAILABLE;
     m_state.set_defaults(m_params.enable_auto_depth_stencil != FALSE);
+    apply_releases();
     for (auto& t : m_textures) t = nullptr;
     m_stream = nullptr;
     m_indices = nullptr;
@@ -644,19 +649,57 @@ void DEVICE_GL::adopt(RESOURCE_LINK_GL* r)
 
 void DEVICE_GL::forget(RESOURCE_LINK_GL* r, GLuint buffer, GLuint texture)
 {
-    // A resource drawn last is no longer bound once it is gone.
-    if (on_device_thread()) {
-        if (m_stream == r) m_stream = nullptr;
-        if (m_indices == r) m_indices = nullptr;
-        for (auto& t : m_textures) {
-            if (t == r) t = nullptr;
-        }
-        m_array_fvf = 0xFFFFFFFFu;
-    }
+    // The address the device's own pointers hold, taken while r is still alive.
+    const void* whole = dynamic_cast<const void*>(r);
     std::lock_guard<std::mutex> lock(m_resource_mutex);
     m_resources.erase(r);
     if (buffer) m_dead_buffers.push_back(buffer);
     if (texture) m_dead_textures.push_back(texture);
+    if (on_device_thread()) {
+        unbind(whole);
+    } else {
+        // Recorded before the memory is freed, so before any new resource can
+        // take the same address and reach the device thread.
+        m_released.push_back(whole);
+        m_release_pending.store(true, std::memory_order_release);
+    }
+}
+
+// A resource drawn last is no longer bound once it is gone, and arrays set up
+// from it are set up again even if a new buffer takes its address.
+void DEVICE_GL::unbind(const void* resource)
+{
+    if (static_cast<const void*>(m_stream) == resource) m_stream = nullptr;
+    if (static_cast<const void*>(m_indices) == resource) m_indices = nullptr;
+    for (auto& t : m_textures) {
+        if (static_cast<const void*>(t) == resource) {
+            t = nullptr;
+            m_dirty |= D_STAGES;
+        }
+    }
+    if (m_array_owner == resource) m_array_owner = nullptr;
+    m_array_fvf = 0xFFFFFFFFu;
+}
+
+void DEVICE_GL::drop_released_locked()
+{
+    for (const void* r : m_released) unbind(r);
+    m_released.clear();
+    m_release_pending.store(false, std::memory_order_relaxed);
+}
+
+void DEVICE_GL::apply_releases()
+{
+    if (!m_release_pending.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> lock(m_resource_mutex);
+    drop_released_locked();
+}
+
+std::unique_lock<std::mutex> DEVICE_GL::hold_resources_for_draw()
+{
+    std::unique_lock<std::mutex> lock(m_resource_mutex);
+    if (m_release_pending.load(std::memory_order_relaxed)) drop_released_locked();
+    return lock;
 }
 
 void DEVICE_GL::collect_garbage()

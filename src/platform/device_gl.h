@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -155,8 +156,10 @@ public:
 
     // Resource bookkeeping (any thread).
     void adopt(RESOURCE_LINK_GL* r);
-    // Unlinks a released resource; its GL names die now on the device's thread,
-    // else at the next frame.
+    // Unlinks a released resource; its GL names die at the next frame. On the
+    // device's thread its bindings go at once; from another thread they go
+    // before the device thread next binds or draws (a draw holds the resource
+    // lock, so a release waits for a draw in progress).
     void forget(RESOURCE_LINK_GL* r, GLuint buffer, GLuint texture);
     bool on_device_thread() const { return std::this_thread::get_id() == m_thread; }
 
@@ -198,6 +201,13 @@ private:
     void setup_arrays(const void* owner, const BYTE* base, DWORD fvf, UINT stride);
     void collect_garbage();
     void destroy_targets();
+    // Device thread: drops the bindings of resources released elsewhere.
+    // apply_releases takes the resource lock itself; drop_released_locked
+    // expects the caller to hold it.
+    void apply_releases();
+    void drop_released_locked();
+    std::unique_lock<std::mutex> hold_resources_for_draw();
+    void unbind(const void* resource);
 
     SDL_Window* m_window;
     void* m_context;
@@ -240,6 +250,10 @@ private:
     std::set<RESOURCE_LINK_GL*> m_resources;
     std::vector<GLuint> m_dead_buffers;
     std::vector<GLuint> m_dead_textures;
+    // Resources released on another thread whose bindings the device thread
+    // has not dropped yet (addresses of the whole objects; never dereferenced).
+    std::vector<const void*> m_released;
+    std::atomic<bool> m_release_pending{false};
 };
 
 const BYTE* bind_buffer_store(BUFFER_STORE& store, GLenum target, GLuint* name, unsigned* uploaded);

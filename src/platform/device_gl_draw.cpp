@@ -56,6 +56,7 @@ HRESULT DEVICE_GL::set_vertex_shader(DWORD fvf)
 HRESULT DEVICE_GL::set_stream_source(UINT stream, VERTEX_BUFFER* buffer, UINT stride)
 {
     if (stream != 0) return ERR_INVALIDCALL;
+    apply_releases();
     m_stream = static_cast<VERTEX_BUFFER_GL*>(buffer);
     m_stride = stride;
     return S_OK;
@@ -63,6 +64,7 @@ HRESULT DEVICE_GL::set_stream_source(UINT stream, VERTEX_BUFFER* buffer, UINT st
 
 HRESULT DEVICE_GL::set_indices(INDEX_BUFFER* buffer, UINT base_vertex)
 {
+    apply_releases();
     m_indices = static_cast<INDEX_BUFFER_GL*>(buffer);
     m_base_vertex = base_vertex;
     return S_OK;
@@ -128,6 +130,7 @@ bool DEVICE_GL::prepare_draw(const void* owner, const BYTE* base, DWORD fvf, UIN
 
 HRESULT DEVICE_GL::draw_primitive(PRIMITIVE_TYPE type, UINT start_vertex, UINT primitive_count)
 {
+    const auto hold = hold_resources_for_draw();
     if (!m_stream || !m_stride) return ERR_INVALIDCALL;
     const UINT n = primitive_vertex_count(type, primitive_count);
     if (static_cast<uint64_t>(start_vertex + n) * m_stride > m_stream->store.bytes.size()) return ERR_INVALIDCALL;
@@ -140,6 +143,7 @@ HRESULT DEVICE_GL::draw_primitive(PRIMITIVE_TYPE type, UINT start_vertex, UINT p
 HRESULT DEVICE_GL::draw_indexed_primitive(PRIMITIVE_TYPE type, UINT min_index, UINT vertex_count, UINT start_index,
                                           UINT primitive_count)
 {
+    const auto hold = hold_resources_for_draw();
     if (!m_stream || !m_stride || !m_indices) return ERR_INVALIDCALL;
     const UINT n = primitive_vertex_count(type, primitive_count);
     const UINT index_size = m_indices->format == FMT_INDEX32 ? 4 : 2;
@@ -158,6 +162,7 @@ HRESULT DEVICE_GL::draw_indexed_primitive(PRIMITIVE_TYPE type, UINT min_index, U
 HRESULT DEVICE_GL::draw_primitive_up(PRIMITIVE_TYPE type, UINT primitive_count, const void* vertices, UINT stride)
 {
     if (!vertices || !stride) return ERR_INVALIDCALL;
+    const auto hold = hold_resources_for_draw();
     m_stream = nullptr;
     m_indices = nullptr;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -173,6 +178,7 @@ HRESULT DEVICE_GL::draw_indexed_primitive_up(PRIMITIVE_TYPE type, UINT min_index
                                              const void* vertices, UINT stride)
 {
     if (!vertices || !indices || !stride) return ERR_INVALIDCALL;
+    const auto hold = hold_resources_for_draw();
     m_stream = nullptr;
     m_indices = nullptr;
     glBindBuffer(GL_ARRAY_BUFFER, 0);

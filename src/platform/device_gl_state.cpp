@@ -243,6 +243,7 @@ HRESULT DEVICE_GL::set_texture_stage_state(DWORD stage, TEXTURE_STAGE_STATE stat
 HRESULT DEVICE_GL::set_texture(DWORD stage, TEXTURE_2D* texture)
 {
     if (stage >= MAX_TEXTURE_STAGES) return ERR_INVALIDCALL;
+    apply_releases();
     m_textures[stage] = static_cast<TEXTURE_GL*>(texture);
     m_dirty |= D_STAGES;
     return S_OK;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -192,13 +193,20 @@ bool fs_make_folder(const char* path)
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string fs_temp_name(const char* path)
+{
+    static std::atomic<unsigned> counter{0};
+    return std::string(path ? path : "") + "." + std::to_string(::getpid()) + "-" +
+           std::to_string(counter.fetch_add(1, std::memory_order_relaxed)) + ".tmp";
+}
+
 bool fs_write_whole_file(const char* path, const void* data, size_t size)
 {
     if (!path) {
         return false;
     }
     std::string target = native_path(path);
-    std::string temp = target + ".new";
+    std::string temp = fs_temp_name(target.c_str());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         log_printf("cannot write %s: %s", target.c_str(), std::strerror(errno));

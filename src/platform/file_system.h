@@ -24,6 +24,11 @@ bool fs_remove(const char* path);
 bool fs_rename(const char* from, const char* to);  // replaces `to` atomically
 bool fs_make_folder(const char* path);  // makes missing parents too; true when it exists afterwards
 
+// A name beside `path` for a file written whole and then renamed over it: no
+// other writer, in this process or another, gets the same name, so two writers
+// of one file never write into each other's temporary file.
+std::string fs_temp_name(const char* path);
+
 // Writes `size` bytes to `path` through a new file beside it and a rename, so a
 // crash or a full disk mid-write leaves the old file whole.
 bool fs_write_whole_file(const char* path, const void* data, size_t size);

@@ -3,9 +3,12 @@
 #include <time.h>
 
 #include <atomic>
+#include <cmath>
 
 namespace platform {
 namespace {
+
+constexpr int64_t SYSTEM_FREQUENCY = 1000000000LL;
 
 bool system_counter(int64_t* ticks)
 {
@@ -19,7 +22,7 @@ bool system_counter(int64_t* ticks)
 
 bool system_frequency(int64_t* ticks_per_second)
 {
-    *ticks_per_second = 1000000000LL;
+    *ticks_per_second = SYSTEM_FREQUENCY;
     return true;
 }
 
@@ -33,6 +36,16 @@ DWORD system_milliseconds()
 const CLOCK_SOURCE SYSTEM = {&system_counter, &system_frequency, &system_milliseconds};
 std::atomic<const CLOCK_SOURCE*> g_source{&SYSTEM};
 
+std::atomic<int64_t> g_manual_ticks{1};
+
+const CLOCK_SOURCE MANUAL = {
+    [](int64_t* ticks) {
+        *ticks = g_manual_ticks.load();
+        return true;
+    },
+    &system_frequency,
+    [] { return static_cast<DWORD>(static_cast<uint64_t>(g_manual_ticks.load() / (SYSTEM_FREQUENCY / 1000))); }};
+
 }  // namespace
 
 bool query_counter(int64_t* ticks) { return g_source.load()->counter(ticks); }
@@ -40,5 +53,21 @@ bool query_frequency(int64_t* ticks_per_second) { return g_source.load()->freque
 DWORD milliseconds() { return g_source.load()->milliseconds(); }
 
 void set_clock_source_for_tests(const CLOCK_SOURCE* source) { g_source.store(source ? source : &SYSTEM); }
+
+void use_manual_clock_for_tests()
+{
+    g_manual_ticks.store(1);
+    g_source.store(&MANUAL);
+}
+
+void advance_manual_clock(double seconds)
+{
+    g_manual_ticks.fetch_add(std::llround(seconds * static_cast<double>(SYSTEM_FREQUENCY)));
+}
+
+double manual_clock_seconds()
+{
+    return static_cast<double>(g_manual_ticks.load() - 1) / static_cast<double>(SYSTEM_FREQUENCY);
+}
 
 }  // namespace platform

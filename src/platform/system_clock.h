@@ -21,4 +21,12 @@ struct CLOCK_SOURCE {
 // Null restores the system clock.
 void set_clock_source_for_tests(const CLOCK_SOURCE* source);
 
+// A clock for tests and benchmarks that stands still until it is advanced. It
+// ticks at the system counter's frequency, so a frame timer made before it keeps
+// its scale (reset the timer once it is installed). Installing it starts it again.
+void use_manual_clock_for_tests();
+void advance_manual_clock(double seconds);
+// Seconds the manual clock has been advanced since it was installed.
+double manual_clock_seconds();
+
 }  // namespace platform

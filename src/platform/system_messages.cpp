@@ -382,6 +382,9 @@ bool keyboard_hook_installed() { return g_hook != nullptr; }
 
 bool peek_message(MSG* out, HWND filter, UINT min, UINT max, UINT remove)
 {
+    // Between two messages no window procedure runs: a safe point to free the
+    // windows destroyed meanwhile.
+    release_destroyed_windows();
     pump_sdl_events();
     std::lock_guard<std::mutex> lock(g_queue_mutex);
     for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {

@@ -19,6 +19,7 @@ constexpr const char* RECORD_KEY = "kt.window";
 std::mutex g_registry_mutex;
 std::unordered_map<HWND, WINDOW_RECORD*> g_windows;
 std::vector<SDL_Window*> g_destroyed;
+std::unordered_map<SDL_Window*, int> g_held;  // windows a device has a context on
 int g_cursor_counter = 0;
 
 struct BORDERS {
@@ -179,16 +180,40 @@ void destroy_window(HWND hwnd)
     delete rec;
 }
 
+void hold_window(SDL_Window* w)
+{
+    std::lock_guard<std::mutex> lock(g_registry_mutex);
+    ++g_held[w];
+}
+
+void let_go_window(SDL_Window* w)
+{
+    std::lock_guard<std::mutex> lock(g_registry_mutex);
+    auto it = g_held.find(w);
+    if (it != g_held.end() && --it->second <= 0) {
+        g_held.erase(it);
+    }
+}
+
 void release_destroyed_windows()
 {
     std::vector<SDL_Window*> gone;
     {
         std::lock_guard<std::mutex> lock(g_registry_mutex);
-        gone.swap(g_destroyed);
+        auto held = [](SDL_Window* w) { return g_held.count(w) != 0; };
+        auto free_from = std::stable_partition(g_destroyed.begin(), g_destroyed.end(), held);
+        gone.assign(free_from, g_destroyed.end());
+        g_destroyed.erase(free_from, g_destroyed.end());
     }
     for (SDL_Window* w : gone) {
         SDL_DestroyWindow(w);
     }
+}
+
+int destroyed_windows_kept()
+{
+    std::lock_guard<std::mutex> lock(g_registry_mutex);
+    return static_cast<int>(g_destroyed.size());
 }
 
 bool is_window(HWND hwnd) { return find_window(hwnd) != nullptr; }

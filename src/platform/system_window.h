@@ -22,11 +22,14 @@ bool sdl_init_video();
 HWND create_window(const char* title, int x, int y, int w, int h, DWORD style, HWND parent,
                    WNDPROC proc, void* create_param);
 // Sends WM_DESTROY, then drops the window and its queued messages. The SDL
-// window is only hidden until release_destroyed_windows, so a handle that still
-// lies about (a device's swap chain, a late message) never points at freed
-// memory or at a newer window.
+// window is only hidden until release_destroyed_windows, which frees the
+// destroyed windows that no graphics device holds a context on; the message
+// pump (peek_message) calls it before it looks at the queue, so a program
+// without a renderer (the launcher) frees them too.
 void destroy_window(HWND hwnd);
 void release_destroyed_windows();
+// Destroyed windows not freed yet (a device still holds them, or no pump ran).
+int destroyed_windows_kept();
 bool is_window(HWND hwnd);
 
 intptr_t get_window_user_data(HWND hwnd);

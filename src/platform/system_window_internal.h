@@ -23,6 +23,10 @@ inline HWND to_hwnd(SDL_Window* w) { return reinterpret_cast<HWND>(w); }
 
 // The record of a live window, null for a handle that is not (or no longer) one.
 WINDOW_RECORD* find_window(HWND hwnd);
+// A graphics device holds the window while it has a context on it (any thread):
+// a destroyed window is freed only once nothing holds it.
+void hold_window(SDL_Window* w);
+void let_go_window(SDL_Window* w);
 // Drops the queued messages of a window that is being destroyed.
 void drop_queued_messages(HWND hwnd);
 // Turns the SDL events gathered so far into queued messages.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -46,7 +47,7 @@ protected:
     {
         std::set<int> on;
         for (const auto& l : lights_) {
-            if (renderer.light_on(l->get_index())) on.insert(l->get_priority());
+            if (l && renderer.light_on(l->get_index())) on.insert(l->get_priority());
         }
         return on;
     }
@@ -140,6 +141,90 @@ TEST_F(LEVEL_LIGHTS_TEST, ALightInsertedTwiceInOneFrameIsFoundOnce)
     EXPECT_EQ(lit(), (std::set<int>{1, 2}));
 }
 
+TEST_F(LEVEL_LIGHTS_TEST, ALightDestroyedInAnyOrderLeavesNothingOfItInTheGrid)
+{
+    // Three lights in one cell (the chain runs 3, 2, 1); one of them is
+    // destroyed at some point of the frame, as an enemy killed during the update
+    // deletes the light of its action. The others are found as before.
+    const D3DXVECTOR3 at(10, 0, 10);
+    const D3DXVECTOR3 elsewhere(-150, 0, -150);
+    auto destroy = [&](int priority) { lights_[priority - 1].reset(); };
+    auto insert_again = [&](int priority) {
+        if (lights_[priority - 1]) grid->insert_light(lights_[priority - 1].get(), &at);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> steps;
+        std::set<int> found;
+    } cases[] = {
+        {"the head of the chain", [&] { destroy(3); }, {1, 2}},
+        {"the middle of the chain", [&] { destroy(2); }, {1, 3}},
+        {"the tail of the chain", [&] { destroy(1); }, {2, 3}},
+        {"a light of the last selection",
+         [&] {
+             grid->select_lights(&at);
+             destroy(2);
+             grid->disable_lights();
+             EXPECT_EQ(grid->get_active()->get_count(), 0);
+         },
+         {1, 3}},
+        {"a light in another cell this frame than the last",
+         [&] {
+             grid->next_frame();
+             grid->insert_light(lights_[1].get(), &elsewhere);
+             destroy(2);
+             grid->next_frame();
+             for (int p : {1, 2, 3}) insert_again(p);
+         },
+         {1, 3}},
+        {"a light of a grid loaded since",
+         [&] {
+             grid->init_grid(100, 100, 100, 4, 1, 4);
+             destroy(2);
+             grid->next_frame();
+             for (int p : {1, 2, 3}) insert_again(p);
+         },
+         {1, 3}},
+    };
+    for (const auto& c : cases) {
+        grid->init_grid(100, 100, 100, 4, 1, 4);
+        grid->next_frame();
+        lights_.clear();
+        for (int p : {1, 2, 3}) add_light(10, 0, 10, p);
+        c.steps();
+        grid->select_lights(&at);
+        EXPECT_EQ(lit(), c.found) << c.what;
+        EXPECT_EQ(grid->get_active()->get_count(), static_cast<int>(c.found.size())) << c.what;
+        grid->disable_lights();
+    }
+}
+
+TEST_F(LEVEL_LIGHTS_TEST, ALightOutlivingItsGridOrMovingToAnotherEndsSafely)
+{
+    auto first = std::make_unique<LEVELLIGHTS>();
+    auto second = std::make_unique<LEVELLIGHTS>();
+    for (LEVELLIGHTS* g : {first.get(), second.get()}) {
+        g->init_grid(100, 100, 100, 4, 1, 4);
+        g->next_frame();
+    }
+    const D3DXVECTOR3 at(10, 0, 10);
+    auto moved = std::make_unique<LIGHTS::POINT>();
+    auto kept = std::make_unique<LIGHTS::POINT>();
+    first->insert_light(moved.get(), &at);
+    first->insert_light(kept.get(), &at);
+    second->insert_light(moved.get(), &at);  // leaves the first grid
+    first->select_lights(&at);
+    EXPECT_EQ(first->get_active()->get_count(), 1);
+    first->disable_lights();
+    first.reset();  // the grid ends before its light
+    kept.reset();
+    second->select_lights(&at);
+    EXPECT_EQ(second->get_active()->get_count(), 1);
+    second->disable_lights();
+    second.reset();
+    moved.reset();
+}
+
 TEST_F(LEVEL_LIGHTS_TEST, BoundedSelectionsCountOnlyLightsThatReachTheBox)
 {
     add_light(10, 0, 10, 1, 5.0f);
@@ -185,20 +270,31 @@ TEST_F(LEVEL_LIGHTS_TEST, GridBlockIsReadWithItsAmbientColour)
 
 TEST_F(LEVEL_LIGHTS_TEST, AbsurdOrBrokenGridBlocksAreRefusedForTheStartUpGrid)
 {
-    const char* blocks[] = {
-        "CellSize= 50 50 50\nCellCount= -2 3 4\nOrigin= 0 0 0\nAmbient= 1 1 1\n",
-        "CellSize= 50 50 50\nCellCount= 100000 100000 100000\nOrigin= 0 0 0\nAmbient= 1 1 1\n",
-        "CellSize= 50 50 50\nCellCount= 2000000000 1 1\nOrigin= 0 0 0\nAmbient= 1 1 1\n",
-        "CellSize= 0 50 50\nCellCount= 2 2 2\nOrigin= 0 0 0\nAmbient= 1 1 1\n",
-        "CellSize= 50 50 50\nCellCount= two 2 2\nOrigin= 0 0 0\nAmbient= 1 1 1\n",
-        "CellSize= 50 50 50\nCellCount= 2.5 2 2\n",
-        "CellSize= 50 50\n",
+    const struct {
+        const char* text;
+        const char* reason;  // null: not checked
+    } blocks[] = {
+        {"CellSize= 50 50 50\nCellCount= -2 3 4\nOrigin= 0 0 0\nAmbient= 1 1 1\n", "below 1"},
+        {"CellSize= 50 50 50\nCellCount= 100000 100000 100000\nOrigin= 0 0 0\nAmbient= 1 1 1\n", "too many cells"},
+        {"CellSize= 50 50 50\nCellCount= 2000000000 1 1\nOrigin= 0 0 0\nAmbient= 1 1 1\n", nullptr},
+        // Products beyond 64 bits; the second wraps to 0 when multiplied at once.
+        {"CellSize= 50 50 50\nCellCount= 1000000000 1000000000 1000000000\nOrigin= 0 0 0\nAmbient= 1 1 1\n",
+         "too many cells"},
+        {"CellSize= 50 50 50\nCellCount= 536870912 536870912 64\nOrigin= 0 0 0\nAmbient= 1 1 1\n", "too many cells"},
+        {"CellSize= 0 50 50\nCellCount= 2 2 2\nOrigin= 0 0 0\nAmbient= 1 1 1\n", "cell size"},
+        {"CellSize= 50 50 50\nCellCount= two 2 2\nOrigin= 0 0 0\nAmbient= 1 1 1\n", nullptr},
+        {"CellSize= 50 50 50\nCellCount= 2.5 2 2\n", nullptr},
+        {"CellSize= 50 50\n", nullptr},
     };
-    for (const char* text : blocks) {
+    for (const auto& block : blocks) {
+        const char* text = block.text;
         SetUp();
         EXPECT_FALSE(load(text)) << text;
         const std::string line = log();
         EXPECT_NE(line.find("Level.DSC"), std::string::npos) << text << line;
+        if (block.reason) {
+            EXPECT_NE(line.find(block.reason), std::string::npos) << text << line;
+        }
         EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line for " << text << ":\n" << line;
         EXPECT_EQ(grid->get_grid()->get_count(0), 1) << text;
         grid->next_frame();

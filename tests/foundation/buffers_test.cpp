@@ -154,6 +154,8 @@ TEST(Array3d, CellsLieSliceAfterSlice)
     }
     EXPECT_FALSE(grid.create(100000, 100000, 0));
     EXPECT_EQ(grid.get_total(), 0);
+    EXPECT_FALSE(grid.create(2000000000, 2000000000, 2000000000));  // x * y * z passes 64 bits
+    EXPECT_EQ(grid.get_total(), 0);
 }
 
 TEST(Array3d, CellsAreBuiltAndDestroyedWithTheGrid)

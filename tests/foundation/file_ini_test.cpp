@@ -110,7 +110,7 @@ TEST(FileIni, AMissingFileGivesDefaultsAndTheFirstWriteMakesIt)
     EXPECT_EQ(f.bytes(), "[StartUp]\nFirstStart=No\n[Settings]\nMusicVolume=100.000000\n[Grafics]\nXRes=-640\n");
     EXPECT_FALSE(ini.get_bool("startup", "FIRSTSTART", TRUE));
     EXPECT_EQ(ini.get_int("Grafics", "XRes", 0), -640);
-    EXPECT_FALSE(platform::fs_exists((f.folder + "/Game.ini.new").c_str()));
+    EXPECT_EQ(kt_test::folder_entries(f.folder), std::set<std::string>{"Game.ini"});
 }
 
 TEST(FileIni, WritesChangeOnlyTheirValueAndKeepEveryOtherByte)

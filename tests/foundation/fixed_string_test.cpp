@@ -66,3 +66,19 @@ TEST(FixedString, TextsThatDoNotFitAreCut)
     EXPECT_STREQ(g.s.c_str(), "very lo");
     EXPECT_STREQ(g.guard, "#######");
 }
+
+TEST(FixedString, SettingAStringFromItselfKeepsTheText)
+{
+    STRING<16> s("Data\\Meshes");
+    STRING_BASE* base = &s;
+    const STRING<16>& same = s;
+    s = same;
+    EXPECT_STREQ(s.c_str(), "Data\\Meshes");
+    base->set(base->c_str());
+    EXPECT_STREQ(s.c_str(), "Data\\Meshes");
+    s.set(s.c_str() + 5);  // its own tail
+    EXPECT_STREQ(s.c_str(), "Meshes");
+    s.set(nullptr);
+    EXPECT_STREQ(s.c_str(), "");
+}
+

@@ -137,6 +137,53 @@ TEST_F(MESH_CACHE_TEST, AMissingOrBrokenFileIsLoggedOnceAndLeavesAnEmptyMeshThat
     EXPECT_NE(log.find("GONE.TWM"), std::string::npos) << log;
 }
 
+TEST_F(MESH_CACHE_TEST, AMeshWithVerticesButNoIndicesNeverDrawsPastItsVertices)
+{
+    // Files of one or two vertices and no indices, static and tweened; each is
+    // drawn, as a flat shadow too, and every index sent names one of its vertices.
+    for (const int n : {1, 2}) {
+        MESH_FILE_DATA flat;
+        ASSERT_TRUE(flat.vertices.resize(n));
+        for (int i = 0; i < n; ++i) *flat.vertices.at(i) = MESH_VERTEX{{float(i), 1, 0}, {0, 1, 0}, 0, 0};
+        const std::string msh = "Lone" + std::to_string(n) + ".msh";
+        ASSERT_TRUE(flat.save(("Meshes\\" + msh).c_str()));
+
+        TWEEN_FILE_DATA tween;
+        ASSERT_TRUE(tween.levels.resize(1));
+        TWEEN_FILE_DATA::LEVEL* level = tween.levels.at(0);
+        level->vertex_count = n;
+        ASSERT_TRUE(level->uvs.resize(n) && level->keyframes.resize(1));
+        ASSERT_TRUE(level->keyframes.at(0)->positions.resize(3 * n) && level->keyframes.at(0)->normals.resize(3 * n));
+        const std::string twm = "Lone" + std::to_string(n) + ".twm";
+        ASSERT_TRUE(tween.save(("Meshes\\" + twm).c_str()));
+
+        MESH* mesh = static_cast<MESH*>(cache->get_mesh(msh.c_str(), &folder.paths));
+        MESH_TWEEN* tweened = static_cast<MESH_TWEEN*>(cache->get_mesh(twm.c_str(), &folder.paths));
+        ASSERT_EQ(mesh->get_vertex_count(), n);
+        ASSERT_EQ(tweened->get_levels()->get_count(), 1);
+        const MESHES::MESH_TWEENLEVEL* drawn = tweened->get_levels()->at(0);
+        struct DRAWN {
+            const char* what;
+            const WORD* indices;
+            int triangles;
+        } meshes[] = {{"static", mesh->get_indices(), mesh->get_triangle_count()},
+                      {"tweened", drawn->get_indices(), drawn->get_triangle_count()}};
+        for (const DRAWN& d : meshes) {
+            for (int i = 0; i < 3 * d.triangles; ++i) EXPECT_LT(d.indices[i], n) << d.what << " " << n;
+        }
+        renderer.graphics.clear_calls();
+        D3DXMATRIX world;
+        D3DXMatrixIdentity(&world);
+        for (MESH_BASE* m : {static_cast<MESH_BASE*>(mesh), static_cast<MESH_BASE*>(tweened)}) {
+            m->render(nullptr);
+            m->render_plain(&world, 0x80000000);
+        }
+        const std::vector<FAKE_CALL> draws = renderer.graphics.calls_of(FAKE_OP::DRAW_INDEXED_PRIMITIVE);
+        EXPECT_EQ(draws.size(), 4u);
+        for (const FAKE_CALL& c : draws) EXPECT_EQ(c.args[2], static_cast<DWORD>(n)) << c.text();
+    }
+}
+
 TEST_F(MESH_CACHE_TEST, SaveWritesTheFileBackByteForByte)
 {
     MESH_DATA_FOLDER::write_tween("Wing.TWM", flap(), "crate.bmp");

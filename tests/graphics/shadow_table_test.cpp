@@ -183,3 +183,44 @@ TEST(ShadowTable, AMismatchingOrDamagedCacheIsRebuilt)
         kt_test::expect_one_log_line(folder, "BOX.Shw", c.fault, c.label);
     }
 }
+
+// Two triangles of one plane, each with vertices of its own: at first they join
+// along one edge; then the second moves within the plane, keeping its corners
+// and normal, and no longer touches the first (or the other way round). A cache
+// of the old sharing is refused and rebuilt.
+TEST(ShadowTable, ACacheOfAnotherEdgeSharingIsRebuilt)
+{
+    MESH_TEST_FOLDER folder("shadow_cache_sharing");
+    PATH_INTERFACE paths;
+    paths.set_roots((folder.dir + "\\").c_str(), nullptr);
+    const D3DXVECTOR3 joined[] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    const D3DXVECTOR3 apart[] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {3, 0, 0}, {2, 1, 0}, {3, 1, 0}};
+    const WORD indices[] = {0, 1, 2, 3, 4, 5};
+    struct CASE {
+        const char* label;
+        const D3DXVECTOR3* cached;
+        const D3DXVECTOR3* now;
+        int edges_now;
+        const char* fault;
+    } cases[] = {
+        {"moved apart", joined, apart, 6, "edge 0 of triangle 1 is not shared"},
+        {"moved together", apart, joined, 5, "edge 0 of triangle 1 is not shared"},
+    };
+    for (const CASE& c : cases) {
+        SHADOW_TABLE old_table;
+        ASSERT_TRUE(old_table.build(SHADOW_SOURCE{c.cached, 12, 6, indices, 6}));
+        ASSERT_TRUE(old_table.write(folder.path("QUAD.Shw").c_str()));
+        folder.clear_log();
+        const SHADOW_SOURCE now{c.now, 12, 6, indices, 6};
+        SHADOW_TABLE table;
+        BOOL cached = TRUE;
+        ASSERT_TRUE(table.load_or_build("QUAD.MSH", &paths, now, &cached)) << c.label;
+        EXPECT_FALSE(cached) << c.label;
+        EXPECT_EQ(table.get_edge_count(), c.edges_now) << c.label;
+        kt_test::expect_one_log_line(folder, "QUAD.Shw", c.fault, c.label);
+        SHADOW_TABLE again;
+        ASSERT_TRUE(again.load_or_build("QUAD.MSH", &paths, now, &cached)) << c.label;
+        EXPECT_TRUE(cached) << c.label;  // the rewritten cache is the mesh's own
+        expect_same_table(table, again);
+    }
+}

@@ -2,6 +2,7 @@
 // render targets, on the recording fake device.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "foundation/file_desc.h"
@@ -156,8 +157,22 @@ TEST_F(TEXTURE_TEST, a_broken_cache_is_rebuilt_from_the_image_with_one_log_line)
         EXPECT_NE(lines[0].find("rock.DXT1"), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
         EXPECT_EQ(read_file("Tex/rock.DXT1"), good);
-        EXPECT_FALSE(fs_exists("Tex/rock.DXT1.tmp"));
+        EXPECT_EQ(kt_test::folder_entries("Tex"), (std::set<std::string>{"rock.DXT1", "rock.bmp"}));
     }
+}
+
+TEST_F(TEXTURE_TEST, a_cache_writer_keeps_out_of_the_temporary_file_of_another_writer)
+{
+    // What another game process writing the same cache has so far, under the
+    // name a writer used to take for every cache.
+    write_bmp("Tex\\rock.bmp", quadrant_image(256, 128));
+    kt_test::write_file("Tex/rock.DXT1.tmp", "half a cache of another writer");
+    TEXTURE t;
+    t.load("Tex\\rock.bmp", 0, 0, FMT_DXT1, TRUE);
+    ASSERT_NE(t.get_texture(), nullptr);
+    EXPECT_EQ(read_file("Tex/rock.DXT1").size(), ROCK_CACHE_BYTES);
+    EXPECT_EQ(read_file("Tex/rock.DXT1.tmp"), "half a cache of another writer");
+    EXPECT_EQ(kt_test::folder_entries("Tex"), (std::set<std::string>{"rock.DXT1", "rock.DXT1.tmp", "rock.bmp"}));
 }
 
 TEST_F(TEXTURE_TEST, a_broken_cache_without_its_image_falls_back_to_default_bmp)
@@ -221,6 +236,32 @@ TEST_F(TEXTURE_TEST, with_default_bmp_missing_too_the_texture_stays_empty_after_
     EXPECT_EQ(system.count_of(FAKE_OP::CREATE_TEXTURE), 0u);
     t.set_to_stage(0);  // draws untextured
     EXPECT_EQ(system.calls_of(FAKE_OP::SET_TEXTURE).back().args[1], 0u);
+}
+
+TEST_F(TEXTURE_TEST, a_missing_image_in_a_folder_too_long_for_its_stand_in_stays_empty)
+{
+    // "Tex\\" and a folder of `long_name` characters and "\\": Default.bmp of it
+    // takes 255 characters, the longest path a texture may have, or one more.
+    write_bmp("Tex\\Default.bmp", quadrant_image(8, 8, GREEN, GREEN, GREEN, GREEN));
+    for (const size_t long_name : {239u, 240u}) {
+        SCOPED_TRACE(long_name);
+        const std::string folder_name = "Tex\\" + std::string(long_name, 'f') + "\\";
+        ASSERT_TRUE(fs_make_folder(folder_name.c_str()));
+        write_bmp((folder_name + "Default.bmp").c_str(), quadrant_image(8, 8, BLUE, BLUE, BLUE, BLUE));
+        LOGFILE::redirect_for_tests((folder + "/test.log").c_str());
+        TEXTURE t;
+        t.load((folder_name + "gone.bmp").c_str(), 0, 0, FMT_DXT1, TRUE);
+        if (folder_name.size() + std::strlen("Default.bmp") <= 255) {
+            ASSERT_NE(t.get_texture(), nullptr);
+            EXPECT_EQ(texel(&t, 0, 4, 4), BLUE);
+        } else {
+            EXPECT_EQ(t.get_texture(), nullptr);
+            const std::vector<std::string> lines = log_lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("gone.bmp"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("too long"), std::string::npos) << lines[0];
+        }
+    }
 }
 
 TEST_F(TEXTURE_TEST, a_corrupt_image_leaves_the_texture_empty_and_writes_no_cache)

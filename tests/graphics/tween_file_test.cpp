@@ -287,3 +287,55 @@ TEST_F(BrokenTweenFile, BadCountsIndicesAndScalesAreRefused)
     bytes[index_count_at + 5] = 0;
     expect_refused(bytes, ("index 0 is " + std::to_string(n)).c_str(), "index out of range");
 }
+
+// A 4 KB file of 200 levels without vertices, each naming 65535 keyframes (the
+// same bytes seed the mesh-reader fuzz target).
+std::string empty_levels_file(DWORD levels, DWORD keyframes)
+{
+    std::string bytes = std::string("NoTexture") + '\0' + std::string(68, '\0');
+    bytes.resize(bytes.size() + 4);
+    kt_test::put_u32(&bytes, bytes.size() - 4, levels);
+    for (DWORD i = 0; i < levels; ++i) {
+        const size_t at = bytes.size();
+        bytes.resize(at + 20);
+        const float distance = 10.0f, scale = 655.34f;
+        std::memcpy(&bytes[at], &distance, 4);
+        std::memcpy(&bytes[at + 4], &scale, 4);
+        kt_test::put_u32(&bytes, at + 8, 0);   // vertices
+        kt_test::put_u32(&bytes, at + 12, 0);  // indices
+        kt_test::put_u32(&bytes, at + 16, keyframes);
+    }
+    bytes.resize(bytes.size() + 4);  // no clip lists
+    return bytes;
+}
+
+TEST_F(BrokenTweenFile, LevelsWithoutVerticesMakeNoKeyframesWhateverTheCountSays)
+{
+    const std::string bytes = empty_levels_file(200, 65535);
+    ASSERT_LT(bytes.size(), 4100u);
+    const std::string path = folder.path("Empty.TWM");
+    kt_test::write_file(path, bytes);
+    TWEEN_FILE_DATA tween;
+    ASSERT_TRUE(tween.load(path.c_str()));
+    ASSERT_EQ(tween.levels.get_count(), 200);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(tween.levels.get_data()[i].get_keyframe_count(), 0) << i;
+    EXPECT_FALSE(tween.find_fault());
+}
+
+TEST_F(BrokenTweenFile, AFileThatWouldMakeMoreThanTheMemoryLimitIsRefused)
+{
+    const std::string path = folder.path("W.TWM");
+    const long long keyframes = 2 * (static_cast<long long>(sizeof(TWEEN_FILE_DATA::KEYFRAME)) + 9 * n);
+    const long long needed = static_cast<long long>(sizeof(TWEEN_FILE_DATA::LEVEL)) + keyframes +
+                             static_cast<long long>(sizeof(MESHES::MESH_ANIMATION));
+    TWEEN_FILE_DATA tween;
+    EXPECT_TRUE(tween.load(path.c_str(), needed));
+    folder.clear_log();
+    EXPECT_FALSE(tween.load(path.c_str(), needed - 1));
+    EXPECT_EQ(tween.levels.get_count(), 0);
+    kt_test::expect_one_log_line(folder, "TWM " + path, "clip lists: 1 would take", "one byte short");
+    folder.clear_log();
+    EXPECT_FALSE(tween.load(path.c_str(), needed - keyframes));
+    kt_test::expect_one_log_line(folder, "TWM " + path, "keyframes: 2 would take", "no room for keyframes");
+}
+

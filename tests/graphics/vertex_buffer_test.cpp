@@ -295,10 +295,16 @@ TEST_F(BUFFERS, a_count_of_zero_gives_the_default_triangle)
     const BYTE zeros[48] = {};
     EXPECT_EQ(std::memcmp(vb.get_data(), zeros, 48), 0);
 
+    // The substitute triangle names vertex 0 alone: invisible over the default
+    // vertices and never past the vertices of a mesh that has only one.
     INDEXBUFFER_STATIC ib;
     ib.load(0, nullptr);
     ASSERT_EQ(ib.get_count(), 3);
-    EXPECT_EQ((std::vector<WORD>(ib.get_data(), ib.get_data() + 3)), (std::vector<WORD>{0, 1, 2}));
+    EXPECT_EQ((std::vector<WORD>(ib.get_data(), ib.get_data() + 3)), (std::vector<WORD>{0, 0, 0}));
+    const WORD unused[3] = {4, 5, 6};
+    ib.create(0, unused);
+    ASSERT_EQ(ib.get_count(), 3);
+    EXPECT_EQ((std::vector<WORD>(ib.get_data(), ib.get_data() + 3)), (std::vector<WORD>{0, 0, 0}));
 }
 
 TEST_F(BUFFERS, loads_read_the_file_and_a_short_file_leaves_zeros)

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -202,6 +203,61 @@ TEST_F(AUDIO_TEST, volume_50_halves_the_amplitude)
         EXPECT_NEAR(loudness() / full, c.ratio, 0.01f) << c.global << " " << c.channel;
         device.stop_channel(channel);
     }
+}
+
+// The options menu and a paused game change volumes while no 3D update runs:
+// a listener set or a 3D move waiting for apply_3d holds back nothing else.
+TEST_F(AUDIO_TEST, volume_and_pause_changes_are_heard_at_once_while_3d_moves_wait)
+{
+    ASSERT_TRUE(open());
+    listener_at_origin();
+    AUDIO_HANDLE flat = tone(false);
+    AUDIO_HANDLE spatial = tone(true);
+    device.set_sample_distances(spatial, 1.0f, 10.0f);
+    const struct {
+        const char* what;
+        std::function<void(AUDIO_HANDLE)> change;
+    } changes[] = {
+        {"channel volume", [&](AUDIO_HANDLE c) { device.set_channel_volume(c, 0); }},
+        {"sample volume", [&](AUDIO_HANDLE) { device.set_sample_volume(0); }},
+        {"pause", [&](AUDIO_HANDLE c) { device.pause_channel(c, true); }},
+    };
+    D3DXVECTOR3 near(0, 0, 2), far(0, 0, 50), v(0, 0, 0), front(0, 0, 1), up(0, 1, 0);
+    for (const auto& c : changes) {
+        device.set_sample_volume(100);
+        AUDIO_HANDLE channel = device.play_sample(flat, true);
+        ASSERT_GT(loudness(), 0.1f) << c.what;
+        device.set_listener(&near, &v, &front, &up);  // waits for apply_3d
+        c.change(channel);
+        EXPECT_LT(loudness(), 1e-4f) << c.what;
+        device.apply_3d();
+        device.stop_channel(channel);
+    }
+    device.set_sample_volume(100);
+    listener_at_origin();
+
+    // A 3D move does wait: heard where it was until apply_3d.
+    AUDIO_HANDLE moving = device.play_sample_3d(spatial, &near, nullptr, nullptr, true, false);
+    device.apply_3d();
+    const float before = loudness();
+    ASSERT_GT(before, 0.01f);
+    device.set_channel_3d(moving, &far, nullptr, nullptr);
+    EXPECT_NEAR(loudness() / before, 1.0f, 0.02f);
+    device.apply_3d();
+    EXPECT_LT(loudness(), 1e-4f);
+    device.stop_channel(moving);
+
+    // The music volume too.
+    AUDIO_HANDLE music = device.load_stream(file("song.ogg.wav", kt_test::make_wav(2, 44100, 8820)).c_str());
+    ASSERT_NE(music, 0u);
+    device.play_music(music);
+    listen(44100);
+    ASSERT_GT(loudness(), 0.1f);
+    device.set_listener(&near, &v, &front, &up);
+    device.set_music_volume(0);
+    EXPECT_LT(loudness(), 1e-4f);
+    device.free_music(music);
+    device.set_music_volume(100);
 }
 
 TEST_F(AUDIO_TEST, a_full_sample_takes_over_the_oldest_2d_playback)

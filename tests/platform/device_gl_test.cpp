@@ -521,6 +521,56 @@ TEST_F(DEVICE_GL_TEST, resources_made_on_another_thread_draw_on_the_main_thread)
     device->present();  // the GL name goes with the next frame
 }
 
+TEST_F(DEVICE_GL_TEST, a_texture_released_on_another_thread_is_no_longer_drawn)
+{
+    const uint8_t red[4] = {0, 0, 255, 255};
+    TEXTURE_2D* t = make_texture(1, 1, FMT_A8R8G8B8, red);
+    device->set_texture(0, t);
+    draw_textured_full();
+    ASSERT_TRUE(near(pixel(32, 32), {255, 0, 0, 255}));
+    // Still set on stage 0 when the loader lets it go.
+    std::thread releaser([&] { t->release(); });
+    releaser.join();
+    device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    draw_full(0xFF00FF00);
+    EXPECT_TRUE(near(pixel(32, 32), {0, 255, 0, 255}));  // the vertex colour, no texture
+    device->present();
+}
+
+TEST_F(DEVICE_GL_TEST, a_static_buffer_released_and_made_again_on_another_thread_draws_its_new_vertices)
+{
+    auto make_static = [&](D3DCOLOR c) {
+        const XYZ_DIFFUSE v[6] = {{-1, 1, 0.5f, c}, {1, 1, 0.5f, c}, {-1, -1, 0.5f, c},
+                                  {1, 1, 0.5f, c},  {1, -1, 0.5f, c}, {-1, -1, 0.5f, c}};
+        VERTEX_BUFFER* vb = nullptr;
+        EXPECT_EQ(device->create_vertex_buffer(sizeof v, USAGE_WRITEONLY, FVF_XYZ_DIFFUSE, POOL_MANAGED, &vb), S_OK);
+        BYTE* p = nullptr;
+        vb->lock(0, 0, &p, 0);
+        std::memcpy(p, v, sizeof v);
+        vb->unlock();
+        return vb;
+    };
+    VERTEX_BUFFER* old_buffer = make_static(0xFFFF0000);
+    device->set_stream_source(0, old_buffer, sizeof(XYZ_DIFFUSE));
+    device->set_vertex_shader(FVF_XYZ_DIFFUSE);
+    ASSERT_EQ(device->draw_primitive(PT_TRIANGLELIST, 0, 2), S_OK);
+    ASSERT_TRUE(near(pixel(32, 32), {255, 0, 0, 255}));
+    // Released and made again on one thread, the new buffer usually takes the
+    // old one's address (not under the address sanitizer, which holds freed
+    // memory back; there the first test of this pair shows the fault).
+    VERTEX_BUFFER* new_buffer = nullptr;
+    std::thread loader([&] {
+        old_buffer->release();
+        new_buffer = make_static(0xFF0000FF);
+    });
+    loader.join();
+    device->set_stream_source(0, new_buffer, sizeof(XYZ_DIFFUSE));
+    ASSERT_EQ(device->draw_primitive(PT_TRIANGLELIST, 0, 2), S_OK);
+    EXPECT_TRUE(near(pixel(32, 32), {0, 0, 255, 255}));
+    new_buffer->release();
+    device->present();
+}
+
 TEST_F(DEVICE_GL_TEST, the_back_buffer_keeps_its_size_when_the_window_changes)
 {
     resize_test_window(window, 100, 40);

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "support/test_support.h"
@@ -39,8 +45,41 @@ TEST(FileSystem, WholeFileWriteReplacesAtomically)
     kt_test::write_file(path, "before");
     ASSERT_TRUE(platform::fs_write_whole_file(path.c_str(), "after", 5));
     EXPECT_EQ(kt_test::read_file(path), "after");
-    EXPECT_FALSE(platform::fs_exists((path + ".new").c_str()));
+    EXPECT_EQ(kt_test::folder_entries(dir), std::set<std::string>{"settings.ini"});
     EXPECT_FALSE(platform::fs_write_whole_file("/no/such/folder/x.ini", "a", 1));
+}
+
+TEST(FileSystem, EveryWriterOfOneFileGetsATemporaryNameOfItsOwn)
+{
+    // Two threads and a second process ask for temporary names of one file.
+    const char* path = "Data\\Tex\\rock.DXT1";
+    std::set<std::string> names;
+    std::string other_thread;
+    std::thread t([&] { other_thread = platform::fs_temp_name(path); });
+    names.insert(platform::fs_temp_name(path));
+    names.insert(platform::fs_temp_name(path));
+    t.join();
+    names.insert(other_thread);
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string name = platform::fs_temp_name(path);
+        (void)!::write(pipe_ends[1], name.data(), name.size());
+        ::_exit(0);
+    }
+    ::close(pipe_ends[1]);
+    char buf[512] = {};
+    const ssize_t got = ::read(pipe_ends[0], buf, sizeof buf - 1);
+    ::close(pipe_ends[0]);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_GT(got, 0);
+    names.insert(std::string(buf, static_cast<size_t>(got)));
+    EXPECT_EQ(names.size(), 4u);
+    for (const std::string& name : names) {
+        EXPECT_EQ(name.rfind(std::string(path) + ".", 0), 0u) << name;  // beside the file
+        EXPECT_EQ(name.find('\\', std::strlen(path)), std::string::npos) << name;
+    }
 }
 
 TEST(FileSystem, MakeFolderMakesParents)
@@ -86,7 +125,7 @@ TEST(FileSystem, AFolderIsNoFileWhereAFileIsExpected)
     EXPECT_FALSE(platform::fs_read_whole_file(path.c_str(), &bytes));
     EXPECT_FALSE(platform::fs_write_whole_file(path.c_str(), "x", 1));
     EXPECT_TRUE(platform::fs_is_folder(path.c_str()));
-    EXPECT_FALSE(platform::fs_exists((dir + "/Data/Level.txt.new").c_str()));
+    EXPECT_EQ(kt_test::folder_entries(dir + "/Data"), std::set<std::string>{"Level.txt"});
 }
 
 TEST(FileSystem, ANameThatExistsTwiceInDifferentCasesAlwaysMeansTheSameFile)

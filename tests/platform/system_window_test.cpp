@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/device.h"
 #include "platform/log_hook.h"
 #include "platform/system_window.h"
 #include "support/test_support.h"
@@ -346,6 +347,48 @@ TEST_F(SystemWindow, CloseRequestIsWmCloseAndTheDefaultDestroysTheWindow)
     EXPECT_TRUE(logged("0x0402"));
     RECT r;
     EXPECT_FALSE(platform::get_client_rect(hwnd, &r));
+}
+
+// A program without a renderer (the launcher) frees its closed windows too; a
+// window that a device still draws into waits for the device.
+TEST_F(SystemWindow, TheMessagePumpFreesDestroyedWindowsThatNoDeviceHolds)
+{
+    MSG m;
+    auto pump = [&] {
+        while (platform::peek_message(&m, nullptr, 0, 0, PM_REMOVE)) platform::dispatch_message(&m);
+    };
+    pump();
+    ASSERT_EQ(platform::destroyed_windows_kept(), 0);
+    HWND dialog = platform::create_window("dialog", 10, 10, 64, 64, WS_OVERLAPPEDWINDOW, nullptr, &recording_proc,
+                                          nullptr);
+    ASSERT_NE(dialog, nullptr);
+    platform::destroy_window(dialog);
+    EXPECT_EQ(platform::destroyed_windows_kept(), 1);
+    pump();
+    EXPECT_EQ(platform::destroyed_windows_kept(), 0);
+
+    HWND game = platform::create_window("game", 10, 10, 64, 64, WS_OVERLAPPEDWINDOW, nullptr, &recording_proc,
+                                        nullptr);
+    ASSERT_NE(game, nullptr);
+    platform::GRAPHICS_SYSTEM* system = platform::create_gl_graphics_system();
+    ASSERT_NE(system, nullptr);
+    platform::PRESENT_PARAMETERS params{};
+    params.back_buffer_width = params.back_buffer_height = 64;
+    params.back_buffer_format = platform::FMT_X8R8G8B8;
+    params.device_window = game;
+    params.windowed = TRUE;
+    platform::DEVICE* device = nullptr;
+    ASSERT_EQ(system->create_device(0, platform::DEVTYPE_HAL, game, platform::CREATE_HARDWARE_VERTEXPROCESSING,
+                                    &params, &device),
+              S_OK);
+    platform::destroy_window(game);
+    pump();
+    EXPECT_EQ(platform::destroyed_windows_kept(), 1);  // the device's context is on it
+    EXPECT_EQ(device->present(), S_OK);
+    delete device;
+    pump();
+    EXPECT_EQ(platform::destroyed_windows_kept(), 0);
+    delete system;
 }
 
 TEST_F(SystemWindow, PostedMessagesKeepTheirOrderAndQuitComesLast)

@@ -152,4 +152,14 @@ std::string read_file(const std::string& path)
     return s.str();
 }
 
+std::set<std::string> folder_entries(const std::string& folder)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
 }  // namespace kt_test

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers every test program may use.
+#include <set>
 #include <string>
 
 namespace kt_test {
@@ -23,5 +24,7 @@ struct SCOPED_CWD {
 // Whole-file helpers for fixtures.
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
+// The names of the entries of a folder (not its subfolders' entries).
+std::set<std::string> folder_entries(const std::string& folder);
 
 }  // namespace kt_test
