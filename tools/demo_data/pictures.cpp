@@ -57,32 +57,37 @@ const std::vector<PICTURE>& get_pictures()
     return pictures;
 }
 
+void write_picture(DEMO_TREE* tree, const char* name, const CANVAS& picture)
+{
+    const std::string rel = tree->data_path(PATH_INTERFACE::TEXTURES, name);
+    const platform::IMAGE image = picture.to_image();
+    // The engine takes a ".tga" as see-through and everything else as opaque.
+    if (image.has_alpha != ends_with(name, ".tga")) {
+        tree->fail(rel, image.has_alpha ? "a see-through picture must be a .tga" : "an opaque picture must be a .bmp");
+        return;
+    }
+    if (!is_power_of_two(image.width) || !is_power_of_two(image.height)) {
+        tree->fail(rel, "its sides are not powers of two, so the texture would be stretched");
+        return;
+    }
+    auto write = [&image](const char* path) {
+        return image.has_alpha ? platform::write_tga_image(path, image) : platform::write_bmp_image(path, image);
+    };
+    auto check = [&image](const char* path, std::string* why) {
+        platform::IMAGE back;
+        if (!platform::decode_image_file(path, &back)) {
+            *why = "the image layer cannot decode it";
+            return false;
+        }
+        return same_image(image, back, why);
+    };
+    tree->add_file(rel, write, check, DEMO_TREE::DERIVED::TEXTURE_CACHE);
+}
+
 void write_pictures(DEMO_TREE* tree)
 {
     for (const PICTURE& p : get_pictures()) {
-        const std::string rel = tree->data_path(PATH_INTERFACE::TEXTURES, p.name);
-        const platform::IMAGE image = p.paint().to_image();
-        // The engine takes a ".tga" as see-through and everything else as opaque.
-        if (image.has_alpha != ends_with(p.name, ".tga")) {
-            tree->fail(rel, image.has_alpha ? "a see-through picture must be a .tga" : "an opaque picture must be a .bmp");
-            continue;
-        }
-        if (!is_power_of_two(image.width) || !is_power_of_two(image.height)) {
-            tree->fail(rel, "its sides are not powers of two, so the texture would be stretched");
-            continue;
-        }
-        auto write = [&image](const char* path) {
-            return image.has_alpha ? platform::write_tga_image(path, image) : platform::write_bmp_image(path, image);
-        };
-        auto check = [&image](const char* path, std::string* why) {
-            platform::IMAGE back;
-            if (!platform::decode_image_file(path, &back)) {
-                *why = "the image layer cannot decode it";
-                return false;
-            }
-            return same_image(image, back, why);
-        };
-        tree->add_file(rel, write, check, DEMO_TREE::DERIVED::TEXTURE_CACHE);
+        write_picture(tree, p.name, p.paint());
     }
 }
 

@@ -30,6 +30,10 @@ const std::vector<PICTURE>& get_pictures();
 
 // Writes every picture into the tree.
 void write_pictures(DEMO_TREE* tree);
+// Writes one picture into the texture folder: a see-through one as ".tga", an
+// opaque one as ".bmp", sides powers of two; read back pixel for pixel. Other
+// modules' pictures (the font textures) go through it too.
+void write_picture(DEMO_TREE* tree, const char* name, const CANVAS& picture);
 // Writes every picture as a PNG into `folder` (a folder of this machine), for
 // looking at them; false when one cannot be written.
 bool write_previews(const char* folder);
