@@ -100,6 +100,10 @@ TEST(DemoTraps, EachTrapIsRefusedWithOneLineNamingTheFile)
              tilted_grid(&mesh);
              demo_meshes::write_mesh(t, "Tilted.MSH", mesh, demo_meshes::ROLE::GROUND);
          }, false},
+        {"a level name over 24 characters", "Data\\Levels\\TheLongestLevelNameOfAll01",
+         [](DEMO_TREE* t, const std::string&) {
+             t->add_bytes(t->data_path(PATH_INTERFACE::LEVEL, "Level.txt", "TheLongestLevelNameOfAll01"), "x", nullptr);
+         }, false},
         {"a file named by a descriptor that the tree lacks", OTHER + "Puff.txt",
          [](DEMO_TREE* t, const std::string& f) {
              DESC_WRITER d = particle(t, f);

@@ -1,6 +1,7 @@
 #include "demo_tree.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "demo_checks.h"
 #include "foundation/file_bin.h"
@@ -35,6 +36,9 @@ DEMO_TREE::DEMO_TREE(const char* root) : root_(root ? root : ".")
 std::string DEMO_TREE::data_path(int kind, const char* name, const char* level)
 {
     if (level) {
+        if (std::strlen(level) > size_t(demo_checks::MAX_LEVEL_NAME)) {
+            fail(std::string("Data\\Levels\\") + level, "a level name holds at most 24 characters");
+        }
         paths_.set_level(level);
     }
     return paths_.get_path(kind, name);

@@ -4,13 +4,10 @@
 
 #include "desc_writer.h"
 #include "effects/font3d.h"
-#include "graphics/d3d_renderer.h"
-#include "graphics/resource_manager.h"
 #include "graphics/texture.h"
-#include "graphics/texture_manager.h"
+#include "headless_renderer.h"
 #include "pictures.h"
 #include "pixel_font.h"
-#include "platform/device_fake.h"
 
 namespace demo_fonts {
 
@@ -37,28 +34,6 @@ std::string trim_label(int code)
     return "'#" + std::to_string(code) + "'=";
 }
 
-// The renderer over the headless device for as long as the check runs, so the
-// font loader finds its texture as the game would.
-class HEADLESS_RENDERER {
-public:
-    HEADLESS_RENDERER()
-    {
-        D3D_RENDERER* r = D3D_RENDERER::get_instance();
-        r->set_graphics_system(&graphics_);
-        r->create(nullptr, "NoSuchSettings.ini");
-        // The pooled buffer fonts draw through, as the game makes it at start.
-        r->get_resource_manager()->create_vb_dyn(&VF_XYZ_DIFFUSE_TEX1, 65535);
-    }
-    ~HEADLESS_RENDERER()
-    {
-        D3D_RENDERER::get_instance()->destroy();
-        D3D_RENDERER::get_instance()->set_graphics_system(nullptr);
-    }
-
-private:
-    platform::FAKE_GRAPHICS graphics_;
-};
-
 bool reads_as_meant(DEMO_TREE* tree, const char* staged, const STYLE& style, const unsigned char* trims,
                     std::string* why)
 {
@@ -76,7 +51,6 @@ bool reads_as_meant(DEMO_TREE* tree, const char* staged, const STYLE& style, con
         same = font.get_trim(static_cast<unsigned char>(c)) == trims[c];
     }
     if (!same) *why = "the font loader gets another texture, grid or trims";
-    if (TEXTURE_MANAGER* textures = D3D_RENDERER::get_instance()->get_texture_manager()) textures->clear();
     return same;
 }
 

@@ -74,6 +74,69 @@ CANVAS sky_face(int face)
     return c;
 }
 
+CANVAS house_wall()
+{
+    CANVAS c(256, 256, false);
+    c.fill([](float u, float v) {
+        const float n = fractal_noise(u * 8, v * 8, 8, 4, 91);
+        COLOR plaster = mix(rgb(206, 194, 166), rgb(232, 224, 200), n);
+        // A brick plinth along the foot of the wall.
+        if (v > 0.86f) {
+            const int row = int(v * 256) / 8;
+            const bool mortar = int(v * 256) % 8 == 0 || (int(u * 256) + row * 8) % 16 == 0;
+            return mortar ? rgb(150, 140, 126) : scaled(rgb(140, 64, 44), 0.85f + 0.3f * n);
+        }
+        return plaster;
+    });
+    const COLOR frame = rgb(240, 240, 236), glass = rgb(52, 74, 96);
+    for (float x : {40.0f, 160.0f}) {
+        c.rect(x - 4, 36, x + 60, 112, frame);
+        c.rect(x, 40, x + 56, 108, glass);
+        c.rect(x + 26, 40, x + 30, 108, frame);
+        c.rect(x + 4, 44, x + 20, 60, rgb(120, 150, 180, 0.5f));
+    }
+    c.rect(104, 150, 152, 222, rgb(96, 58, 34));
+    c.disc(144, 188, 2.5f, rgb(210, 190, 90), 1.0f);
+    return c;
+}
+
+CANVAS roof()
+{
+    CANVAS c(256, 256, false);
+    c.fill([](float u, float v) {
+        const int px = int(u * 256), py = int(v * 256);
+        const int row = py / 16, in_row = py % 16;
+        const int in_tile = (px + (row % 2) * 12) % 24;
+        const float shade = 0.65f + 0.35f * (in_row / 15.0f);  // each tile darker at its upper edge
+        const float n = value_noise(u * 32, v * 32, 32, 101);
+        if (in_row == 0 || in_tile == 0) return rgb(70, 30, 20);
+        return scaled(rgb(172, 70, 44), shade * (0.85f + 0.3f * n));
+    });
+    return c;
+}
+
+CANVAS bark()
+{
+    CANVAS c(128, 128, false);
+    c.fill([](float u, float v) {
+        const float n = fractal_noise(u * 16, v * 2, 16, 4, 121);
+        return scaled(mix(rgb(62, 40, 24), rgb(118, 84, 52), n), 0.8f + 0.4f * value_noise(u * 64, v * 64, 64, 122));
+    });
+    return c;
+}
+
+CANVAS leaves()
+{
+    CANVAS c(128, 128, false);
+    c.fill([](float u, float v) { return mix(rgb(24, 52, 20), rgb(40, 76, 30), fractal_noise(u * 4, v * 4, 4, 3, 131)); });
+    demo_random::SEQUENCE random(132);
+    for (int i = 0; i < 260; i++) {
+        const float x = random.range(0, 128), y = random.range(0, 128), r = random.range(2.5f, 6.0f);
+        c.disc_tiled(x, y, r, mix(rgb(44, 96, 34), rgb(110, 160, 60), random.unit()), 1.5f);
+    }
+    return c;
+}
+
 }  // namespace
 
 CANVAS paint_sand()
@@ -197,47 +260,6 @@ CANVAS paint_rotor()
     return c;
 }
 
-static CANVAS house_wall()
-{
-    CANVAS c(256, 256, false);
-    c.fill([](float u, float v) {
-        const float n = fractal_noise(u * 8, v * 8, 8, 4, 91);
-        COLOR plaster = mix(rgb(206, 194, 166), rgb(232, 224, 200), n);
-        // A brick plinth along the foot of the wall.
-        if (v > 0.86f) {
-            const int row = int(v * 256) / 8;
-            const bool mortar = int(v * 256) % 8 == 0 || (int(u * 256) + row * 8) % 16 == 0;
-            return mortar ? rgb(150, 140, 126) : scaled(rgb(140, 64, 44), 0.85f + 0.3f * n);
-        }
-        return plaster;
-    });
-    const COLOR frame = rgb(240, 240, 236), glass = rgb(52, 74, 96);
-    for (float x : {40.0f, 160.0f}) {
-        c.rect(x - 4, 36, x + 60, 112, frame);
-        c.rect(x, 40, x + 56, 108, glass);
-        c.rect(x + 26, 40, x + 30, 108, frame);
-        c.rect(x + 4, 44, x + 20, 60, rgb(120, 150, 180, 0.5f));
-    }
-    c.rect(104, 150, 152, 222, rgb(96, 58, 34));
-    c.disc(144, 188, 2.5f, rgb(210, 190, 90), 1.0f);
-    return c;
-}
-
-static CANVAS roof()
-{
-    CANVAS c(256, 256, false);
-    c.fill([](float u, float v) {
-        const int px = int(u * 256), py = int(v * 256);
-        const int row = py / 16, in_row = py % 16;
-        const int in_tile = (px + (row % 2) * 12) % 24;
-        const float shade = 0.65f + 0.35f * (in_row / 15.0f);  // each tile darker at its upper edge
-        const float n = value_noise(u * 32, v * 32, 32, 101);
-        if (in_row == 0 || in_tile == 0) return rgb(70, 30, 20);
-        return scaled(rgb(172, 70, 44), shade * (0.85f + 0.3f * n));
-    });
-    return c;
-}
-
 CANVAS paint_bunker()
 {
     CANVAS c(256, 256, false);
@@ -249,28 +271,6 @@ CANVAS paint_bunker()
         return col;
     });
     c.rect(48, 92, 208, 108, rgb(18, 18, 16));
-    return c;
-}
-
-static CANVAS bark()
-{
-    CANVAS c(128, 128, false);
-    c.fill([](float u, float v) {
-        const float n = fractal_noise(u * 16, v * 2, 16, 4, 121);
-        return scaled(mix(rgb(62, 40, 24), rgb(118, 84, 52), n), 0.8f + 0.4f * value_noise(u * 64, v * 64, 64, 122));
-    });
-    return c;
-}
-
-static CANVAS leaves()
-{
-    CANVAS c(128, 128, false);
-    c.fill([](float u, float v) { return mix(rgb(24, 52, 20), rgb(40, 76, 30), fractal_noise(u * 4, v * 4, 4, 3, 131)); });
-    demo_random::SEQUENCE random(132);
-    for (int i = 0; i < 260; i++) {
-        const float x = random.range(0, 128), y = random.range(0, 128), r = random.range(2.5f, 6.0f);
-        c.disc_tiled(x, y, r, mix(rgb(44, 96, 34), rgb(110, 160, 60), random.unit()), 1.5f);
-    }
     return c;
 }
 
