@@ -12,12 +12,15 @@
 // thread while the main thread draws the loading screen.
 #include <atomic>
 
+#include "effects/sound_actions.h"
 #include "effects/sound_manager.h"
 #include "foundation/container.h"
 #include "foundation/list.h"
+#include "foundation/list2d.h"
 #include "foundation/path_interface.h"
 #include "graphics/render_list.h"
 #include "motion/geometry.h"
+#include "motion/pos_interpolator.h"
 #include "platform/d3dx_types.h"
 #include "platform/system_messages.h"
 #include "world/world_stand_ins.h"
@@ -164,6 +167,8 @@ private:
 #ifdef KT_LEVEL_FRONTLINE
     CONTAINER<OBJ_COLLECTION*, 10, 10> frontline_;  // owning
 #endif
+    LIST2D<POS_INTERPOLATOR::POS_IP_BASE*> posip_pool_;          // owning: the level's idle interpolators
+    CONTAINER<ACTION::AC_LOOPSOUND*, 256, 512> paused_sounds_;  // those the pause paused; not owning
     RJOB_LOWSHADOWS rjob_low_shadows_;
     RJOB_HIGHSHADOWS rjob_high_shadows_;
     D3DXPLANE shadow_plane_{0.0f, 1.0f, 0.0f, -1.0f};
