@@ -1,6 +1,7 @@
 #include "world/level.h"
 
 #include <cstring>
+#include <string>
 
 #include "actors/actor_stand_ins.h"
 #include "effects/font3d.h"
@@ -145,8 +146,7 @@ void LEVEL::pump_messages()
 
 BOOL LEVEL::level_folder_has_files()
 {
-    STRING<PATH_INTERFACE::PATH_LENGTH> folder;
-    folder.set(paths_.get_folder(FOLDER_KIND));
+    const std::string folder = platform::native_path(paths_.get_folder(FOLDER_KIND));
     if (!platform::fs_is_folder(folder.c_str())) {
         log_printf("LEVEL::load: the level folder %s is missing; level \"%s\" runs empty", folder.c_str(),
                    level_name_.c_str());
