@@ -405,7 +405,10 @@ void take_termination_signal()
         return;
     }
     HWND hwnd = g_signal_window.load();
-    if (hwnd && find_window(hwnd)) {
+    if (!hwnd) {
+        return;  // the window is not made yet: it is closed as soon as it is
+    }
+    if (find_window(hwnd)) {
         enqueue(hwnd, WM_CLOSE, 0, 0);
     }
     g_signal_pending.store(0);
@@ -416,6 +419,11 @@ void take_termination_signal()
 void close_on_termination_signals(HWND hwnd)
 {
     g_signal_window.store(hwnd);
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
     struct sigaction action = {};
     action.sa_handler = &on_termination_signal;
     sigemptyset(&action.sa_mask);

@@ -110,6 +110,10 @@ BOOL GAME::working_directory_fits(char* folder, int folder_size)
 
 void GAME::init()
 {
+    // Ctrl+C in a terminal and a desktop logout close the window as its close
+    // box does, so the level ends and the volumes are written; one that comes
+    // before the window is made closes it at once.
+    platform::close_on_termination_signals(nullptr);
     hide_cursor();
     set_cursor_pos(nullptr, 0, 0);
     FILE_INI ini(SETTINGS_FILE);
@@ -132,9 +136,6 @@ void GAME::init()
     load_config();
     LEVELLIGHTS::get_instance()->init_grid(LEVEL_LIGHT_CELL, LEVEL_LIGHT_CELL, LEVEL_LIGHT_CELL, 1, 1, 1);
     center_on_desktop(0, 0);
-    // Ctrl+C in a terminal and a desktop logout close the window as its close
-    // box does, so the level ends and the volumes are written.
-    platform::close_on_termination_signals(get_hwnd());
 }
 
 void GAME::create_window(BOOL windowed)
@@ -145,6 +146,7 @@ void GAME::create_window(BOOL windowed)
     // the display mode of "Game.ini". There is no icon resource here.
     const DWORD style = windowed ? WS_OVERLAPPEDWINDOW : (WS_POPUP | WS_MAXIMIZE);
     create("KorvanTide", 0, 0, 1024, 768, 0, style, 0, nullptr, IDC_ARROW, HOLLOW_BRUSH, nullptr, TRUE);
+    platform::close_on_termination_signals(get_hwnd());
 }
 
 // The geometry that is rebuilt every frame shares one buffer per vertex format.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "effects/particles.h"
+#include "effects/sound_actions.h"
 #include "foundation/exit_trace.h"
 #include "motion/random.h"
 #include "world/actor.h"
@@ -29,7 +30,7 @@ constexpr STEP STEPS[] = {
     {"random generator", [] { MERSENNE_TWISTER::get_instance(); }},
     {"PS2::PNORMAL pool", [] { PS2::PNORMAL::get_free_pool(); }},
     {"PS2::PROTATING pool", [] { PS2::PROTATING::get_free_pool(); }},
-    {"ACTION::AC_LOOPSOUND list", nullptr},
+    {"ACTION::AC_LOOPSOUND list", [] { ACTION::AC_LOOPSOUND::get_active_list(); }},
 };
 constexpr int STEP_COUNT = sizeof STEPS / sizeof STEPS[0];
 

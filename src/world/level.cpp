@@ -1,6 +1,7 @@
 #include "world/level.h"
 
 #include <cstring>
+#include <string>
 
 #include "actors/actor_stand_ins.h"
 #include "effects/font3d.h"
@@ -96,6 +97,7 @@ LEVEL* LEVEL::get_instance()
 
 LEVEL::LEVEL()
 {
+    paused_sounds_.set_owner(FALSE);
     // The level's destructor deletes collections, which release meshes and
     // render jobs: the renderer and the render list must outlive it.
     D3D_RENDERER::get_instance();
@@ -145,8 +147,7 @@ void LEVEL::pump_messages()
 
 BOOL LEVEL::level_folder_has_files()
 {
-    STRING<PATH_INTERFACE::PATH_LENGTH> folder;
-    folder.set(paths_.get_folder(FOLDER_KIND));
+    const std::string folder = platform::native_path(paths_.get_folder(FOLDER_KIND));
     if (!platform::fs_is_folder(folder.c_str())) {
         log_printf("LEVEL::load: the level folder %s is missing; level \"%s\" runs empty", folder.c_str(),
                    level_name_.c_str());
@@ -307,6 +308,12 @@ void LEVEL::end()
     input_holders_.clear();
     posip_pool_.clear();
     COLLISION_MNGR::get_instance()->clear();
+    paused_sounds_.clear();
+    // Every owner has stopped its loop sounds by now; one still running belongs
+    // to nothing of the level. The list does not own them: stopping one takes
+    // it out.
+    ACTION::AC_LOOPSOUND::ACTIVE_LIST* loops = ACTION::AC_LOOPSOUND::get_active_list();
+    while (ACTION::AC_LOOPSOUND* loop = loops->get_first()) loop->stop();
     FONT3D_MNGR::get_instance()->clear();
     if (SOUND_MNGR* sound = SOUND_MNGR::get_instance()) sound->release_all();
     cheat_sound_.sound = nullptr;
@@ -361,7 +368,25 @@ void LEVEL::set_pause(BOOL paused)
     D3D_RENDERER::get_instance()->get_frametimer()->pause(paused);
 }
 
-void LEVEL::pause_loop_sounds(BOOL) {}
+void LEVEL::pause_loop_sounds(BOOL paused)
+{
+    ACTION::AC_LOOPSOUND::ACTIVE_LIST* loops = ACTION::AC_LOOPSOUND::get_active_list();
+    if (paused) {
+        paused_sounds_.clear();
+        for (ACTION::AC_LOOPSOUND* loop = loops->get_first(); loop; loop = loops->get_next(loop)) {
+            if (loop->is_paused()) continue;
+            loop->set_paused(TRUE);
+            paused_sounds_.add(loop);
+        }
+        return;
+    }
+    // Through the running ones: a sound deleted during the pause is no longer
+    // there, and the container's pointer to it is never followed.
+    for (ACTION::AC_LOOPSOUND* loop = loops->get_first(); loop; loop = loops->get_next(loop)) {
+        if (paused_sounds_.contains(loop)) loop->set_paused(FALSE);
+    }
+    paused_sounds_.clear();
+}
 
 BOOL LEVEL::check_cheat_codes(const char* typed)
 {

@@ -12,6 +12,7 @@
 // thread while the main thread draws the loading screen.
 #include <atomic>
 
+#include "effects/sound_actions.h"
 #include "effects/sound_manager.h"
 #include "foundation/container.h"
 #include "foundation/list.h"
@@ -173,6 +174,8 @@ private:
 #ifdef KT_LEVEL_FRONTLINE
     CONTAINER<OBJ_COLLECTION*, 10, 10> frontline_;  // owning
 #endif
+    LIST2D<POS_INTERPOLATOR::POS_IP_BASE*> posip_pool_;          // owning: the level's idle interpolators
+    CONTAINER<ACTION::AC_LOOPSOUND*, 256, 512> paused_sounds_;  // those the pause paused; not owning
     RJOB_LOWSHADOWS rjob_low_shadows_;
     RJOB_HIGHSHADOWS rjob_high_shadows_;
     D3DXPLANE shadow_plane_{0.0f, 1.0f, 0.0f, -1.0f};

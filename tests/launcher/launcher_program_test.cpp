@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "launcher/launcher_resources.h"
+#include "launcher/launcher_fixture.h"
 #include "support/process_support.h"
 #include "support/test_support.h"
 #include "platform/x_test_input.h"
@@ -32,19 +32,6 @@ int lines_of(const std::string& text)
         n += c == '\n';
     }
     return n;
-}
-
-// The centre of a control of the settings dialog on the screen.
-POINT centre_of(int id, const RECT& client)
-{
-    const platform::DIALOG_TEMPLATE* tpl = find_dialog_template(IDD_OPTIONS);
-    for (int i = 0; i < tpl->control_count; ++i) {
-        if (tpl->controls[i].id == id) {
-            RECT r = platform::control_rect_pixels(tpl->controls[i]);
-            return POINT{client.left + (r.left + r.right) / 2, client.top + (r.top + r.bottom) / 2};
-        }
-    }
-    return POINT{-1, -1};
 }
 
 }  // namespace
@@ -82,8 +69,8 @@ TEST(LauncherProgram, APlayerTicksShadowsAndStartsTheGameFromTheDialogOnTheScree
     EXPECT_EQ(window.right - window.left, 636);
     EXPECT_EQ(window.bottom - window.top, 419);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    POINT shadows = centre_of(IDC_SHADOWS, window);
-    POINT start_button = centre_of(IDC_START, window);
+    POINT shadows = kt_test::control_centre_on_screen(IDC_SHADOWS, window);
+    POINT start_button = kt_test::control_centre_on_screen(IDC_START, window);
     ASSERT_TRUE(platform::x_click(shadows.x - 30, shadows.y));  // on the box, left of the middle of its label
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(platform::x_click(start_button.x, start_button.y));

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "launcher/launcher_resources.h"
+#include "launcher/launcher_fixture.h"
 #include "platform/image_codec.h"
 #include "platform/x_test_input.h"
 #include "support/process_support.h"
@@ -65,19 +65,6 @@ int run_game(const std::string& program, const std::string& folder, std::vector<
     env.push_back("KT_HEADLESS=1");
     pid_t pid = kt_test::start_program({program, {}, folder, {}, env});
     return pid > 0 ? kt_test::wait_for_exit(pid, timeout_ms) : -2;
-}
-
-// The centre of a control of the launcher's dialog on the screen.
-POINT centre_of_control(int id, const RECT& dialog)
-{
-    const platform::DIALOG_TEMPLATE* tpl = find_dialog_template(IDD_OPTIONS);
-    for (int i = 0; i < tpl->control_count; ++i) {
-        if (tpl->controls[i].id == id) {
-            RECT r = platform::control_rect_pixels(tpl->controls[i]);
-            return POINT{dialog.left + (r.left + r.right) / 2, dialog.top + (r.top + r.bottom) / 2};
-        }
-    }
-    return POINT{-1, -1};
 }
 
 bool wait_for_file(const std::string& path, int timeout_ms)
@@ -197,7 +184,7 @@ TEST(GAME_LOCK_PROGRAM, the_real_launcher_opens_on_the_first_start_and_its_start
     ASSERT_TRUE(platform::find_x_window("Korvantide- Optionen", &dialog, 20000)) << read_file(folder + "/stderr.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_NE(read_file(folder + "/Game.ini").find("FirstStart=No"), std::string::npos);
-    const POINT start = centre_of_control(IDC_START, dialog);
+    const POINT start = kt_test::control_centre_on_screen(IDC_START, dialog);
     ASSERT_TRUE(platform::x_click(start.x, start.y));
     bool ran = false;
     for (int i = 0; i < 3000 && !ran; ++i) {

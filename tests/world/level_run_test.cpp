@@ -140,7 +140,7 @@ TEST_F(GAME_RUN, a_level_without_its_folder_runs_empty_with_one_log_line_naming_
     use_fake_device();
     write_settings("[Settings]\nStartLevel=Rural03\n");
     play(3);
-    EXPECT_EQ(log_lines_with("Levels\\Rural03"), 1) << kt_test::read_file(folder + "/LogFile.TxT");
+    EXPECT_EQ(log_lines_with("/Data/Levels/Rural03/"), 1) << kt_test::read_file(folder + "/LogFile.TxT");
     EXPECT_EQ(log_lines_with("runs empty"), 1);
 }
 
@@ -153,6 +153,41 @@ TEST_F(GAME_RUN, a_start_level_name_too_long_for_the_folders_is_cut_and_runs_emp
     EXPECT_EQ(level->get_level_name(), name);
     EXPECT_EQ(log_lines_with("longer than 24 characters"), 1) << kt_test::read_file(folder + "/LogFile.TxT");
     EXPECT_EQ(log_lines_with("runs empty"), 1);
+}
+
+TEST_F(GAME_RUN, the_debug_mode_picks_the_debug_views_drawn_after_the_render_list)
+{
+    use_fake_device();
+    write_settings("Shadows=No\n");
+    const struct {
+        int mode;
+        CALLS views;
+    } cases[] = {
+        {0, {}},
+        {1, {"SHOT_MNGR::draw_debug"}},
+        {2,
+         {"SHOT_MNGR::draw_debug", "LANDSCAPE::draw_debug", "ENEMY_MNGR::render_bounding_boxes",
+          "PLAYER::render_bounding_boxes", "BONUS_MNGR::render_bounding_boxes", "MENU_MNGR::render_bounding_box"}},
+    };
+    for (const auto& c : cases) {
+        STAND_IN::clear();
+        game->set_debug_mode(c.mode);
+        play(2, mark_frame);
+        EXPECT_EQ(calls_between("LEVEL::RJOB_WATER::render", "frame 1"), c.views) << "mode " << c.mode;
+    }
+    game->set_debug_mode(0);
+}
+
+TEST_F(GAME_RUN, a_lost_device_draws_nothing_while_the_level_goes_on)
+{
+    use_fake_device();
+    level->set_scroll_speed(6.0f);
+    fake.fail(platform::FAKE_OP::TEST_COOPERATIVE_LEVEL, platform::ERR_DEVICELOST);
+    play(3, mark_frame);
+    EXPECT_EQ(count_calls("PLAYER::update"), 3);
+    EXPECT_EQ(count_calls("LEVEL::RJOB_WATER::render"), 0);
+    EXPECT_EQ(fake.count_of(platform::FAKE_OP::BEGIN_SCENE), 0u);
+    EXPECT_EQ(RENDER_LIST::get_instance()->get_transparent_count(), 0);
 }
 
 }  // namespace
