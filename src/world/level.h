@@ -170,7 +170,6 @@ private:
 
     CAM_SETTINGS cam_settings_;
     LIST<INPUT_EVENTHOLDER*> input_holders_;      // owning
-    LIST2D<POS_INTERPOLATOR::POS_IP_BASE*> posip_pool_;  // owning
 #ifdef KT_LEVEL_FRONTLINE
     CONTAINER<OBJ_COLLECTION*, 10, 10> frontline_;  // owning
 #endif
