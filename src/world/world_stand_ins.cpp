@@ -23,15 +23,6 @@ COLLISION_MNGR* COLLISION_MNGR::get_instance()
 
 void COLLISION_MNGR::clear() { STAND_IN::record("COLLISION_MNGR::clear"); }
 
-void EVENT_MNGR::HOLDER::fire()
-{
-    ++fire_count_;
-    STAND_IN::record("EVENT_MNGR::HOLDER::fire");
-}
-
-void EVENT_MNGR::update() { STAND_IN::record("EVENT_MNGR::update"); }
-void EVENT_MNGR::clear() { STAND_IN::record("EVENT_MNGR::clear"); }
-
 LEVEL_LOADER::LEVEL_LOADER()
 {
     loading_finished.store(FALSE, std::memory_order_release);

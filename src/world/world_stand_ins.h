@@ -1,13 +1,13 @@
 #pragma once
 // Stand-ins of the game-world managers the level drives, until each gets its own
-// file: the landscape, the collision manager, the event manager with its event
-// holder, and the level loader. They keep the real names and the calls the level
-// makes; each call is noted (foundation/stand_in_calls.h) and does nothing else,
+// file: the landscape, the collision manager and the level loader. They keep
+// the real names and the calls the level makes; each call is noted (foundation/stand_in_calls.h) and does nothing else,
 // except where a comment says so. Main thread, except what the level's load
 // calls (the level loader's thread when it loads in the background).
 #include <atomic>
 
 #include "platform/win_types.h"
+#include "world/event_manager.h"
 
 class LANDSCAPE {
 public:
@@ -22,25 +22,6 @@ public:
 class COLLISION_MNGR {
 public:
     static COLLISION_MNGR* get_instance();
-    void clear();
-};
-
-class EVENT_MNGR {
-public:
-    // Events started together: the level's start holder and its input holders.
-    class HOLDER {
-    public:
-        virtual ~HOLDER() = default;
-        // Counts and notes the firing (the real holder starts its events).
-        virtual void fire();
-        int get_fire_count() const { return fire_count_; }
-
-    private:
-        int fire_count_ = 0;
-    };
-
-    virtual ~EVENT_MNGR() = default;
-    void update();
     void clear();
 };
 
