@@ -51,6 +51,11 @@ BOOL FILE_DESC::open_read(const char* path)
         file_.close();
         return FALSE;
     }
+    FILE* f = file_.get_file();
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        file_size_ = std::ftell(f);
+    }
+    std::fseek(f, 0, SEEK_SET);
     return TRUE;
 }
 
@@ -71,6 +76,7 @@ BOOL FILE_DESC::close()
     buffer_ = nullptr;
     cur_ = end_ = 0;
     buffer_pos_ = 0;
+    file_size_ = 0;
     at_eof_ = false;
     writing_ = false;
     return file_.close();
@@ -102,6 +108,15 @@ long FILE_DESC::tell() const
         return 0;
     }
     return writing_ ? std::ftell(file_.get_file()) : buffer_pos_ + cur_;
+}
+
+long FILE_DESC::bytes_left() const
+{
+    if (!file_.is_open() || writing_) {
+        return 0;
+    }
+    const long left = file_size_ - tell();
+    return left > 0 ? left : 0;
 }
 
 bool FILE_DESC::fill(int want)

@@ -37,6 +37,9 @@ public:
 
     void seek(long pos);  // absolute byte position
     long tell() const;    // 0 when no file is open
+    // Bytes from the read position to the end of the file (0 when writing or
+    // closed): readers of a count that sizes a buffer bound it by this.
+    long bytes_left() const;
 
     // Skips past the next '[' and reads the name up to ']'. False at the end of
     // the file and for "*END*" (any case; `name` then holds it). A block header
@@ -112,5 +115,6 @@ private:
     int cur_ = 0;
     int end_ = 0;
     long buffer_pos_ = 0;
+    long file_size_ = 0;  // of the file open for reading
     bool at_eof_ = false;
 };

@@ -47,6 +47,18 @@ VERTEXBUFFER_DYN* RESOURCE_MANAGER::get_vb_dyn(DWORD fvf, DWORD min_count)
     return found;
 }
 
+int RESOURCE_MANAGER::get_vb_dyn_capacity(DWORD fvf)
+{
+    // Along the links, as get_vb_dyn: the level loader asks from its thread.
+    int largest = 0;
+    for (VERTEXBUFFER_DYN* vb = m_pool.get_first(); vb; vb = vb->next) {
+        if (vb->has_fvf(fvf) && vb->get_count() > largest) {
+            largest = vb->get_count();
+        }
+    }
+    return largest;
+}
+
 void RESOURCE_MANAGER::begin_frame()
 {
     m_pool.for_each([](VERTEXBUFFER_DYN* vb) { vb->begin_frame(); });

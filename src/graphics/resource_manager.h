@@ -23,6 +23,9 @@ public:
     // vertices. None: an error box and the end of the program (null when the
     // exit is intercepted).
     VERTEXBUFFER_DYN* get_vb_dyn(DWORD fvf, DWORD min_count);
+    // Vertices of the largest pooled buffer of that format (0 when none), for
+    // users whose size comes from a file and must not ask for more.
+    int get_vb_dyn_capacity(DWORD fvf);
     // Every pooled buffer starts the frame empty.
     void begin_frame();
 

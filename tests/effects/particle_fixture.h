@@ -42,10 +42,7 @@ protected:
         platform::use_manual_clock_for_tests();
         timer()->reset();
 
-        RESOURCE_MANAGER* rm = D3D_RENDERER::get_instance()->get_resource_manager();
-        for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-            rm->create_vb_dyn(f, 65535);
-        }
+        make_startup_pool();
         manager()->set_render_layer(1010);
         camera.init(nullptr, 0.0f, 0.0f, -10.0f, 0.1f, 1000.0f);
         camera.activate();

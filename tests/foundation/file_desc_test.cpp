@@ -372,6 +372,28 @@ TEST(FileDesc, SeekAndTellWorkAcrossTheReadBuffer)
     EXPECT_EQ(v, 0.25f);
 }
 
+TEST(FileDesc, BytesLeftCountFromTheReadPositionToTheEndOfTheFile)
+{
+    std::string bytes = "Count= 3";
+    for (int i = 0; i < 20000; ++i) bytes += " 1.5";  // past the read buffer
+    OPENED f(bytes);
+    FILE_DESC& d = f.desc;
+    EXPECT_EQ(d.bytes_left(), long(bytes.size()));
+    EXPECT_EQ(next_word(d), "Count=");
+    EXPECT_EQ(d.bytes_left(), long(bytes.size()) - 6);
+    d.seek(long(bytes.size()) - 4);
+    EXPECT_EQ(d.bytes_left(), 4);
+    float v = 0;
+    d.read_float(&v);
+    EXPECT_EQ(d.bytes_left(), 0);
+    d.close();
+    EXPECT_EQ(d.bytes_left(), 0) << "closed";
+    const std::string out = kt_test::make_temp_folder("desc_left") + "/Out.txt";
+    ASSERT_TRUE(d.open_write(out.c_str()));
+    d.write_int(5);
+    EXPECT_EQ(d.bytes_left(), 0) << "writing";
+}
+
 TEST(FileDesc, MissingFileAndClosedFileGiveFailureResults)
 {
     std::string dir = kt_test::make_temp_folder("desc_missing");
