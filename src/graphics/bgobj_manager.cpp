@@ -1,12 +1,15 @@
 #include "graphics/bgobj_manager.h"
 
 #include "effects/particles.h"
+#include "effects/sound_actions.h"
 #include "foundation/file_desc.h"
 #include "foundation/log_file.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
 #include "graphics/render_list.h"
+#include "graphics/shadow_registry.h"
 #include "motion/physik_engine.h"
+#include "motion/pos_interpolator.h"
 
 // ---------------------------------------------------------------------------
 void SKYBOX::attach(OBJ_COLLECTION* c)
@@ -260,6 +263,17 @@ OBJ3D_BASE* BGOBJ_MANAGER::find_obj(const char* id)
 }
 
 // ---------------------------------------------------------------------------
+BGOBJ_MNGR::BGOBJ_MNGR()
+{
+    D3D_RENDERER::get_instance();
+    RENDER_LIST::get_instance();
+    LEVELLIGHTS::get_instance();
+    PS2::PMANAGER::get_instance();
+    STENCIL_SHADOW_MANAGER::get_instance();
+    POS_INTERPOLATOR::NO_IP::get_instance();
+    ACTION::AC_LOOPSOUND::get_active_list();
+}
+
 BGOBJ_MNGR* BGOBJ_MNGR::get_instance()
 {
     static BGOBJ_MNGR instance;

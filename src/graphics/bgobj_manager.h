@@ -154,4 +154,10 @@ public:
     // Built on the first call, destroyed at program exit.
     static BGOBJ_MNGR* get_instance();
     ~BGOBJ_MNGR() override = default;
+
+private:
+    // What a level not cleared at exit leaves here ends in the destructor and
+    // reaches the renderer, the light grid, the particle and shadow managers and
+    // the loop-sound list: they are built first, so they go after it.
+    BGOBJ_MNGR();
 };
