@@ -3,6 +3,7 @@
 //   kt_mesh <shape> <out.MSH> [shape options] [--then <shape> [shape options]]... [mesh options]
 //   kt_mesh tween <out.TWM> [tween options] [mesh options]
 //   kt_mesh ground <out> [ground options]
+//   kt_mesh scene <folder>               (the demonstration scene: scene_writer.h)
 //
 // Shapes (centred on the origin, y up, +z forward):
 //   box       --size X Y Z            (default 1 1 1)
@@ -48,6 +49,7 @@
 #include "platform/device_fake.h"
 #include "platform/file_system.h"
 #include "platform/image_codec.h"
+#include "scene_writer.h"
 
 namespace {
 
@@ -77,7 +79,8 @@ int usage()
     std::fprintf(stderr,
                  "usage: kt_mesh <box|cylinder|cone|sphere|prism|quad|grid|skybox> <out.MSH> [options]\n"
                  "       kt_mesh tween <out.TWM> [options]   (see the top of tool_mesh.cpp)\n"
-                 "       kt_mesh ground <out> [options]\n");
+                 "       kt_mesh ground <out> [options]\n"
+                 "       kt_mesh scene <folder>\n");
     return 2;
 }
 
@@ -347,28 +350,20 @@ bool write_atlas(const GROUND_ARGS& a, const std::string& path)
 // Reads the file back through the ground object on the recording fake device.
 bool read_ground_back(const GROUND_ARGS& a, const GROUND_FILE_DATA& want, const std::string& texture_folder)
 {
-    static platform::FAKE_GRAPHICS graphics;
-    graphics.set_recording(false);
-    D3D_RENDERER* r = D3D_RENDERER::get_instance();
-    r->set_graphics_system(&graphics);
-    r->create(nullptr, "NoSuchSettings.ini");
-    r->get_resource_manager()->create_vb_dyn(&VF_XYZ_NORMAL_TEX1, 65535);
+    scene_writer::FAKE_DEVICE_SCOPE device;
     bool same = false;
-    {
-        GROUND_PATHS paths(folder_of(a.out), texture_folder);
-        OBJ_GROUND ground;
-        char texture[GROUND_FILE_DATA::TEXTURE_NAME_LENGTH] = {};
-        const char* name = a.out + folder_of(a.out).size();
-        if (ground.load_ground(name, &paths, texture)) {
-            const ARRAY2D<GROUND_QUAD>* cells = ground.get_cells();
-            same = !std::strcmp(texture, want.texture) && ground.get_block_size() == want.block_size &&
-                   ground.get_blocks_across() == want.blocks_across &&
-                   ground.get_blocks_along() == want.blocks_along && ground.get_quad_size() == want.quad_size &&
-                   cells->get_width() == want.cells.get_width() && cells->get_height() == want.cells.get_height() &&
-                   !std::memcmp(cells->get_linear(0), want.cells.get_linear(0), sizeof(GROUND_QUAD) * cells->get_size());
-        }
+    GROUND_PATHS paths(folder_of(a.out), texture_folder);
+    OBJ_GROUND ground;
+    char texture[GROUND_FILE_DATA::TEXTURE_NAME_LENGTH] = {};
+    const char* name = a.out + folder_of(a.out).size();
+    if (ground.load_ground(name, &paths, texture)) {
+        const ARRAY2D<GROUND_QUAD>* cells = ground.get_cells();
+        same = !std::strcmp(texture, want.texture) && ground.get_block_size() == want.block_size &&
+               ground.get_blocks_across() == want.blocks_across && ground.get_blocks_along() == want.blocks_along &&
+               ground.get_quad_size() == want.quad_size && cells->get_width() == want.cells.get_width() &&
+               cells->get_height() == want.cells.get_height() &&
+               !std::memcmp(cells->get_linear(0), want.cells.get_linear(0), sizeof(GROUND_QUAD) * cells->get_size());
     }
-    r->destroy();
     return same;
 }
 
@@ -414,6 +409,9 @@ int main(int argc, char** argv)
     }
     if (!std::strcmp(argv[1], "ground")) {
         return write_ground(argc, argv);
+    }
+    if (!std::strcmp(argv[1], "scene")) {
+        return argc == 3 ? scene_writer::write_scene(argv[2]) : usage();
     }
     static ARGS a;
     a.out = argv[2];

@@ -62,8 +62,12 @@ BOOL OBJ_GROUND::load_ground(const char* name, PATH_INTERFACE* paths, char* out_
     const int n = data.block_size;
     VERTEXBUFFER_DYN* pooled =
         D3D_RENDERER::get_instance()->get_resource_manager()->get_vb_dyn(VF_XYZ_NORMAL_TEX1.fvf, n * n * 4);
-    if (!pooled || !cells_.create(data.cells.get_width(), data.cells.get_height())) {
-        return FALSE;  // the pool's fatal box, or the grid's log line
+    if (!pooled) {
+        return FALSE;  // after the pool's fatal box
+    }
+    if (!cells_.create(data.cells.get_width(), data.cells.get_height())) {
+        blocks_across_ = blocks_along_ = 0;  // the old cells are gone: draw nothing (logged by the grid)
+        return FALSE;
     }
     if (cells_.get_size() > 0) {
         std::memcpy(cells_.get_linear(0), data.cells.get_linear(0), sizeof(QUAD) * cells_.get_size());
@@ -77,16 +81,19 @@ BOOL OBJ_GROUND::load_ground(const char* name, PATH_INTERFACE* paths, char* out_
     blocks_along_ = data.blocks_along;
     quad_size_ = data.quad_size;
     vertices_ = pooled;
-    make_indices();
+    if (!make_indices()) {
+        blocks_across_ = blocks_along_ = 0;  // no indices for this block size: draw nothing (logged)
+        return FALSE;
+    }
     return TRUE;
 }
 
-void OBJ_GROUND::make_indices()
+BOOL OBJ_GROUND::make_indices()
 {
     const int quads = block_size_ * block_size_;
     MEMBUFFER<WORD> indices;
     if (!indices.resize(quads * 6)) {
-        return;
+        return FALSE;
     }
     WORD* out = indices.get_data();
     for (int q = 0; q < quads; ++q) {
@@ -96,6 +103,7 @@ void OBJ_GROUND::make_indices()
         std::memcpy(out + 6 * q, triangles, sizeof triangles);
     }
     indices_.create(quads * 6, out);
+    return TRUE;
 }
 
 void OBJ_GROUND::update(const D3DXMATRIX* parent_world)

@@ -78,7 +78,7 @@ private:
     // The -x/+z corner of the grid.
     D3DXVECTOR3 get_origin() const;
     void draw_block(int bx, int bz);
-    void make_indices();
+    BOOL make_indices();
 
     ARRAY2D<QUAD> cells_;
     float quad_size_ = 0;

@@ -97,6 +97,7 @@ public:
     virtual void scale(float s);
 
     COLL::BBOX* get_bbox() { return &box_; }
+    TEXTURE* get_env_map() { return env_map_; }
     // The static mesh when the object shows one, else null (no mesh, or a
     // tweened one): what triangle tests and mesh collectors take.
     MESH* get_static_mesh();
@@ -176,6 +177,7 @@ public:
     virtual MESHES::MESH_ANIMATION* get_animation() { return animation_; }
 
     COLL::BBOX* get_bbox() { return &box_; }
+    TEXTURE* get_env_map() { return env_map_; }
     MESHES::MESH_ANIMATION* get_own_animation() { return &own_animation_; }
     // Whether the id marks a shadow-only object.
     BOOL is_shadow_only();

@@ -10,6 +10,7 @@
 
 #include "foundation/file_desc.h"
 #include "mesh_draw_fixture.h"
+#include "scene_fixture.h"
 #include "platform/d3dx_math.h"
 #include "support/maths_expect.h"
 
@@ -149,4 +150,61 @@ TEST_F(MARKER_TEST, ACloneHasTheIdAndMatricesButFreshFlags)
     EXPECT_TRUE(copy->has_collision());
     D3DXMatrixIdentity(m.get_local_matrix());
     EXPECT_TRUE(vec3_near(position(copy->get_local_matrix()), D3DXVECTOR3(1, 2, 3)));
+}
+
+namespace {
+
+// A marker of the game's own, as the landscape derives its spawn and event
+// markers: its own update on top of the placement, its own destructor.
+class SPAWN_MARKER : public MARKER {
+public:
+    explicit SPAWN_MARKER(int* destroyed) : destroyed_(destroyed) {}
+    ~SPAWN_MARKER() override { ++*destroyed_; }
+    void update(const D3DXMATRIX* parent_world) override
+    {
+        MARKER::update(parent_world);
+        ++updates;
+    }
+    int updates = 0;
+
+private:
+    int* destroyed_;
+};
+
+class SPAWN_CREATER : public OBJ3D_BASE::CREATER_BASE {
+public:
+    OBJ3D_BASE* create(const char* keyword, char* id) override
+    {
+        return str_equal(keyword, "MARKER") ? new SPAWN_MARKER(&destroyed) : nullptr;
+    }
+    int destroyed = 0;
+};
+
+class MARKER_IN_SCENE : public SCENE_TEST {};
+
+}  // namespace
+
+TEST_F(MARKER_IN_SCENE, AGameMarkerRunsItsOwnUpdateAtTheHandComputedPlace)
+{
+    using namespace scene_text;
+    SPAWN_CREATER creater;
+    OBJ3D_BASE::set_creater(&creater);
+    std::unique_ptr<OBJ_COLLECTION> top = load(collection_head("Top", 0, 0, 10) + marker("Spawn", 5, 0, 0) + end());
+    OBJ3D_BASE::set_creater(nullptr);
+    ASSERT_NE(top, nullptr);
+    auto* spawn = dynamic_cast<SPAWN_MARKER*>(top->find_marker("Spawn"));
+    ASSERT_NE(spawn, nullptr);
+
+    top->update(nullptr);
+    top->update(nullptr);
+    EXPECT_EQ(spawn->updates, 2);
+    EXPECT_TRUE(vec3_near(position(spawn->get_world_matrix()), D3DXVECTOR3(5, 0, 10)));
+    EXPECT_EQ(queued(), 0) << "a marker draws nothing";
+
+    D3DXMatrixTranslation(top->get_local_matrix(), 0, 3, 10);
+    top->update_matrix(nullptr);
+    EXPECT_EQ(spawn->updates, 2) << "placing again runs no game step";
+    EXPECT_TRUE(vec3_near(position(spawn->get_world_matrix()), D3DXVECTOR3(5, 3, 10)));
+    top.reset();
+    EXPECT_EQ(creater.destroyed, 1);
 }

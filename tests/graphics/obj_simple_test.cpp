@@ -154,7 +154,9 @@ TEST_F(SIMPLE_TEST, OnlyObjectsInViewAreQueuedUnlessTheyAlwaysDraw)
         RENDER_LIST::get_instance()->clear();
         obj->update(nullptr);
         EXPECT_EQ(is_queued(obj.get()), c.queued) << c.keyword << " x " << c.x << " always " << c.always_draw;
-        if (c.queued) EXPECT_NEAR(obj->get_render_job()->depth, c.x * c.x + 900.0f, 1.0f) << "squared distance to the camera";
+        if (c.queued) {
+            EXPECT_NEAR(obj->get_render_job()->depth, c.x * c.x + 900.0f, 1.0f) << "squared distance to the camera";
+        }
         RENDER_LIST::get_instance()->clear();
     }
 }

@@ -5,6 +5,7 @@
 // what it is told) and scenes loaded from descriptor text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,13 @@ inline std::string actions(const std::vector<std::string>& ids)
 inline std::string end() { return "[END]\n"; }
 
 }  // namespace scene_text
+
+// Runs the mesh tool's scene writer into folder; true when it succeeded.
+inline bool write_tool_scene(const std::string& folder)
+{
+    const std::string command = std::string("\"") + KT_MESH_TOOL + "\" scene \"" + folder + "\" >/dev/null";
+    return std::system(command.c_str()) == 0;
+}
 
 class SCENE_TEST : public ::testing::Test {
 protected:
