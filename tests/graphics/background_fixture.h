@@ -4,6 +4,7 @@
 // that counts its ends.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,13 @@ inline void write_sky_mesh(const char* name, const char* texture, float size)
     MESH_BUILDER b;
     b.add_inward_cube(size);
     write_mesh(name, texture, b);
+}
+
+// The mesh tool, run with these arguments; true when it wrote and checked its file.
+inline bool run_mesh_tool(const std::string& arguments)
+{
+    const std::string command = std::string("\"") + KT_MESH_TOOL + "\" " + arguments + " >/dev/null";
+    return std::system(command.c_str()) == 0;
 }
 
 // A collection that counts how many of its kind have ended.

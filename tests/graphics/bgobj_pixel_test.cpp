@@ -1,6 +1,7 @@
 // A level's background drawn for real on the OpenGL device under Xvfb: a level
-// file whose sky box is an inward cube of two colours (sky above the horizon,
-// ground below) and whose opaque box stands in front of it, and a textured,
+// file around the mesh tool's meshes, whose sky box is an inward cube of two
+// colours (sky above the horizon, ground below) and whose opaque box stands in
+// front of it, and a textured,
 // fading plume that rises from behind the box, crosses it and climbs on over the
 // sky. The frames run in the level's order: the background's sky pass, its
 // update, the plume's emission, then the main pass with its own depth clear.
@@ -110,12 +111,12 @@ void write_sky_texture(const char* name)
 
 TEST_F(BACKGROUND_PIXELS, TheSkyFillsTheBackgroundAndTheBoxHidesThePlumeBehindItWhichBrightensItInFront)
 {
+    // The scene's meshes from the mesh tool: the sky an inward cube around the
+    // camera, the box x -3..3, y -2..2, z -0.5..0.5 before its placement.
     write_sky_texture("sky.bmp");
-    write_sky_mesh("Sky.MSH", "sky.bmp", 60);
     MESH_DATA_FOLDER::write_texture("crate.bmp", BOX_COLOUR);
-    MESH_BUILDER box;
-    box.add_box(6, 4, 1);  // x -3..3, y -2..2, z -0.5..0.5 before its placement
-    write_mesh("Crate.MSH", "crate.bmp", box);
+    ASSERT_TRUE(run_mesh_tool("skybox \"" + folder.dir + "/Meshes/Sky.MSH\" --size 60 --texture sky.bmp"));
+    ASSERT_TRUE(run_mesh_tool("box \"" + folder.dir + "/Meshes/Crate.MSH\" --size 6 4 1 --texture crate.bmp"));
     MESH_DATA_FOLDER::write_texture("smoke.tga", 0xFFFFFFFF);
     const char* unlit = "5 6 Yes No No No";
     const std::string level =
