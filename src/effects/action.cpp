@@ -2,7 +2,10 @@
 
 #include <climits>
 
+#include "effects/effect_actions.h"
+#include "effects/particle_action.h"
 #include "foundation/log_file.h"
+#include "foundation/memory.h"
 #include "graphics/lights.h"
 
 namespace ACTION {
@@ -18,17 +21,23 @@ struct BUILT_IN {
     AC_LOOP_BASE* (*make)();
 };
 
+template <class T>
+AC_LOOP_BASE* make()
+{
+    return NEW T;
+}
+
 // In the order the factory compares them.
 const BUILT_IN BUILT_INS[] = {
     {"AC_LOOPSOUND", TYPE_LOOPSOUND, nullptr},
-    {"AC_LOOPPARTICLES", TYPE_LOOPPARTICLES, nullptr},
+    {"AC_LOOPPARTICLES", TYPE_LOOPPARTICLES, make<AC_LOOPPARTICLES>},
     {"AC_ANIMATED_SPOTLIGHT", TYPE_ANIMATED_SPOTLIGHT, nullptr},
-    {"AC_TEXTURE_ANIM", TYPE_TEXTURE_ANIM, nullptr},
+    {"AC_TEXTURE_ANIM", TYPE_TEXTURE_ANIM, make<AC_TEXTURE_ANIM>},
     {"AC_ANIMATED_POINTLIGHT", TYPE_ANIMATED_POINTLIGHT, nullptr},
-    {"AC_SHADOW_CASTER", TYPE_SHADOW_CASTER, nullptr},
+    {"AC_SHADOW_CASTER", TYPE_SHADOW_CASTER, make<AC_SHADOW_CASTER>},
     {"AC_SCROLLTEXT", TYPE_SCROLLTEXT, nullptr},
-    {"AC_LENSFLARE", TYPE_LENSFLARE, nullptr},
-    {"AC_BBOX", TYPE_BBOX, nullptr},
+    {"AC_LENSFLARE", TYPE_LENSFLARE, make<AC_LENSFLARE>},
+    {"AC_BBOX", TYPE_BBOX, make<AC_BBOX>},
     {"AC_PLAYSOUND", TYPE_PLAYSOUND, nullptr},
 };
 
