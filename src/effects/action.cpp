@@ -3,16 +3,25 @@
 #include <climits>
 
 #include "effects/effect_actions.h"
+#include "effects/light_actions.h"
 #include "effects/particle_action.h"
+#include "effects/sound_actions.h"
 #include "foundation/log_file.h"
 #include "foundation/memory.h"
 #include "graphics/lights.h"
+#include "platform/d3dx_math.h"
 
 namespace ACTION {
 
 namespace {
 
 CREATER_BASE* g_creater = nullptr;
+
+template <class T>
+AC_LOOP_BASE* make()
+{
+    return NEW T;
+}
 
 struct BUILT_IN {
     const char* keyword;
@@ -21,24 +30,18 @@ struct BUILT_IN {
     AC_LOOP_BASE* (*make)();
 };
 
-template <class T>
-AC_LOOP_BASE* make()
-{
-    return NEW T;
-}
-
 // In the order the factory compares them.
 const BUILT_IN BUILT_INS[] = {
-    {"AC_LOOPSOUND", TYPE_LOOPSOUND, nullptr},
+    {"AC_LOOPSOUND", TYPE_LOOPSOUND, make<AC_LOOPSOUND>},
     {"AC_LOOPPARTICLES", TYPE_LOOPPARTICLES, make<AC_LOOPPARTICLES>},
-    {"AC_ANIMATED_SPOTLIGHT", TYPE_ANIMATED_SPOTLIGHT, nullptr},
+    {"AC_ANIMATED_SPOTLIGHT", TYPE_ANIMATED_SPOTLIGHT, make<AC_ANIMATED_SPOTLIGHT>},
     {"AC_TEXTURE_ANIM", TYPE_TEXTURE_ANIM, make<AC_TEXTURE_ANIM>},
-    {"AC_ANIMATED_POINTLIGHT", TYPE_ANIMATED_POINTLIGHT, nullptr},
+    {"AC_ANIMATED_POINTLIGHT", TYPE_ANIMATED_POINTLIGHT, make<AC_ANIMATED_POINTLIGHT>},
     {"AC_SHADOW_CASTER", TYPE_SHADOW_CASTER, make<AC_SHADOW_CASTER>},
     {"AC_SCROLLTEXT", TYPE_SCROLLTEXT, nullptr},
     {"AC_LENSFLARE", TYPE_LENSFLARE, make<AC_LENSFLARE>},
     {"AC_BBOX", TYPE_BBOX, make<AC_BBOX>},
-    {"AC_PLAYSOUND", TYPE_PLAYSOUND, nullptr},
+    {"AC_PLAYSOUND", TYPE_PLAYSOUND, make<AC_PLAYSOUND>},
 };
 
 // Reads the four words that open an entry; FALSE when the file ends first.
@@ -56,6 +59,27 @@ BOOL AC_LOOP_BASE::load(FILE_DESC* file, const char* id, PATH_INTERFACE* paths)
 {
     id_.set(id);
     return TRUE;
+}
+
+D3DXVECTOR3 AC_LOOP_BASE::world_point(const D3DXVECTOR3& local) const
+{
+    if (!frame_ || !frame_->world) return local;
+    D3DXVECTOR3 out;
+    D3DXVec3TransformCoord(&out, &local, frame_->world);
+    return out;
+}
+
+D3DXVECTOR3 AC_LOOP_BASE::world_normal(const D3DXVECTOR3& local) const
+{
+    if (!frame_ || !frame_->world) return local;
+    D3DXVECTOR3 out;
+    D3DXVec3TransformNormal(&out, &local, frame_->world);
+    return out;
+}
+
+D3DXVECTOR3 AC_LOOP_BASE::owner_velocity() const
+{
+    return frame_ && frame_->velocity ? *frame_->velocity : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 }
 
 void AC_LOOP_BASE::write_entry_head(FILE_DESC* file, const char* keyword) const

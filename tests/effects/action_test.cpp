@@ -239,8 +239,8 @@ TEST_F(Actions, TheCreaterIsAskedFirstAndItsNullAnswersGoToTheBuiltIns)
     ASSERT_TRUE(caster);
     EXPECT_EQ(caster->get_type(), TYPE_SHADOW_CASTER);
 
-    // A null answer leaves the word to the built-in table: a keyword whose class
-    // the engine has makes that class, any other makes nothing.
+    // A null answer leaves the word to the built-in table: a built-in class
+    // makes an action of its own type, a class the engine lacks makes nothing.
     creater.asked.clear();
     for (int type = 0; type < 10; ++type) {
         if (type != TYPE_SHADOW_CASTER) {
@@ -251,9 +251,17 @@ TEST_F(Actions, TheCreaterIsAskedFirstAndItsNullAnswersGoToTheBuiltIns)
         }
     }
     EXPECT_EQ(creater.asked.size(), 9u);
+    for (int type : {TYPE_LOOPSOUND, TYPE_PLAYSOUND, TYPE_ANIMATED_SPOTLIGHT, TYPE_ANIMATED_POINTLIGHT,
+                     TYPE_LOOPPARTICLES, TYPE_TEXTURE_ANIM, TYPE_LENSFLARE, TYPE_BBOX}) {
+        std::unique_ptr<AC_LOOP_BASE> made(create_action(get_keyword(type)));
+        EXPECT_TRUE(made) << get_keyword(type);
+    }
     set_creater(nullptr);
     EXPECT_EQ(create_action("AC_TEST"), nullptr);
-    std::unique_ptr<AC_LOOP_BASE> built_in(create_action("ac_shadow_caster"));
+    std::unique_ptr<AC_LOOP_BASE> lower(create_action("ac_loopsound"));
+    ASSERT_TRUE(lower);
+    EXPECT_EQ(lower->get_type(), TYPE_LOOPSOUND);
+    std::unique_ptr<AC_LOOP_BASE> built_in(create_action("AC_SHADOW_CASTER"));
     ASSERT_TRUE(built_in);
     EXPECT_EQ(built_in->get_type(), TYPE_SHADOW_CASTER);
     EXPECT_EQ(dynamic_cast<TEST_ACTION*>(built_in.get()), nullptr);
