@@ -87,7 +87,7 @@ protected:
     {
         load_actions("ActionCount=\t1" + entry);
         EXPECT_EQ(owner.actions.get_count(), 1);
-        return dynamic_cast<T*>(owner.first());
+        return dynamic_cast<T*>(owner.actions.get_first());
     }
     // One frame: whether it drew anything, and the sheet's frame after it.
     struct SHOWN {
@@ -132,7 +132,7 @@ TEST_F(EFFECT_ACTIONS, EveryEntryRoundTripsThroughOneActionList)
     owner.actions.for_each([&](AC_LOOP_BASE* a) { EXPECT_EQ(a->get_type(), types[i++]); });
 
     // Driven a while, moved and paused, the entries still save their local values.
-    owner.place(3, 0, 4);
+    owner.place(D3DXVECTOR3(3, 0, 4));
     owner.start();
     run(0.5, STEP);
     owner.set_paused(TRUE);
@@ -206,8 +206,8 @@ TEST_F(EFFECT_ACTIONS, PausedTheFrameFreezesStillDrawnAndTheMenuVariantRunsWhile
     ACTION_OWNER menu;
     load_actions("ActionCount=\t1" + sheet_entry("menu"), &menu);
     set_creater(nullptr);
-    auto* game_anim = dynamic_cast<AC_TEXTURE_ANIM*>(owner.first());
-    auto* menu_anim = dynamic_cast<MENU_TEXTURE_ANIM*>(menu.first());
+    auto* game_anim = dynamic_cast<AC_TEXTURE_ANIM*>(owner.actions.get_first());
+    auto* menu_anim = dynamic_cast<MENU_TEXTURE_ANIM*>(menu.actions.get_first());
     ASSERT_TRUE(game_anim && menu_anim);
     EXPECT_EQ(menu_anim->get_type(), TYPE_TEXTURE_ANIM);
     owner.start();
@@ -262,7 +262,7 @@ TEST_F(EFFECT_ACTIONS, WithoutATriggerTheSheetStaysPutAndSavesOneThatNeverFires)
     EXPECT_NE(saved.find("\tTrigger=\tTRIG_TIMEDEXT\t0\n"), std::string::npos) << saved;
     ACTION_OWNER again;
     load_actions(saved, &again);
-    auto* reloaded = dynamic_cast<AC_TEXTURE_ANIM*>(again.first());
+    auto* reloaded = dynamic_cast<AC_TEXTURE_ANIM*>(again.actions.get_first());
     ASSERT_NE(reloaded, nullptr);
     EXPECT_EQ(log_lines(), lines + 1) << log_text();
     again.start();
@@ -315,15 +315,17 @@ TEST_F(EFFECT_ACTIONS, ALoadedBoxIsNeverDrawnButAFactoryMadeOneAndAnyCloneAre)
     auto* loaded = load_one<AC_BBOX>(box_entry("Yes"));
     ASSERT_NE(loaded, nullptr);
     EXPECT_FALSE(loaded->is_shown());
-    owner.place(4, 0, 0);
+    owner.place(D3DXVECTOR3(4, 0, 0));
     owner.start();
     EXPECT_FALSE(draws_in_a_frame());
     // The box follows its owner all the same.
     EXPECT_TRUE(vec3_near(loaded->get_box()->world.centre, D3DXVECTOR3(4, 1, 0)));
 
-    owner.actions.push_front(loaded->clone());
-    owner.actions.push_front(create_action("AC_BBOX"));
-    owner.adopt();
+    for (AC_LOOP_BASE* shown : {loaded->clone(), create_action("AC_BBOX")}) {
+        ASSERT_NE(shown, nullptr);
+        shown->set_frame(&owner.frame);
+        owner.actions.push_front(shown);
+    }
     const size_t before = draws();
     game_frame(STEP);
     // Each shown box draws its edges and faces.
@@ -339,19 +341,19 @@ TEST_F(EFFECT_ACTIONS, AFlareFollowsItsOwnersPointAndHidesBehindTheCameraOrPause
     EXPECT_EQ(a->get_render_job()->layer, 120);
     EXPECT_FLOAT_EQ(a->get_render_job()->depth, 0.01f);
     owner.start();
-    owner.place(1, 0, 0);
+    owner.place(D3DXVECTOR3(1, 0, 0));
     EXPECT_TRUE(draws_in_a_frame());
     EXPECT_TRUE(vec3_near(*a->get_flare()->get_light_position(), D3DXVECTOR3(1, 0, 20)));
 
     // The owner behind the camera (at z = -10): its light at z = -20.
-    owner.place(0, 0, -40);
+    owner.place(D3DXVECTOR3(0, 0, -40));
     EXPECT_FALSE(draws_in_a_frame());
     EXPECT_FALSE(a->is_flare_visible());
 
-    owner.place(0, 0, 0);
+    owner.place(D3DXVECTOR3(0, 0, 0));
     EXPECT_TRUE(draws_in_a_frame());
     a->set_paused(TRUE);
-    owner.place(0, 5, 0);
+    owner.place(D3DXVECTOR3(0, 5, 0));
     EXPECT_FALSE(draws_in_a_frame());
     EXPECT_TRUE(vec3_near(*a->get_flare()->get_light_position(), D3DXVECTOR3(0, 0, 20))) << "frozen";
 }
@@ -365,7 +367,7 @@ TEST_F(EFFECT_ACTIONS, AFlareCloneAndTransformKeepTheLocalPoint)
     std::unique_ptr<AC_LOOP_BASE> copy(a->clone());
     ASSERT_TRUE(copy);
     copy->set_frame(&owner.frame);
-    owner.place(2, 0, 0);
+    owner.place(D3DXVECTOR3(2, 0, 0));
     game_frame(STEP, [&] { copy->update(); });
     EXPECT_TRUE(vec3_near(*static_cast<AC_LENSFLARE*>(copy.get())->get_offset(), D3DXVECTOR3(0, 3, 20)));
     EXPECT_TRUE(vec3_near(*static_cast<AC_LENSFLARE*>(copy.get())->get_flare()->get_light_position(),
@@ -380,7 +382,7 @@ TEST_F(EFFECT_ACTIONS, AShadowCasterRegistersAtItsOwnersPointOnlyWhileTheManager
     auto* a = load_one<AC_SHADOW_CASTER>(caster_entry());
     ASSERT_NE(a, nullptr);
     EXPECT_FLOAT_EQ(a->get_light()->range, 20.0f);
-    owner.place(10, 0, 0);
+    owner.place(D3DXVECTOR3(10, 0, 0));
     STENCIL_SHADOW_MANAGER::get_instance()->set_enabled(FALSE);
     game_frame(STEP);
     EXPECT_TRUE(light_positions().empty());
@@ -392,7 +394,7 @@ TEST_F(EFFECT_ACTIONS, AShadowCasterRegistersAtItsOwnersPointOnlyWhileTheManager
 
     // Paused it stays where it was last registered.
     a->set_paused(TRUE);
-    owner.place(20, 0, 0);
+    owner.place(D3DXVECTOR3(20, 0, 0));
     game_frame(STEP);
     EXPECT_TRUE(vec3_near(light_positions()[0], D3DXVECTOR3(10, 2, 0)));
     std::unique_ptr<AC_SHADOW_CASTER> made(dynamic_cast<AC_SHADOW_CASTER*>(create_action("AC_SHADOW_CASTER")));
@@ -402,11 +404,11 @@ TEST_F(EFFECT_ACTIONS, AShadowCasterRegistersAtItsOwnersPointOnlyWhileTheManager
 TEST_F(EFFECT_ACTIONS, ADeletedShadowCasterLeavesTheManagersList)
 {
     load_actions("ActionCount=\t2" + caster_entry("first") + caster_entry("second"));
-    auto* second = dynamic_cast<AC_SHADOW_CASTER*>(owner.first());
+    auto* second = dynamic_cast<AC_SHADOW_CASTER*>(owner.actions.get_first());
     ASSERT_NE(second, nullptr);
     std::unique_ptr<AC_LOOP_BASE> copy(second->clone());
     copy->set_frame(&owner.frame);
-    owner.place(1, 0, 0);
+    owner.place(D3DXVECTOR3(1, 0, 0));
     game_frame(STEP, [&] { copy->update(); });
     ASSERT_EQ(light_positions().size(), 3u);
 

@@ -42,7 +42,7 @@ protected:
     {
         load_actions("ActionCount=\t1" + entry);
         EXPECT_EQ(owner.actions.get_count(), 1);
-        return static_cast<AC_LOOPPARTICLES*>(owner.first());
+        return static_cast<AC_LOOPPARTICLES*>(owner.actions.get_first());
     }
     static int live(AC_LOOPPARTICLES* a) { return a->get_cone_emitter()->get_desc()->get_particles()->get_count(); }
     static std::vector<PS2::PBASE*> particles(AC_LOOPPARTICLES* a)
@@ -83,7 +83,7 @@ TEST_F(PARTICLE_ACTION, TheEntryRoundTripsAndTheIdChoosesTheMode)
         kt_test::ACTION_OWNER again;
         load_actions(first, &again);
         ASSERT_EQ(again.actions.get_count(), 1);
-        EXPECT_EQ(static_cast<AC_LOOPPARTICLES*>(again.first())->get_mode(), c.mode);
+        EXPECT_EQ(static_cast<AC_LOOPPARTICLES*>(again.actions.get_first())->get_mode(), c.mode);
         EXPECT_EQ(saved_actions(&again), first);
         EXPECT_NE(first.find("\tAddObjVel=\tYes"), std::string::npos);
         EXPECT_NE(first.find("\tUseBB=\tNo"), std::string::npos);
@@ -163,12 +163,12 @@ TEST_F(PARTICLE_ACTION, AChainActionEmitsAlongThePathAndNothingAtRest)
 {
     // Two particles per unit of distance.
     AC_LOOPPARTICLES* a = load_one(particle_entry("Chain_water", "StepCount=\t1\n\tStep=\t1 2"));
-    owner.place(0, 0, 0);
+    owner.place(D3DXVECTOR3(0, 0, 0));
     owner.start();
     run(0.2);
     EXPECT_EQ(live(a), 0) << "a resting owner";
     for (int i = 1; i <= 10; ++i) {
-        owner.place(0.5f * i, 0.25f * i, 0);
+        owner.place(D3DXVECTOR3(0.5f * i, 0.25f * i, 0));
         game_frame();
     }
     // 10 frames of 0.559 units each: about 11 particles, all on the segment
@@ -186,7 +186,7 @@ TEST_F(PARTICLE_ACTION, AShotActionEmitsLinesAlongTheDirection)
 {
     // Lines of 5 particles over 10 units along +x, one line per second.
     AC_LOOPPARTICLES* a = load_one(particle_entry("shot_laser", "StepCount=\t1\n\tStep=\t1 1", "10 5"));
-    owner.place(0, 3, 0);
+    owner.place(D3DXVECTOR3(0, 3, 0));
     owner.start();
     run(3.1);
     ASSERT_EQ(live(a), 15);
@@ -205,7 +205,7 @@ TEST_F(PARTICLE_ACTION, TheBoxHidesTheParticlesWhileOutOfViewUnlessUseBBIsNo)
         SCOPED_TRACE(use_box);
         owner.actions.clear();
         AC_LOOPPARTICLES* a = load_one(particle_entry("smoke", "StepCount=\t1\n\tStep=\t1 50", "0 0", "No", use_box));
-        owner.place(0, 0, 0);
+        owner.place(D3DXVECTOR3(0, 0, 0));
         owner.start();
         run(0.2);
         ASSERT_GT(live(a), 0);
@@ -215,7 +215,7 @@ TEST_F(PARTICLE_ACTION, TheBoxHidesTheParticlesWhileOutOfViewUnlessUseBBIsNo)
         EXPECT_GT(particle_draws(), before);
 
         // Behind the camera (at z = -10): the box lies wholly outside the view.
-        owner.place(0, 0, -30);
+        owner.place(D3DXVECTOR3(0, 0, -30));
         game_frame();
         before = particle_draws();
         game_frame();
@@ -293,7 +293,7 @@ TEST_F(PARTICLE_ACTION, AnUnknownParticleKindLeavesAnActionThatEmitsNothing)
     const int lines = log_lines();
     load_actions("ActionCount=\t1" + entry);
     ASSERT_EQ(owner.actions.get_count(), 1);
-    auto* a = static_cast<AC_LOOPPARTICLES*>(owner.first());
+    auto* a = static_cast<AC_LOOPPARTICLES*>(owner.actions.get_first());
     EXPECT_EQ(a->get_cone_emitter()->get_desc(), nullptr);
     EXPECT_GE(log_lines(), lines + 1);
     owner.start();
