@@ -1,6 +1,7 @@
 #include "world/level.h"
 
 #include <cstring>
+#include <string>
 
 #include "actors/actor_stand_ins.h"
 #include "effects/font3d.h"
@@ -20,6 +21,7 @@
 #include "shell/game.h"
 #include "shell/game_test_mode.h"
 #include "shell/shell_stand_ins.h"
+#include "world/collision_manager.h"
 #include "world/level_passes.h"
 
 namespace {
@@ -146,8 +148,7 @@ void LEVEL::pump_messages()
 
 BOOL LEVEL::level_folder_has_files()
 {
-    STRING<PATH_INTERFACE::PATH_LENGTH> folder;
-    folder.set(paths_.get_folder(FOLDER_KIND));
+    const std::string folder = platform::native_path(paths_.get_folder(FOLDER_KIND));
     if (!platform::fs_is_folder(folder.c_str())) {
         log_printf("LEVEL::load: the level folder %s is missing; level \"%s\" runs empty", folder.c_str(),
                    level_name_.c_str());
@@ -315,6 +316,12 @@ void LEVEL::end()
     FONT3D_MNGR::get_instance()->clear();
     if (SOUND_MNGR* sound = SOUND_MNGR::get_instance()) sound->release_all();
     cheat_sound_.sound = nullptr;
+}
+
+void LEVEL::put_pooled_posip(POS_INTERPOLATOR::POS_IP_BASE* ip)
+{
+    if (!ip || ip == POS_INTERPOLATOR::NO_IP::get_instance()) return;
+    posip_pool_.add(ip);
 }
 
 void LEVEL::abandon()

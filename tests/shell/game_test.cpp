@@ -283,4 +283,20 @@ TEST_F(GAME_RUN, the_start_builds_the_window_device_buffers_and_camera_from_the_
     UseCompressedTextures = TRUE;
 }
 
+TEST_F(GAME_RUN, a_full_screen_start_covers_the_screen_and_the_device_takes_the_mode_of_the_settings)
+{
+    use_fake_device();
+    fake.config.modes = {{800, 600, 60, platform::FMT_X8R8G8B8}, {1024, 768, 60, platform::FMT_X8R8G8B8}};
+    kt_test::write_file(folder + "/Game.ini", "[StartUp]\nFirstStart=No\n[Grafics]\nWindowed=No\nXres=800\nYres=600\nFormat=22\n");
+    RECT window{}, desktop{};
+    play(1, [&](int) {
+        platform::get_window_rect(game->get_hwnd(), &window);
+        platform::get_desktop_rect(&desktop);
+    });
+    EXPECT_EQ(window.right - window.left, desktop.right - desktop.left);
+    EXPECT_EQ(window.bottom - window.top, desktop.bottom - desktop.top);
+    EXPECT_EQ(D3D_RENDERER::get_instance()->get_present_parameters()->back_buffer_width, 800u);
+    EXPECT_FALSE(D3D_RENDERER::get_instance()->get_present_parameters()->windowed);
+}
+
 }  // namespace
