@@ -186,6 +186,9 @@ public:
     // The name prefixes of landscape objects a crashing enemy does not crash
     // into ([AVOID_IMPACT_ON_LSE]); program-wide, owning, kept from level to level.
     static CONTAINER<ID_STRING*, 64, 128>* get_avoid_impact_prefixes();
+    // Tests: the values of [SHADOWS], [WATER], [CAMERA] and [AVOID_IMPACT_ON_LSE]
+    // as at program start, so one test's level does not carry into the next.
+    void reset_level_values_for_tests();
     // The holder goes to the front; the level owns it.
     void add_input_holder(INPUT_EVENTHOLDER* holder) { input_holders_.push_front(holder); }
     EVENT_MNGR::HOLDER* get_start_holder() { return &start_holder_; }

@@ -213,6 +213,18 @@ void LEVEL::CAM_SETTINGS::load(FILE_DESC* file)
     file->read_float(&smoothing);
 }
 
+void LEVEL::reset_level_values_for_tests()
+{
+    shadows_enabled = TRUE;
+    water_enabled = TRUE;
+    shadow_plane_ = D3DXPLANE(0.0f, 1.0f, 0.0f, -1.0f);
+    water_height_ = 0.0f;
+    water_plane_ = PLANE{};
+    cam_settings_ = CAM_SETTINGS{};
+    FLAT_SHADOW_MANAGER::get_instance()->set_shadow_color(0);
+    get_avoid_impact_prefixes()->clear();
+}
+
 // ---- "PreCreate.txt" -------------------------------------------------------------
 
 void LEVEL::load_precreate() { STAND_IN::record("LEVEL::load_precreate"); }
