@@ -4,13 +4,33 @@
 // make; each call is noted (foundation/stand_in_calls.h). The player record
 // keeps the values the game's save files and the cheat codes touch, in a small
 // file form of its own. Main thread, except what the level's load calls.
+#include "foundation/container.h"
 #include "foundation/list2d.h"
 #include "foundation/names.h"
+#include "platform/d3dx_types.h"
 #include "platform/win_types.h"
 #include "shell/shell_stand_ins.h"
 #include "world/collision_manager.h"
 
 class ACTOR;
+class OBJ3D_BASE;
+
+// What a stand-in manager has in play for the level's shadow and water passes:
+// actors a test puts in (not owned). The manager's clear empties it.
+// Each pass over it is noted as "<manager>::<pass>".
+class STAND_IN_ACTORS {
+public:
+    explicit STAND_IN_ACTORS(const char* manager) : manager_(manager) { actors_.set_owner(FALSE); }
+    CONTAINER<ACTOR*, 16, 16>* get() { return &actors_; }
+    void render_low_shadows(const D3DXPLANE* plane);
+    void render_high_shadows(const D3DXPLANE* plane);
+    void render_projected_all(const D3DXMATRIX* mirror, const char* pass);
+    void clear() { actors_.clear(); }
+
+private:
+    const char* manager_;
+    CONTAINER<ACTOR*, 16, 16> actors_;
+};
 
 class PLAYER {
 public:
@@ -57,10 +77,28 @@ public:
     // Every active vehicle's life state.
     void set_vehicle_state(int state);
     void render_bounding_boxes();
+    // The active vehicles' flat shadows (helicopter, jeep, boat) and their
+    // mirror images in the water.
+    void render_low_shadows(const D3DXPLANE* plane);
+    void render_high_shadows(const D3DXPLANE* plane);
+    void render_reflections(const D3DXMATRIX* mirror);
+
+    // The vehicles a test puts in play (not owned; release forgets them). The
+    // jeep is active off water levels, the boat on them.
+    void set_stand_in_vehicles(ACTOR* heli, ACTOR* jeep, ACTOR* boat);
+    BOOL is_heli_active() const { return heli_ != nullptr; }
+    BOOL is_jeep_active() const;
+    BOOL is_boat_active() const;
+    ACTOR* get_heli() const { return heli_; }
+    ACTOR* get_jeep() const { return jeep_; }
+    ACTOR* get_boat() const { return boat_; }
 
 private:
     SCORE score1_;
     SCORE score2_;
+    ACTOR* heli_ = nullptr;
+    ACTOR* jeep_ = nullptr;
+    ACTOR* boat_ = nullptr;
 };
 
 class SHOT_MNGR {
@@ -99,6 +137,15 @@ public:
     void allow_fire();
     void block_fire(float seconds);
     void draw_debug();
+    // The live solid shots' flat shadows, by the height of each: low within
+    // [-1, 15], high from 15.
+    void render_low_shadows(const D3DXPLANE* plane);
+    void render_high_shadows(const D3DXPLANE* plane);
+    // Live shots a test puts in play (not owned; clear forgets them).
+    CONTAINER<OBJ3D_BASE*, 16, 16>* get_stand_in_shots() { return &shots_; }
+
+private:
+    CONTAINER<OBJ3D_BASE*, 16, 16> shots_;
 };
 
 class ENEMY_MNGR {
@@ -109,6 +156,14 @@ public:
     void update();
     void clear();
     void render_bounding_boxes();
+    // The active enemies' flat shadows and mirror images.
+    void render_low_shadows(const D3DXPLANE* plane) { active_.render_low_shadows(plane); }
+    void render_high_shadows(const D3DXPLANE* plane) { active_.render_high_shadows(plane); }
+    void render_mirrored(const D3DXMATRIX* mirror) { active_.render_projected_all(mirror, "render_mirrored"); }
+    CONTAINER<ACTOR*, 16, 16>* get_stand_in_actors() { return active_.get(); }
+
+private:
+    STAND_IN_ACTORS active_{"ENEMY_MNGR"};
 };
 
 class BONUS_MNGR {
@@ -117,4 +172,12 @@ public:
     void update();
     void clear();
     void render_bounding_boxes();
+    // The active bonuses' flat shadows and mirror images.
+    void render_low_shadows(const D3DXPLANE* plane) { active_.render_low_shadows(plane); }
+    void render_high_shadows(const D3DXPLANE* plane) { active_.render_high_shadows(plane); }
+    void render_mirrored(const D3DXMATRIX* mirror) { active_.render_projected_all(mirror, "render_mirrored"); }
+    CONTAINER<ACTOR*, 16, 16>* get_stand_in_actors() { return active_.get(); }
+
+private:
+    STAND_IN_ACTORS active_{"BONUS_MNGR"};
 };

@@ -10,13 +10,11 @@
 #include "foundation/exit_trace.h"
 #include "foundation/log_file.h"
 #include "foundation/names.h"
-#include "graphics/background_stand_in.h"
+#include "graphics/bgobj_manager.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
 #include "graphics/flat_shadow.h"
-#ifdef KT_LEVEL_FRONTLINE
 #include "graphics/obj_collection.h"
-#endif
 #include "platform/d3dx_math.h"
 #include "platform/file_system.h"
 #include "platform/system_window.h"
@@ -24,6 +22,7 @@
 #include "shell/game_test_mode.h"
 #include "shell/shell_stand_ins.h"
 #include "world/collision_manager.h"
+#include "world/level_passes.h"
 
 namespace {
 
@@ -98,6 +97,8 @@ LEVEL* LEVEL::get_instance()
 LEVEL::LEVEL()
 {
     paused_sounds_.set_owner(FALSE);
+    shadow_casters_.set_owner(FALSE);
+    frontline_.set_owner(TRUE);
     // The level's destructor deletes collections, which release meshes and
     // render jobs: the renderer and the render list must outlive it.
     D3D_RENDERER::get_instance();
@@ -171,11 +172,11 @@ void LEVEL::load()
     // The sounds of the level before are gone (its end released them all).
     cheat_sound_.sound = nullptr;
     if (has_files) cheat_sound_.set_sound("cheat.wav", &paths_);
-    load_frontline();
+    load_frontline_collections();
     STRING<PATH_INTERFACE::PATH_LENGTH> scene;
     scene.set(paths_.get_path(FOLDER_KIND, "Level.DSC"));
     BGOBJ_MNGR::get_instance()->load(scene.c_str(), &paths_, "Bg_");
-    load_level_settings();
+    load_level_txt();
     COCKPIT::get_instance()->create();
     MENU_MNGR::get_instance()->init();
     LANDSCAPE::get_instance()->load();
@@ -195,7 +196,8 @@ void LEVEL::start()
     COLLISION_MNGR::get_instance()->clear();
     render_list->clear();
     D3D_RENDERER::get_instance()->get_frametimer()->reset();
-    apply_camera_settings();
+    start_camera();
+    check_stencil();
     COCKPIT::get_instance()->reset();
     MENU_MNGR::get_instance()->reset();
     BGOBJ_MNGR::get_instance()->reset();
@@ -203,9 +205,7 @@ void LEVEL::start()
     ENEMY_MNGR::get_instance()->reset_sequence();
     LANDSCAPE::get_instance()->add_collider();
     SHOT_MNGR::get_instance()->allow_fire();
-#ifdef KT_LEVEL_FRONTLINE
     for (int i = 0; i < frontline_.get_count(); ++i) frontline_.get_unchecked(i)->reset();
-#endif
     start_holder_.fire();
 }
 
@@ -226,9 +226,7 @@ void LEVEL::update()
     if (water_enabled) render_list->add_job(&rjob_water_);
     D3DXMATRIX scroll;
     D3DXMatrixTranslation(&scroll, scroll_pos_.x, scroll_pos_.y, scroll_pos_.z);
-#ifdef KT_LEVEL_FRONTLINE
     for (int i = 0; i < frontline_.get_count(); ++i) frontline_.get_unchecked(i)->update(&scroll);
-#endif
     event_mngr_.update();
     COCKPIT::get_instance()->update();
     MENU_MNGR::get_instance()->update();
@@ -291,10 +289,9 @@ void LEVEL::end()
     event_mngr_.clear();
     LEVELLIGHTS::get_instance()->remove_notify();
     MENU_MNGR::get_instance()->release();
-#ifdef KT_LEVEL_FRONTLINE
     for (int i = 0; i < frontline_.get_count(); ++i) frontline_.get_unchecked(i)->stop();
     frontline_.clear();
-#endif
+    shadow_casters_.clear();
     FLAT_SHADOW_MANAGER::get_instance()->clear_lights();
     BGOBJ_MNGR::get_instance()->clear();
     SHOT_MNGR::get_instance()->clear();
@@ -306,6 +303,8 @@ void LEVEL::end()
     PS2::PMANAGER::get_instance()->clear();
     RENDER_LIST::get_instance()->clear();
     input_holders_.clear();
+    // Its events are gone: a next level without [SETTINGS] must not start them.
+    start_holder_.clear();
     posip_pool_.clear();
     COLLISION_MNGR::get_instance()->clear();
     paused_sounds_.clear();

@@ -23,13 +23,12 @@
 #include "motion/pos_interpolator.h"
 #include "platform/d3dx_types.h"
 #include "platform/system_messages.h"
+#include "world/event_manager.h"
 #include "world/world_stand_ins.h"
 
 class CAMERA;
+class FILE_DESC;
 class OBJ_COLLECTION;
-#if __has_include("graphics/obj_collection.h")
-#define KT_LEVEL_FRONTLINE 1
-#endif
 
 class LEVEL {
 public:
@@ -39,10 +38,31 @@ public:
     // Cheat codes look at this many of the last typed keys.
     static constexpr int TYPED_KEYS = 16;
 
-    // The camera of a level: its offset from the scroll position and its pitch.
+    // The level camera ([CAMERA] of "Level.txt"): a fixed offset from the scroll
+    // position, pitched down, following the players sideways within limits.
+    // The values stay until another level's file sets them.
     struct CAM_SETTINGS {
-        D3DXVECTOR3 offset{0.0f, 60.0f, 10.0f};
-        float pitch = 45.0f;  // degrees about the x axis
+        D3DXVECTOR3 offset{0.0f, 60.0f, 10.0f};  // from the scroll position
+        float pitch = 45.0f;                      // degrees about the x axis
+        float lateral_limit = 0.0f;               // |x| of the camera at most this
+        D3DXVECTOR3 spread_factor{0.0f, 0.0f, 0.0f};  // times the players' spread
+        float smoothing = 1.0f;                   // speed of the follow
+
+        // Label word and three floats (offset), then one label word before each
+        // of pitch, lateral limit, spread factor (three floats) and smoothing.
+        void load(FILE_DESC* file);
+        // At level start: placed at the scroll position + offset, pitched (in
+        // "Credits" turned to look back along the scroll) and made active.
+        void apply(CAMERA* camera);
+        // Every frame in camera mode 0: a step from the camera's place towards
+        // the target, t = smoothing x 30 x game frame time, clamped to 0 .. 1.
+        void follow(CAMERA* camera);
+        // Scroll position + offset, x moved by the players' centre and spread,
+        // then clamped to the lateral limit.
+        D3DXVECTOR3* get_target(D3DXVECTOR3* out);
+        // The mean position of the active vehicles ((0, 0, 0) with none); spread
+        // (when not null): |x of the last one - centre x|.
+        D3DXVECTOR3* get_player_centre(D3DXVECTOR3* out, float* spread);
     };
 
     // Event holder fired by a window message. Holders read later from the
@@ -54,6 +74,9 @@ public:
         // unknown keyword waits for no message.
         void set_input(const char* keyword);
         void set_delay(float seconds) { delay = seconds; }
+        // [INPUT_EVENTHOLDER]: label word, input keyword; label word, delay in
+        // seconds; then the holder list.
+        void load(FILE_DESC* file, EVENT_MNGR* mngr) override;
         // The message is the one waited for; key messages must carry the key.
         BOOL matches(UINT msg, WPARAM wparam) const;
 
@@ -63,6 +86,9 @@ public:
         int key = 0;
         INPUT_EVENTHOLDER* next = nullptr;  // the level's holder list
     };
+
+    // The flat-shadow light of the level's own scene (world/level_passes.h).
+    class AC_FLAT_SHADOW_CASTER;
 
     // The shadow and water passes; queued by update, never owned by the list.
     class RJOB_LOWSHADOWS : public RENDER_LIST::RENDER_JOB {
@@ -116,6 +142,21 @@ public:
     BOOL check_cheat_codes(const char* typed);
     // The level camera's follow step and view limits (camera mode 0).
     void move_camera(CAMERA* camera);
+    // view_top_z and view_bottom_z from the active camera's frustum.
+    void update_view_limits();
+    // The bodies of the three passes and the mirrored actors of the water.
+    void render_low_shadows();
+    void render_high_shadows();
+    void render_water();
+    void render_reflections();
+
+    // The level's files (level_files.cpp).
+    void load_frontline_collections();
+    void load_level_txt();
+    void load_shadows(FILE_DESC* file);
+    void load_water(FILE_DESC* file);
+    // "PreCreate.txt"; a stand-in until the interpolator pool arrives.
+    void load_precreate();
 
     BOOL is_paused() const { return paused_; }
     D3DXVECTOR3* get_scroll_pos(D3DXVECTOR3* out) const
@@ -136,9 +177,18 @@ public:
     const char* get_level_name() const { return level_name_.c_str(); }
 
     // The "LvL_" collections that travel with the scroll; the level owns them.
-#ifdef KT_LEVEL_FRONTLINE
     CONTAINER<OBJ_COLLECTION*, 10, 10>* get_frontline() { return &frontline_; }
-#endif
+    // The flat-shadow casters of the frontline collections (not owned).
+    LIST2D<AC_FLAT_SHADOW_CASTER*>* get_shadow_casters() { return &shadow_casters_; }
+    CAM_SETTINGS* get_cam_settings() { return &cam_settings_; }
+    const D3DXPLANE* get_shadow_plane() const { return &shadow_plane_; }
+    LIST<INPUT_EVENTHOLDER*>* get_input_holders() { return &input_holders_; }
+    // The name prefixes of landscape objects a crashing enemy does not crash
+    // into ([AVOID_IMPACT_ON_LSE]); program-wide, owning, kept from level to level.
+    static CONTAINER<ID_STRING*, 64, 128>* get_avoid_impact_prefixes();
+    // Tests: the values of [SHADOWS], [WATER], [CAMERA] and [AVOID_IMPACT_ON_LSE]
+    // as at program start, so one test's level does not carry into the next.
+    void reset_level_values_for_tests();
     // The holder goes to the front; the level owns it.
     void add_input_holder(INPUT_EVENTHOLDER* holder) { input_holders_.push_front(holder); }
     EVENT_MNGR::HOLDER* get_start_holder() { return &start_holder_; }
@@ -161,18 +211,17 @@ private:
     void run_debug_views();
     void draw_info_text();
     BOOL level_folder_has_files();
-    // What later parts of the level fill in (the level's files, passes and camera).
-    void load_frontline();
-    void load_level_settings();
-    void load_precreate();
-    void apply_camera_settings();
+    void load_avoid_impact(FILE_DESC* file);
+    // The level's start: the camera and its view, and a word on a depth buffer
+    // without stencil.
+    void start_camera();
+    void check_stencil();
     void stop_player_recording();
 
     CAM_SETTINGS cam_settings_;
     LIST<INPUT_EVENTHOLDER*> input_holders_;      // owning
-#ifdef KT_LEVEL_FRONTLINE
     CONTAINER<OBJ_COLLECTION*, 10, 10> frontline_;  // owning
-#endif
+    LIST2D<AC_FLAT_SHADOW_CASTER*> shadow_casters_;  // not owning; emptied at level end
     LIST2D<POS_INTERPOLATOR::POS_IP_BASE*> posip_pool_;          // owning: the level's idle interpolators
     CONTAINER<ACTION::AC_LOOPSOUND*, 256, 512> paused_sounds_;  // those the pause paused; not owning
     RJOB_LOWSHADOWS rjob_low_shadows_;

@@ -6,6 +6,7 @@
 // caught. Stand-in calls are cleared before each test.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -49,6 +50,8 @@ protected:
         set_message_box_sink({});
         platform::set_exit_hook_for_tests(nullptr);
         level->set_scroll_speed(0.0f);
+        level->reset_level_values_for_tests();
+        for (const std::string& dir : level_folders) std::filesystem::remove_all(dir);
         cwd.reset();
     }
 
@@ -58,6 +61,18 @@ protected:
         write_file(folder + "/Game.ini", "[StartUp]\nFirstStart=No\n[Grafics]\nWindowed=Yes\n" + lines);
     }
     void use_fake_device() { D3D_RENDERER::get_instance()->set_graphics_system(&fake); }
+    // A file of the level folder "Levels\<level>\" under the game's data root.
+    // The game keeps the root of the first test of the process; the folders
+    // written go again when the test ends.
+    void write_level_file(const std::string& level_name, const std::string& file, const std::string& text)
+    {
+        std::string root = game->get_data_root_path();
+        for (char& c : root) c = c == '\\' ? '/' : c;
+        const std::string dir = root + "/Levels/" + level_name;
+        std::filesystem::create_directories(dir);
+        write_file(dir + "/" + file, text);
+        level_folders.push_back(dir);
+    }
 
     // init, run until the budget is spent or the game ends, shutdown.
     void play(int budget, std::function<void(int frame)> on_frame = {},
@@ -113,6 +128,7 @@ protected:
 
     platform::FAKE_GRAPHICS fake;
     std::string folder;
+    std::vector<std::string> level_folders;
     std::unique_ptr<SCOPED_CWD> cwd;
     GAME* game = nullptr;
     LEVEL* level = nullptr;

@@ -8,6 +8,7 @@
 #include "effects/sound_manager.h"
 #include "platform/system_window.h"
 #include "world/game_run_fixture.h"
+#include "world/recording_events.h"
 
 namespace {
 
@@ -20,38 +21,46 @@ TEST_F(GAME_RUN, the_level_loads_starts_updates_and_ends_its_managers_in_order)
 {
     use_fake_device();
     write_settings("Shadows=Yes\n");
+    kt_test::register_recording_events();
+    // The level's events note their start and every update.
+    write_level_file("MainMenu", "Level.txt", "[REC_UPDATE] Name= tick\n[SETTINGS] Start= tick END\n");
     play(2, mark_frame);
 
     const CALLS load = calls_between("LEVEL_LOADER::LEVEL_LOADER", "LEVEL_LOADER::~LEVEL_LOADER");
-    ASSERT_EQ(load.size(), 9u) << ::testing::PrintToString(load);
-    EXPECT_EQ(load[1].rfind("BGOBJ_MNGR::load ", 0), 0u);
-    EXPECT_NE(load[1].find("\\Data\\Levels\\MainMenu\\Level.DSC Bg_"), std::string::npos) << load[1];
-    EXPECT_EQ(load, (CALLS{"LEVEL::load_frontline", load[1], "LEVEL::load_level_settings", "COCKPIT::create",
-                           "MENU_MNGR::init", "LANDSCAPE::load", "PLAYER::create_vehicles", "ENEMY_MNGR::load",
-                           "LEVEL::load_precreate"}));
+    EXPECT_EQ(load, (CALLS{"COCKPIT::create", "MENU_MNGR::init", "LANDSCAPE::load", "PLAYER::create_vehicles",
+                           "ENEMY_MNGR::load", "LEVEL::load_precreate"}));
 
-    const CALLS start = calls_between("LEVEL_LOADER::~LEVEL_LOADER", "BGOBJ_MNGR::render");
-    EXPECT_EQ(start, (CALLS{"LEVEL::apply_camera_settings", "COCKPIT::reset",
-                            "MENU_MNGR::reset", "BGOBJ_MNGR::reset", "PLAYER::start_level",
-                            "ENEMY_MNGR::reset_sequence", "LANDSCAPE::add_collider", "SHOT_MNGR::allow_fire",
-                            "EVENT_MNGR::HOLDER::fire"}));
+    const CALLS start = calls_between("LEVEL_LOADER::~LEVEL_LOADER", "update tick");
+    EXPECT_EQ(start, (CALLS{"COCKPIT::reset", "MENU_MNGR::reset", "PLAYER::start_level", "ENEMY_MNGR::reset_sequence",
+                            "LANDSCAPE::add_collider", "SHOT_MNGR::allow_fire", "start tick"}));
 
-    // One frame: the update in its order, then the passes the render list draws.
+    // One frame: the update in its order, then the passes the render list draws,
+    // each walking the managers in its own order.
     const CALLS frame = calls_between("frame 1", "frame 2");
-    ASSERT_EQ(frame.size(), 15u) << ::testing::PrintToString(frame);
-    EXPECT_EQ(frame, (CALLS{"BGOBJ_MNGR::render", "BGOBJ_MNGR::update", "EVENT_MNGR::update", "COCKPIT::update",
-                            "MENU_MNGR::update", "BONUS_MNGR::update", "LANDSCAPE::update", "ENEMY_MNGR::update",
-                            "SHOT_MNGR::update", "PLAYER::update", "SHOT_MNGR::collide", "PLAYER::check_collisions",
-                            frame[12], frame[13], "LEVEL::RJOB_HIGHSHADOWS::render"}))
-        << ::testing::PrintToString(frame);
+    const CALLS update = {"update tick",      "COCKPIT::update", "MENU_MNGR::update", "BONUS_MNGR::update",
+                          "LANDSCAPE::update", "ENEMY_MNGR::update", "SHOT_MNGR::update", "PLAYER::update",
+                          "SHOT_MNGR::collide", "PLAYER::check_collisions"};
+    const CALLS low = {"BONUS_MNGR::render_low_shadows", "ENEMY_MNGR::render_low_shadows",
+                       "PLAYER::render_low_shadows", "SHOT_MNGR::render_low_shadows", "LANDSCAPE::render_low_shadows"};
+    const CALLS water = {"BONUS_MNGR::render_mirrored", "ENEMY_MNGR::render_mirrored", "PLAYER::render_reflections",
+                         "LANDSCAPE::render_water"};
+    const CALLS high = {"BONUS_MNGR::render_high_shadows", "ENEMY_MNGR::render_high_shadows",
+                        "PLAYER::render_high_shadows", "SHOT_MNGR::render_high_shadows",
+                        "LANDSCAPE::render_high_shadows"};
     // The low shadows and the water have the same keys; either may come first.
-    EXPECT_EQ((CALLS{std::min(frame[12], frame[13]), std::max(frame[12], frame[13])}),
-              (CALLS{"LEVEL::RJOB_LOWSHADOWS::render", "LEVEL::RJOB_WATER::render"}));
+    CALLS low_then_water = update, water_then_low = update;
+    low_then_water.insert(low_then_water.end(), low.begin(), low.end());
+    low_then_water.insert(low_then_water.end(), water.begin(), water.end());
+    water_then_low.insert(water_then_low.end(), water.begin(), water.end());
+    water_then_low.insert(water_then_low.end(), low.begin(), low.end());
+    low_then_water.insert(low_then_water.end(), high.begin(), high.end());
+    water_then_low.insert(water_then_low.end(), high.begin(), high.end());
+    EXPECT_TRUE(frame == low_then_water || frame == water_then_low) << ::testing::PrintToString(frame);
 
     const CALLS end = calls_between("frame 2", "");
-    EXPECT_EQ(end, (CALLS{"LEVEL::stop_player_recording", "EVENT_MNGR::clear", "MENU_MNGR::release",
-                          "BGOBJ_MNGR::clear", "SHOT_MNGR::clear", "LANDSCAPE::clear", "PLAYER::release",
-                          "ENEMY_MNGR::clear", "BONUS_MNGR::clear", "COCKPIT::destroy"}));
+    EXPECT_EQ(end, (CALLS{"LEVEL::stop_player_recording", "MENU_MNGR::release", "SHOT_MNGR::clear",
+                          "LANDSCAPE::clear", "PLAYER::release", "ENEMY_MNGR::clear", "BONUS_MNGR::clear",
+                          "COCKPIT::destroy"}));
 }
 
 TEST_F(GAME_RUN, shadows_off_in_the_settings_queue_no_shadow_pass_and_the_water_pass_stays)
@@ -59,9 +68,9 @@ TEST_F(GAME_RUN, shadows_off_in_the_settings_queue_no_shadow_pass_and_the_water_
     use_fake_device();
     write_settings("Shadows=No\n");
     play(3);
-    EXPECT_EQ(count_calls("LEVEL::RJOB_LOWSHADOWS::render"), 0);
-    EXPECT_EQ(count_calls("LEVEL::RJOB_HIGHSHADOWS::render"), 0);
-    EXPECT_EQ(count_calls("LEVEL::RJOB_WATER::render"), 3);
+    EXPECT_EQ(count_calls("PLAYER::render_low_shadows"), 0);
+    EXPECT_EQ(count_calls("PLAYER::render_high_shadows"), 0);
+    EXPECT_EQ(count_calls("LANDSCAPE::render_water"), 3);
 }
 
 TEST_F(GAME_RUN, escape_pauses_the_scroll_and_the_game_time_until_the_level_is_resumed)
@@ -173,7 +182,7 @@ TEST_F(GAME_RUN, the_debug_mode_picks_the_debug_views_drawn_after_the_render_lis
         STAND_IN::clear();
         game->set_debug_mode(c.mode);
         play(2, mark_frame);
-        EXPECT_EQ(calls_between("LEVEL::RJOB_WATER::render", "frame 1"), c.views) << "mode " << c.mode;
+        EXPECT_EQ(calls_between("LANDSCAPE::render_water", "frame 1"), c.views) << "mode " << c.mode;
     }
     game->set_debug_mode(0);
 }
@@ -185,7 +194,7 @@ TEST_F(GAME_RUN, a_lost_device_draws_nothing_while_the_level_goes_on)
     fake.fail(platform::FAKE_OP::TEST_COOPERATIVE_LEVEL, platform::ERR_DEVICELOST);
     play(3, mark_frame);
     EXPECT_EQ(count_calls("PLAYER::update"), 3);
-    EXPECT_EQ(count_calls("LEVEL::RJOB_WATER::render"), 0);
+    EXPECT_EQ(count_calls("LANDSCAPE::render_water"), 0);
     EXPECT_EQ(fake.count_of(platform::FAKE_OP::BEGIN_SCENE), 0u);
     EXPECT_EQ(RENDER_LIST::get_instance()->get_transparent_count(), 0);
 }
