@@ -318,6 +318,10 @@ void LEVEL::end()
     cheat_sound_.sound = nullptr;
 }
 
+// As the stop script event with both flags: a recording of a playing player
+// is written before the level goes.
+void LEVEL::stop_player_recording() { KTINPUT_HANDLER::SET::stop_players(TRUE, TRUE); }
+
 void LEVEL::put_pooled_posip(POS_INTERPOLATOR::POS_IP_BASE* ip)
 {
     if (!ip || ip == POS_INTERPOLATOR::NO_IP::get_instance()) return;

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "actors/actor_stand_ins.h"
+#include "actors/player.h"
 #include "effects/level_lights.h"
 #include "foundation/test_info.h"
 #include "graphics/texture.h"
@@ -67,12 +67,13 @@ protected:
     }
     PLAYER::SCORE* score1() { return PLAYER::get_instance()->get_score1(); }
     PLAYER::SCORE* score2() { return PLAYER::get_instance()->get_score2(); }
-    // A record that reached `index`, with two extra lives.
+    // A record that reached `index`, with two extra lives banked.
     static void write_save(const char* path, int index)
     {
         PLAYER::SCORE record;
         record.set_level_index(index);
         record.add_lives(2);
+        record.commit();
         ASSERT_TRUE(record.save(path));
     }
     // The save file's place on disk ("Data\\Heli.sav" is a game path).
