@@ -29,6 +29,10 @@ void record_pass(const char* manager, const char* pass)
 
 }  // namespace
 
+STAND_IN_ACTORS::~STAND_IN_ACTORS() = default;
+
+void STAND_IN_ACTORS::clear() { actors_.clear(); }
+
 void STAND_IN_ACTORS::render_low_shadows(const D3DXPLANE* plane)
 {
     record_pass(manager_, "render_low_shadows");

@@ -21,11 +21,14 @@ class OBJ3D_BASE;
 class STAND_IN_ACTORS {
 public:
     explicit STAND_IN_ACTORS(const char* manager) : manager_(manager) { actors_.set_owner(FALSE); }
+    ~STAND_IN_ACTORS();
+    STAND_IN_ACTORS(const STAND_IN_ACTORS&) = delete;
+    STAND_IN_ACTORS& operator=(const STAND_IN_ACTORS&) = delete;
     CONTAINER<ACTOR*, 16, 16>* get() { return &actors_; }
     void render_low_shadows(const D3DXPLANE* plane);
     void render_high_shadows(const D3DXPLANE* plane);
     void render_projected_all(const D3DXMATRIX* mirror, const char* pass);
-    void clear() { actors_.clear(); }
+    void clear();
 
 private:
     const char* manager_;
