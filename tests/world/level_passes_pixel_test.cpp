@@ -51,10 +51,9 @@ protected:
     void SetUp() override
     {
         GAME_RUN::SetUp();
-        root = game->get_data_root_path();
-        for (char& c : root) c = c == '\\' ? '/' : c;
-        std::filesystem::create_directories(root + "/Meshes");
-        std::filesystem::create_directories(root + "/Tex");
+        root = data_root();
+        data_folder("Meshes");
+        data_folder("Tex");
         write_picture("white.bmp", 0xFFFFFFFF);
         write_picture("red.bmp", 0xFFFF0000);
         write_picture("glass.tga", 0x80FFFFFF);
@@ -65,12 +64,6 @@ protected:
                          "[*OBJECTS*]\n" + kt_test::scene_text::collection_head("lvl_Sun") +
                              "[ACTIONS]\nActionCount= 1\nAction= AC_SHADOW_CASTER\nID= sun\nData= 0 100 11 1000 Yes\n" +
                              kt_test::scene_text::end() + "[*END*]\n");
-    }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(root + "/Meshes");
-        std::filesystem::remove_all(root + "/Tex");
-        GAME_RUN::TearDown();
     }
     void write_picture(const char* name, uint32_t argb)
     {

@@ -52,25 +52,25 @@ TEST_F(GAME_RUN, the_frontline_travels_with_the_scroll_under_the_sky_box_while_i
 {
     // The level: meshes of the mesh tool, a level file whose "Bg_" sky box is an
     // inward cube around the camera.
-    const std::string data = folder + "/Data";
-    std::filesystem::create_directories(data + "/Meshes");
-    std::filesystem::create_directories(data + "/Tex");
-    std::filesystem::create_directories(data + "/Levels/Desert00");
+    const std::string data = data_root();
+    data_folder("Meshes");
+    data_folder("Tex");
+    data_folder("Levels/Desert00");
     write_image(data + "/Tex/sky.bmp", SKY_COLOUR);
     write_image(data + "/Tex/crate.bmp", CRATE_COLOUR);
     ASSERT_TRUE(kt_test::run_mesh_tool("skybox \"" + data + "/Meshes/Sky.MSH\" --size 150 --texture sky.bmp"));
     ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + data + "/Meshes/Crate.MSH\" --size 4 4 4 --texture crate.bmp"));
+    // The frontline collection: in view just below the middle of the level
+    // camera's picture, its child turning 90 degrees a second.
     kt_test::write_file(data + "/Levels/Desert00/Level.DSC",
                         block("OBJECTS", scene_text::collection_head("Bg_sky") +
                                              simple_with("Bg_sky_cube", "Sky.MSH", "5 6 Yes No No No") +
+                                             scene_text::end() + scene_text::collection_head("LvL_front", 0, 0, 55) +
+                                             scene_text::collection_head("Spinner", 0, 2, 0,
+                                                                         "ROTATION_IP\nRotVelocitysXYZ= 0 90 0") +
+                                             simple_with("Crate", "Crate.MSH", UNLIT) + scene_text::end() +
                                              scene_text::end()) +
                             block("GLOBALS", sky("Bg_sky")));
-    // The test's own frontline collection: in view just below the middle of the
-    // level camera's picture, its child turning 90 degrees a second.
-    const std::string front = folder + "/Front.DSC";
-    kt_test::write_file(front, scene_text::collection_head("LvL_front", 0, 0, 55) +
-                                   scene_text::collection_head("Spinner", 0, 2, 0, "ROTATION_IP\nRotVelocitysXYZ= 0 90 0") +
-                                   simple_with("Crate", "Crate.MSH", UNLIT) + scene_text::end() + scene_text::end());
     write_settings("[Settings]\nStartLevel=Desert00\n");
 
     level->set_scroll_speed(10.0f);
@@ -78,19 +78,13 @@ TEST_F(GAME_RUN, the_frontline_travels_with_the_scroll_under_the_sky_box_while_i
     D3DXVECTOR3 crate_at[2];
     D3DXVECTOR3 spinner_x[2];
     D3DXMATRIX view_projection[2];
+    float camera_z[2] = {};
     play(
         120,
         [&](int frame) {
             if (frame == 1) {
-                // The level's own loader of frontline collections comes later.
-                FILE_DESC f;
-                char keyword[FILE_DESC::NAME_LENGTH];
-                ASSERT_TRUE(f.open_read(front.c_str()) && f.read_section(keyword));
-                OBJ3D_BASE* obj = OBJ_COLLECTION::load_object(&f, keyword, level->get_path_interface());
-                ASSERT_NE(obj, nullptr);
-                frontline = static_cast<OBJ_COLLECTION*>(obj);
-                frontline->reset();
-                level->get_frontline()->add(frontline);
+                ASSERT_EQ(level->get_frontline()->get_count(), 1);
+                frontline = level->get_frontline()->get(0);
             }
             if (frame == 10 || frame == 120) {
                 const int i = frame == 10 ? 0 : 1;
@@ -100,6 +94,7 @@ TEST_F(GAME_RUN, the_frontline_travels_with_the_scroll_under_the_sky_box_while_i
                 spinner_x[i] = D3DXVECTOR3(spinner->_11, spinner->_12, spinner->_13);
                 D3DXMatrixMultiply(&view_projection[i], game->get_camera()->get_view(),
                                    game->get_camera()->get_projection());
+                camera_z[i] = game->get_camera()->get_position().z;
             }
         },
         {{10, folder + "/frame10.png"}, {120, folder + "/frame120.png"}});
@@ -127,7 +122,9 @@ TEST_F(GAME_RUN, the_frontline_travels_with_the_scroll_under_the_sky_box_while_i
         EXPECT_TRUE(near(pixel_at(shots[i], ox, oy), SKY_COLOUR, 40)) << "shot " << i << " at " << ox << "," << oy;
         EXPECT_TRUE(near(pixel_at(shots[i], 20, 20), SKY_COLOUR, 40)) << "shot " << i;
     }
-    EXPECT_GT(on_screen(0, crate_at[0]).second - on_screen(1, crate_at[1]).second, 100) << "up the screen";
+    // The level camera scrolls with it: the crate keeps its place on the screen.
+    EXPECT_NEAR(on_screen(0, crate_at[0]).second, on_screen(1, crate_at[1]).second, 3);
+    EXPECT_NEAR(camera_z[1] - camera_z[0], crate_at[1].z - crate_at[0].z, 0.01f);
 }
 
 }  // namespace
