@@ -10,13 +10,11 @@
 #include "foundation/exit_trace.h"
 #include "foundation/log_file.h"
 #include "foundation/names.h"
-#include "graphics/background_stand_in.h"
+#include "graphics/bgobj_manager.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
 #include "graphics/flat_shadow.h"
-#ifdef KT_LEVEL_FRONTLINE
 #include "graphics/obj_collection.h"
-#endif
 #include "platform/d3dx_math.h"
 #include "platform/file_system.h"
 #include "platform/system_window.h"
@@ -203,9 +201,7 @@ void LEVEL::start()
     ENEMY_MNGR::get_instance()->reset_sequence();
     LANDSCAPE::get_instance()->add_collider();
     SHOT_MNGR::get_instance()->allow_fire();
-#ifdef KT_LEVEL_FRONTLINE
     for (int i = 0; i < frontline_.get_count(); ++i) frontline_.get_unchecked(i)->reset();
-#endif
     start_holder_.fire();
 }
 
@@ -226,9 +222,7 @@ void LEVEL::update()
     if (water_enabled) render_list->add_job(&rjob_water_);
     D3DXMATRIX scroll;
     D3DXMatrixTranslation(&scroll, scroll_pos_.x, scroll_pos_.y, scroll_pos_.z);
-#ifdef KT_LEVEL_FRONTLINE
     for (int i = 0; i < frontline_.get_count(); ++i) frontline_.get_unchecked(i)->update(&scroll);
-#endif
     event_mngr_.update();
     COCKPIT::get_instance()->update();
     MENU_MNGR::get_instance()->update();
@@ -291,10 +285,8 @@ void LEVEL::end()
     event_mngr_.clear();
     LEVELLIGHTS::get_instance()->remove_notify();
     MENU_MNGR::get_instance()->release();
-#ifdef KT_LEVEL_FRONTLINE
     for (int i = 0; i < frontline_.get_count(); ++i) frontline_.get_unchecked(i)->stop();
     frontline_.clear();
-#endif
     FLAT_SHADOW_MANAGER::get_instance()->clear_lights();
     BGOBJ_MNGR::get_instance()->clear();
     SHOT_MNGR::get_instance()->clear();

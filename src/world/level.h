@@ -27,9 +27,6 @@
 
 class CAMERA;
 class OBJ_COLLECTION;
-#if __has_include("graphics/obj_collection.h")
-#define KT_LEVEL_FRONTLINE 1
-#endif
 
 class LEVEL {
 public:
@@ -136,9 +133,7 @@ public:
     const char* get_level_name() const { return level_name_.c_str(); }
 
     // The "LvL_" collections that travel with the scroll; the level owns them.
-#ifdef KT_LEVEL_FRONTLINE
     CONTAINER<OBJ_COLLECTION*, 10, 10>* get_frontline() { return &frontline_; }
-#endif
     // The holder goes to the front; the level owns it.
     void add_input_holder(INPUT_EVENTHOLDER* holder) { input_holders_.push_front(holder); }
     EVENT_MNGR::HOLDER* get_start_holder() { return &start_holder_; }
@@ -170,9 +165,7 @@ private:
 
     CAM_SETTINGS cam_settings_;
     LIST<INPUT_EVENTHOLDER*> input_holders_;      // owning
-#ifdef KT_LEVEL_FRONTLINE
     CONTAINER<OBJ_COLLECTION*, 10, 10> frontline_;  // owning
-#endif
     LIST2D<POS_INTERPOLATOR::POS_IP_BASE*> posip_pool_;          // owning: the level's idle interpolators
     CONTAINER<ACTION::AC_LOOPSOUND*, 256, 512> paused_sounds_;  // those the pause paused; not owning
     RJOB_LOWSHADOWS rjob_low_shadows_;

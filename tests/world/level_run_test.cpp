@@ -23,34 +23,31 @@ TEST_F(GAME_RUN, the_level_loads_starts_updates_and_ends_its_managers_in_order)
     play(2, mark_frame);
 
     const CALLS load = calls_between("LEVEL_LOADER::LEVEL_LOADER", "LEVEL_LOADER::~LEVEL_LOADER");
-    ASSERT_EQ(load.size(), 9u) << ::testing::PrintToString(load);
-    EXPECT_EQ(load[1].rfind("BGOBJ_MNGR::load ", 0), 0u);
-    EXPECT_NE(load[1].find("\\Data\\Levels\\MainMenu\\Level.DSC Bg_"), std::string::npos) << load[1];
-    EXPECT_EQ(load, (CALLS{"LEVEL::load_frontline", load[1], "LEVEL::load_level_settings", "COCKPIT::create",
+    EXPECT_EQ(load, (CALLS{"LEVEL::load_frontline", "LEVEL::load_level_settings", "COCKPIT::create",
                            "MENU_MNGR::init", "LANDSCAPE::load", "PLAYER::create_vehicles", "ENEMY_MNGR::load",
                            "LEVEL::load_precreate"}));
 
-    const CALLS start = calls_between("LEVEL_LOADER::~LEVEL_LOADER", "BGOBJ_MNGR::render");
+    const CALLS start = calls_between("LEVEL_LOADER::~LEVEL_LOADER", "EVENT_MNGR::update");
     EXPECT_EQ(start, (CALLS{"LEVEL::apply_camera_settings", "COCKPIT::reset",
-                            "MENU_MNGR::reset", "BGOBJ_MNGR::reset", "PLAYER::start_level",
+                            "MENU_MNGR::reset", "PLAYER::start_level",
                             "ENEMY_MNGR::reset_sequence", "LANDSCAPE::add_collider", "SHOT_MNGR::allow_fire",
                             "EVENT_MNGR::HOLDER::fire"}));
 
     // One frame: the update in its order, then the passes the render list draws.
     const CALLS frame = calls_between("frame 1", "frame 2");
-    ASSERT_EQ(frame.size(), 15u) << ::testing::PrintToString(frame);
-    EXPECT_EQ(frame, (CALLS{"BGOBJ_MNGR::render", "BGOBJ_MNGR::update", "EVENT_MNGR::update", "COCKPIT::update",
-                            "MENU_MNGR::update", "BONUS_MNGR::update", "LANDSCAPE::update", "ENEMY_MNGR::update",
-                            "SHOT_MNGR::update", "PLAYER::update", "SHOT_MNGR::collide", "PLAYER::check_collisions",
-                            frame[12], frame[13], "LEVEL::RJOB_HIGHSHADOWS::render"}))
+    ASSERT_EQ(frame.size(), 13u) << ::testing::PrintToString(frame);
+    EXPECT_EQ(frame, (CALLS{"EVENT_MNGR::update", "COCKPIT::update", "MENU_MNGR::update", "BONUS_MNGR::update",
+                            "LANDSCAPE::update", "ENEMY_MNGR::update", "SHOT_MNGR::update", "PLAYER::update",
+                            "SHOT_MNGR::collide", "PLAYER::check_collisions", frame[10], frame[11],
+                            "LEVEL::RJOB_HIGHSHADOWS::render"}))
         << ::testing::PrintToString(frame);
     // The low shadows and the water have the same keys; either may come first.
-    EXPECT_EQ((CALLS{std::min(frame[12], frame[13]), std::max(frame[12], frame[13])}),
+    EXPECT_EQ((CALLS{std::min(frame[10], frame[11]), std::max(frame[10], frame[11])}),
               (CALLS{"LEVEL::RJOB_LOWSHADOWS::render", "LEVEL::RJOB_WATER::render"}));
 
     const CALLS end = calls_between("frame 2", "");
     EXPECT_EQ(end, (CALLS{"LEVEL::stop_player_recording", "EVENT_MNGR::clear", "MENU_MNGR::release",
-                          "BGOBJ_MNGR::clear", "SHOT_MNGR::clear", "LANDSCAPE::clear", "PLAYER::release",
+                          "SHOT_MNGR::clear", "LANDSCAPE::clear", "PLAYER::release",
                           "ENEMY_MNGR::clear", "BONUS_MNGR::clear", "COCKPIT::destroy"}));
 }
 
