@@ -21,28 +21,6 @@ void put32(std::string* s, unsigned v)
 
 }  // namespace
 
-std::string make_wav(int channels, int frequency, int frames, float amplitude)
-{
-    std::string data;
-    for (int f = 0; f < frames; f++) {
-        int v = static_cast<int>(std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * 441.0 * f / frequency)));
-        for (int c = 0; c < channels; c++) put16(&data, v);
-    }
-    std::string w = "RIFF";
-    put32(&w, static_cast<unsigned>(36 + data.size()));
-    w += "WAVEfmt ";
-    put32(&w, 16);
-    put16(&w, 1);
-    put16(&w, channels);
-    put32(&w, static_cast<unsigned>(frequency));
-    put32(&w, static_cast<unsigned>(frequency * channels * 2));
-    put16(&w, channels * 2);
-    put16(&w, 16);
-    w += "data";
-    put32(&w, static_cast<unsigned>(data.size()));
-    return w + data;
-}
-
 std::string make_mod(int patterns, const std::vector<MOD_CELL>& cells)
 {
     std::string m(20, '\0');
