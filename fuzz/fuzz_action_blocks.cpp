@@ -23,6 +23,7 @@
 #include "foundation/file_desc.h"
 #include "foundation/log_file.h"
 #include "foundation/path_interface.h"
+#include "fuzz_fake_renderer.h"
 #include "fuzz_input_file.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
@@ -39,31 +40,12 @@
 
 namespace {
 
-struct WORLD {
+// The fake renderer with the particle layer, the stencil shadow manager on (so
+// that shadow casters register) and the sound manager running mute.
+struct WORLD : FUZZ_FAKE_RENDERER {
     WORLD()
     {
-        setenv("KT_HEADLESS", "1", 1);
-        // A fatal error box or exit from anything read is a fault.
-        platform::set_exit_hook_for_tests([](int) { __builtin_trap(); });
-        LOGFILE::redirect_for_tests("/dev/null");
-        // Texture names come from the input: no cache file is ever written beside one.
-        UseCompressedTextures = FALSE;
-        // The same frames for every run of an input.
-        platform::use_manual_clock_for_tests();
-        D3D_RENDERER* r = D3D_RENDERER::get_instance();
-        r->set_graphics_system(&graphics);
-        r->create(nullptr, "NoSuchSettings.ini");
-        RESOURCE_MANAGER* resources = r->get_resource_manager();
-        for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-            resources->create_vb_dyn(f, 65535);
-        }
-        graphics.set_recording(false);
-        camera.init(nullptr, 0, 0, -10, 1, 100);
-        camera.activate();
-        paths.set_roots("/nonexistent/", "/nonexistent/");
-        paths.init_sub_folders();
         PS2::PMANAGER::get_instance()->set_render_layer(1010);
-        // The stencil shadow manager on, so that shadow casters register.
         STENCIL_SHADOW_MANAGER::get_instance()->set_enabled(TRUE);
         const std::string ini = "/tmp/kt_fuzz_action_blocks_" + std::to_string(::getpid()) + ".ini";
         if (FILE* f = std::fopen(ini.c_str(), "w")) {
@@ -74,9 +56,6 @@ struct WORLD {
         SOUND_MNGR::get_instance()->start();
         std::remove(ini.c_str());
     }
-    platform::FAKE_GRAPHICS graphics;
-    CAMERA camera;
-    PATH_INTERFACE paths;
 };
 
 // One frame of the game: the particle manager, the collections, the pass; then
