@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "../tests/support/wav_file.h"
 #include "draw_bench.h"
 #include "effects/action.h"
 #include "effects/level_lights.h"
@@ -41,6 +40,7 @@
 #include "graphics/render_states.h"
 #include "graphics/texture_manager.h"
 #include "platform/audio_device.h"
+#include "platform/audio_write.h"
 #include "platform/d3dx_math.h"
 #include "platform/device_fake.h"
 #include "platform/file_system.h"
@@ -89,11 +89,13 @@ void set_up_folder()
     write_tga_image("Tex\\puff.tga", image);
     write_tga_image("Tex\\flare.tga", image);
     // A second of a quiet 441 Hz tone, looped by the sounds.
-    const std::string wav = kt_test::make_wav(1, RATE, RATE, 0.1f);
-    if (FILE* f = std::fopen("Sounds/tone.wav", "wb")) {
-        std::fwrite(wav.data(), 1, wav.size(), f);
-        std::fclose(f);
+    PCM_SAMPLE tone;
+    tone.frequency = RATE;
+    tone.channels = 1;
+    for (int i = 0; i < RATE; ++i) {
+        tone.data.push_back(static_cast<int16_t>(3000.0 * std::sin(2.0 * 3.14159265 * 441.0 * i / RATE)));
     }
+    write_wav_file("Sounds/tone.wav", tone);
     if (FILE* f = std::fopen("Game.ini", "w")) {
         std::fputs("[Settings]\nSoundQuality=High\nSoundMaxSamples=64\n", f);
         std::fclose(f);

@@ -91,8 +91,8 @@ struct WORLD {
 
     WORLD()
     {
-        dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                                "/kt_fuzz_scene_" + std::to_string(::getpid());
+        dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_scene_" +
+              std::to_string(::getpid());
         LOGFILE::redirect_for_tests("/dev/null");
         paths.set_roots((dir + "/").c_str(), (dir + "/").c_str());
         paths.init_sub_folders();

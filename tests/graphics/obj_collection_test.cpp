@@ -448,6 +448,22 @@ TEST_F(COLLECTION_TEST, AnUnknownChildKeywordMakesNothingAndItsSectionsJoinTheOu
     EXPECT_EQ(folder.log_lines(), 2) << log;
 }
 
+TEST_F(COLLECTION_TEST, AnIdWithBracketsSavesAndLoadsBackAsTheSameTree)
+{
+    // The comment lines of a saved block name the collection; the reader looks
+    // for the next '[', so the id's brackets must not turn into sections there.
+    std::unique_ptr<OBJ_COLLECTION> top =
+        load(collection_head("a[OBJ_SIMPLE]b") + marker("M") + collection_head("c[END]") + marker("N") + end() + end());
+    ASSERT_NE(top, nullptr);
+    const std::string text = saved(top.get(), "Brackets.DSC");
+    std::unique_ptr<OBJ_COLLECTION> again = load(text, "Brackets.DSC");
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->get_id()->c_str(), "a[OBJ_SIMPLE]b");
+    EXPECT_EQ(child_ids(again.get()), (std::vector<std::string>{"M", "c[END]"}));
+    ASSERT_NE(again->find_collection("c[END]"), nullptr);
+    EXPECT_EQ(child_ids(again->find_collection("c[END]")), (std::vector<std::string>{"N"}));
+}
+
 TEST_F(COLLECTION_TEST, AStrayWordFailsTheRestOfTheValuesWithOneLogLine)
 {
     std::unique_ptr<OBJ_COLLECTION> top =

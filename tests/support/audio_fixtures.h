@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "wav_file.h"
-
 namespace kt_test {
+
+// A 16-bit PCM WAV of a 441 Hz sine at `amplitude` (0..1) in every channel.
+std::string make_wav(int channels, int frequency, int frames, float amplitude = 0.5f);
 
 // One note of a 4-channel MOD pattern: `period` 0 for no note, `sample` 0 for
 // none, effect and parameter as in the tracker.
