@@ -29,6 +29,8 @@ void record_pass(const char* manager, const char* pass)
 
 }  // namespace
 
+STAND_IN_ACTORS::STAND_IN_ACTORS(const char* manager) : manager_(manager) { actors_.set_owner(FALSE); }
+
 STAND_IN_ACTORS::~STAND_IN_ACTORS() = default;
 
 void STAND_IN_ACTORS::clear() { actors_.clear(); }

@@ -20,7 +20,7 @@ class OBJ3D_BASE;
 // Each pass over it is noted as "<manager>::<pass>".
 class STAND_IN_ACTORS {
 public:
-    explicit STAND_IN_ACTORS(const char* manager) : manager_(manager) { actors_.set_owner(FALSE); }
+    explicit STAND_IN_ACTORS(const char* manager);
     ~STAND_IN_ACTORS();
     STAND_IN_ACTORS(const STAND_IN_ACTORS&) = delete;
     STAND_IN_ACTORS& operator=(const STAND_IN_ACTORS&) = delete;
