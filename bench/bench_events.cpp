@@ -21,6 +21,7 @@
 
 #include "../tests/world/recording_events.h"
 #include "actors/actor_stand_ins.h"
+#include "counting_new.h"
 #include "draw_bench.h"
 #include "foundation/file_desc.h"
 #include "foundation/log_file.h"
@@ -34,23 +35,6 @@
 #include "platform/test_window.h"
 #include "world/actor.h"
 #include "world/level.h"
-
-// Every allocation of the program is counted.
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -79,12 +63,12 @@ void BM_event_update_5000(benchmark::State& state)
     EVENT_MNGR mngr;
     mngr.load_path((dir + "/events.txt").c_str(), nullptr);
     if (mngr.get_events()->get_count() != 5000) state.SkipWithError("the file did not load");
-    const long before = g_allocations.load();
+    const long before = bench::g_allocations.load();
     for (auto _ : state) {
         mngr.update();
         benchmark::ClobberMemory();
     }
-    const long allocations = g_allocations.load() - before;
+    const long allocations = bench::g_allocations.load() - before;
     state.counters["allocations"] = static_cast<double>(allocations);
     if (allocations) state.SkipWithError("the update allocated");
     std::filesystem::remove_all(dir);

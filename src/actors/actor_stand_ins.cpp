@@ -47,9 +47,9 @@ void STAND_IN_ACTORS::render_high_shadows(const D3DXPLANE* plane)
     for (int i = 0; i < actors_.get_count(); ++i) actors_.get_unchecked(i)->render_high_shadows(plane);
 }
 
-void STAND_IN_ACTORS::render_projected_all(const D3DXMATRIX* mirror, const char* pass)
+void STAND_IN_ACTORS::render_mirrored(const D3DXMATRIX* mirror)
 {
-    record_pass(manager_, pass);
+    record_pass(manager_, "render_mirrored");
     for (int i = 0; i < actors_.get_count(); ++i) actors_.get_unchecked(i)->render_projected_all(mirror);
 }
 
@@ -142,35 +142,34 @@ void PLAYER::set_stand_in_vehicles(ACTOR* heli, ACTOR* jeep, ACTOR* boat)
 BOOL PLAYER::is_jeep_active() const { return jeep_ && !LEVEL::get_instance()->water_enabled; }
 BOOL PLAYER::is_boat_active() const { return boat_ && LEVEL::get_instance()->water_enabled; }
 
-void PLAYER::render_low_shadows(const D3DXPLANE* plane)
+template <class FN>
+void PLAYER::for_active_vehicles(FN fn)
 {
-    STAND_IN::record("PLAYER::render_low_shadows");
     ACTOR* const vehicles[] = {is_heli_active() ? heli_ : nullptr, is_jeep_active() ? jeep_ : nullptr,
                                is_boat_active() ? boat_ : nullptr};
     for (ACTOR* v : vehicles) {
-        if (v) v->render_low_shadows(plane);
+        if (v) fn(v);
     }
+}
+
+void PLAYER::render_low_shadows(const D3DXPLANE* plane)
+{
+    STAND_IN::record("PLAYER::render_low_shadows");
+    for_active_vehicles([plane](ACTOR* v) { v->render_low_shadows(plane); });
 }
 
 void PLAYER::render_high_shadows(const D3DXPLANE* plane)
 {
     STAND_IN::record("PLAYER::render_high_shadows");
-    ACTOR* const vehicles[] = {is_heli_active() ? heli_ : nullptr, is_jeep_active() ? jeep_ : nullptr,
-                               is_boat_active() ? boat_ : nullptr};
-    for (ACTOR* v : vehicles) {
-        if (v) v->render_high_shadows(plane);
-    }
+    for_active_vehicles([plane](ACTOR* v) { v->render_high_shadows(plane); });
 }
 
 void PLAYER::render_reflections(const D3DXMATRIX* mirror)
 {
     STAND_IN::record("PLAYER::render_reflections");
-    ACTOR* const vehicles[] = {is_heli_active() ? heli_ : nullptr, is_jeep_active() ? jeep_ : nullptr,
-                               is_boat_active() ? boat_ : nullptr};
-    for (ACTOR* v : vehicles) {
-        if (v) v->render_projected_all(mirror);
-    }
+    for_active_vehicles([mirror](ACTOR* v) { v->render_projected_all(mirror); });
 }
+
 void PLAYER::render_bounding_boxes() { STAND_IN::record("PLAYER::render_bounding_boxes"); }
 
 void PLAYER::set_weapons_enabled(BOOL on, float seconds)
@@ -230,7 +229,7 @@ void ENEMY_MNGR::update() { STAND_IN::record("ENEMY_MNGR::update"); }
 void ENEMY_MNGR::clear()
 {
     STAND_IN::record("ENEMY_MNGR::clear");
-    active_.clear();
+    STAND_IN_ACTORS::clear();
 }
 void ENEMY_MNGR::render_bounding_boxes() { STAND_IN::record("ENEMY_MNGR::render_bounding_boxes"); }
 
@@ -244,6 +243,6 @@ void BONUS_MNGR::update() { STAND_IN::record("BONUS_MNGR::update"); }
 void BONUS_MNGR::clear()
 {
     STAND_IN::record("BONUS_MNGR::clear");
-    active_.clear();
+    STAND_IN_ACTORS::clear();
 }
 void BONUS_MNGR::render_bounding_boxes() { STAND_IN::record("BONUS_MNGR::render_bounding_boxes"); }

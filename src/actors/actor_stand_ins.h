@@ -15,19 +15,21 @@
 class ACTOR;
 class OBJ3D_BASE;
 
-// What a stand-in manager has in play for the level's shadow and water passes:
-// actors a test puts in (not owned). The manager's clear empties it.
-// Each pass over it is noted as "<manager>::<pass>".
+// What a stand-in manager has in play for the level's shadow and water passes
+// (its active enemies, bonuses or landscape enemies): actors a test puts in,
+// not owned. The manager's clear empties it. Each pass over it is noted as
+// "<manager>::<pass>".
 class STAND_IN_ACTORS {
 public:
     explicit STAND_IN_ACTORS(const char* manager);
     ~STAND_IN_ACTORS();
     STAND_IN_ACTORS(const STAND_IN_ACTORS&) = delete;
     STAND_IN_ACTORS& operator=(const STAND_IN_ACTORS&) = delete;
-    CONTAINER<ACTOR*, 16, 16>* get() { return &actors_; }
+    CONTAINER<ACTOR*, 16, 16>* get_stand_in_actors() { return &actors_; }
+    // The actors' flat shadows and mirror images.
     void render_low_shadows(const D3DXPLANE* plane);
     void render_high_shadows(const D3DXPLANE* plane);
-    void render_projected_all(const D3DXMATRIX* mirror, const char* pass);
+    void render_mirrored(const D3DXMATRIX* mirror);
     void clear();
 
 private:
@@ -97,6 +99,9 @@ public:
     ACTOR* get_boat() const { return boat_; }
 
 private:
+    template <class FN>
+    void for_active_vehicles(FN fn);
+
     SCORE score1_;
     SCORE score2_;
     ACTOR* heli_ = nullptr;
@@ -151,36 +156,22 @@ private:
     CONTAINER<OBJ3D_BASE*, 16, 16> shots_;
 };
 
-class ENEMY_MNGR {
+class ENEMY_MNGR : public STAND_IN_ACTORS {
 public:
     static ENEMY_MNGR* get_instance();
+    ENEMY_MNGR() : STAND_IN_ACTORS("ENEMY_MNGR") {}
     void load();
     void reset_sequence();
     void update();
     void clear();
     void render_bounding_boxes();
-    // The active enemies' flat shadows and mirror images.
-    void render_low_shadows(const D3DXPLANE* plane) { active_.render_low_shadows(plane); }
-    void render_high_shadows(const D3DXPLANE* plane) { active_.render_high_shadows(plane); }
-    void render_mirrored(const D3DXMATRIX* mirror) { active_.render_projected_all(mirror, "render_mirrored"); }
-    CONTAINER<ACTOR*, 16, 16>* get_stand_in_actors() { return active_.get(); }
-
-private:
-    STAND_IN_ACTORS active_{"ENEMY_MNGR"};
 };
 
-class BONUS_MNGR {
+class BONUS_MNGR : public STAND_IN_ACTORS {
 public:
     static BONUS_MNGR* get_instance();
+    BONUS_MNGR() : STAND_IN_ACTORS("BONUS_MNGR") {}
     void update();
     void clear();
     void render_bounding_boxes();
-    // The active bonuses' flat shadows and mirror images.
-    void render_low_shadows(const D3DXPLANE* plane) { active_.render_low_shadows(plane); }
-    void render_high_shadows(const D3DXPLANE* plane) { active_.render_high_shadows(plane); }
-    void render_mirrored(const D3DXMATRIX* mirror) { active_.render_projected_all(mirror, "render_mirrored"); }
-    CONTAINER<ACTOR*, 16, 16>* get_stand_in_actors() { return active_.get(); }
-
-private:
-    STAND_IN_ACTORS active_{"BONUS_MNGR"};
 };
