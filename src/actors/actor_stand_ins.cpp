@@ -27,7 +27,9 @@ void record_pass(const char* manager, const char* pass)
 }  // namespace
 
 STAND_IN_ACTORS::STAND_IN_ACTORS(const char* manager) : manager_(manager) { actors_.set_owner(FALSE); }
+
 STAND_IN_ACTORS::~STAND_IN_ACTORS() = default;
+
 void STAND_IN_ACTORS::clear() { actors_.clear(); }
 
 void STAND_IN_ACTORS::render_low_shadows(const D3DXPLANE* plane)
@@ -42,9 +44,9 @@ void STAND_IN_ACTORS::render_high_shadows(const D3DXPLANE* plane)
     for (int i = 0; i < actors_.get_count(); ++i) actors_.get_unchecked(i)->render_high_shadows(plane);
 }
 
-void STAND_IN_ACTORS::render_projected_all(const D3DXMATRIX* mirror, const char* pass)
+void STAND_IN_ACTORS::render_mirrored(const D3DXMATRIX* mirror)
 {
-    record_pass(manager_, pass);
+    record_pass(manager_, "render_mirrored");
     for (int i = 0; i < actors_.get_count(); ++i) actors_.get_unchecked(i)->render_projected_all(mirror);
 }
 
@@ -99,7 +101,7 @@ void ENEMY_MNGR::update() { STAND_IN::record("ENEMY_MNGR::update"); }
 void ENEMY_MNGR::clear()
 {
     STAND_IN::record("ENEMY_MNGR::clear");
-    active_.clear();
+    STAND_IN_ACTORS::clear();
 }
 void ENEMY_MNGR::render_bounding_boxes() { STAND_IN::record("ENEMY_MNGR::render_bounding_boxes"); }
 void ENEMY_MNGR::set_creation_paused(BOOL paused) { record_with("ENEMY_MNGR::set_creation_paused", "%.0f", paused); }
@@ -114,7 +116,7 @@ void BONUS_MNGR::update() { STAND_IN::record("BONUS_MNGR::update"); }
 void BONUS_MNGR::clear()
 {
     STAND_IN::record("BONUS_MNGR::clear");
-    active_.clear();
+    STAND_IN_ACTORS::clear();
     current_bonus_ = nullptr;
 }
 void BONUS_MNGR::render_bounding_boxes() { STAND_IN::record("BONUS_MNGR::render_bounding_boxes"); }

@@ -15,18 +15,21 @@
 class ACTOR;
 class OBJ3D_BASE;
 
-// What a stand-in manager has in play for the level's shadow and water passes:
-// actors a test puts in (not owned). The manager's clear empties it.
-// Each pass over it is noted as "<manager>::<pass>".
+// What a stand-in manager has in play for the level's shadow and water passes
+// (its active enemies, bonuses or landscape enemies): actors a test puts in,
+// not owned. The manager's clear empties it. Each pass over it is noted as
+// "<manager>::<pass>".
 class STAND_IN_ACTORS {
 public:
-    // Out of line: the container's code needs the whole ACTOR.
     explicit STAND_IN_ACTORS(const char* manager);
     ~STAND_IN_ACTORS();
-    CONTAINER<ACTOR*, 16, 16>* get() { return &actors_; }
+    STAND_IN_ACTORS(const STAND_IN_ACTORS&) = delete;
+    STAND_IN_ACTORS& operator=(const STAND_IN_ACTORS&) = delete;
+    CONTAINER<ACTOR*, 16, 16>* get_stand_in_actors() { return &actors_; }
+    // The actors' flat shadows and mirror images.
     void render_low_shadows(const D3DXPLANE* plane);
     void render_high_shadows(const D3DXPLANE* plane);
-    void render_projected_all(const D3DXMATRIX* mirror, const char* pass);
+    void render_mirrored(const D3DXMATRIX* mirror);
     void clear();
 
 private:
@@ -92,9 +95,10 @@ private:
     SHOT* current_shot_ = nullptr;
 };
 
-class ENEMY_MNGR {
+class ENEMY_MNGR : public STAND_IN_ACTORS {
 public:
     static ENEMY_MNGR* get_instance();
+    ENEMY_MNGR() : STAND_IN_ACTORS("ENEMY_MNGR") {}
     void load();
     void reset_sequence();
     void update();
@@ -102,17 +106,9 @@ public:
     void render_bounding_boxes();
     // Notes "ENEMY_MNGR::set_creation_paused 0|1".
     void set_creation_paused(BOOL paused);
-    // The active enemies' flat shadows and mirror images.
-    void render_low_shadows(const D3DXPLANE* plane) { active_.render_low_shadows(plane); }
-    void render_high_shadows(const D3DXPLANE* plane) { active_.render_high_shadows(plane); }
-    void render_mirrored(const D3DXMATRIX* mirror) { active_.render_projected_all(mirror, "render_mirrored"); }
-    CONTAINER<ACTOR*, 16, 16>* get_stand_in_actors() { return active_.get(); }
-
-private:
-    STAND_IN_ACTORS active_{"ENEMY_MNGR"};
 };
 
-class BONUS_MNGR {
+class BONUS_MNGR : public STAND_IN_ACTORS {
 public:
     // A bonus in play: the vehicle that collected it.
     class BONUS {
@@ -122,19 +118,14 @@ public:
     };
 
     static BONUS_MNGR* get_instance();
+    BONUS_MNGR() : STAND_IN_ACTORS("BONUS_MNGR") {}
     void update();
     void clear();
     void render_bounding_boxes();
-    // The active bonuses' flat shadows and mirror images.
-    void render_low_shadows(const D3DXPLANE* plane) { active_.render_low_shadows(plane); }
-    void render_high_shadows(const D3DXPLANE* plane) { active_.render_high_shadows(plane); }
-    void render_mirrored(const D3DXMATRIX* mirror) { active_.render_projected_all(mirror, "render_mirrored"); }
-    CONTAINER<ACTOR*, 16, 16>* get_stand_in_actors() { return active_.get(); }
     // The bonus being updated (clear forgets it).
     BONUS* get_current_bonus() const { return current_bonus_; }
     void set_current_bonus(BONUS* bonus) { current_bonus_ = bonus; }
 
 private:
-    STAND_IN_ACTORS active_{"BONUS_MNGR"};
     BONUS* current_bonus_ = nullptr;
 };

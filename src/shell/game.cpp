@@ -17,6 +17,7 @@
 #include "graphics/d3d_renderer.h"
 #include "graphics/flat_shadow.h"
 #include "graphics/mesh_manager.h"
+#include "graphics/obj3d_base.h"
 #include "graphics/shadow_registry.h"
 #include "graphics/texture.h"
 #include "graphics/vertex_buffer.h"
@@ -318,7 +319,12 @@ void GAME::delete_saves()
 
 // ---- Debug switches ---------------------------------------------------------------
 
-void GAME::set_debug_mode(int mode) { debug_mode_ = mode; }
+void GAME::set_debug_mode(int mode)
+{
+    debug_mode_ = mode;
+    // The objects' own boxes belong to the shot view alone; mode 2 shows the game's.
+    OBJ3D_BASE::debug_boxes = mode == 1 ? TRUE : FALSE;
+}
 
 void GAME::toggle_wireframe()
 {

@@ -138,7 +138,8 @@ void LEVEL::pump_messages()
     MSG msg;
     while (platform::peek_message(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
-            set_state(LEAVE);
+            // Leaves the level, unless a close request of this pump already quits the game.
+            if (get_state() == RUNNING) set_state(LEAVE);
             continue;
         }
         platform::translate_message(&msg);

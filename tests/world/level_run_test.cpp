@@ -141,6 +141,21 @@ TEST_F(GAME_RUN, a_new_name_runs_the_next_level_a_quit_message_reruns_it_and_clo
     EXPECT_NE(ini.find("MusicVolume=7.000000"), std::string::npos) << ini;
 }
 
+TEST_F(GAME_RUN, a_quit_message_behind_a_close_request_does_not_keep_the_game_running)
+{
+    use_fake_device();
+    int frames = 0;
+    play(50, [&](int frame) {
+        frames = frame;
+        if (frame == 2) {
+            platform::inject_close_request(game->get_hwnd());
+            platform::post_quit_message(0);
+        }
+    });
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(count_calls("LEVEL_LOADER::LEVEL_LOADER"), 1);
+}
+
 TEST_F(GAME_RUN, a_level_without_its_folder_runs_empty_with_one_log_line_naming_it)
 {
     use_fake_device();
