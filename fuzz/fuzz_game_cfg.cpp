@@ -2,29 +2,43 @@
 // Any bytes as "Game.cfg", read by the game's configuration load without a
 // window or device: every name and text fits its field, the players always
 // have a set, and every binding is one the set can poll.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "actors/player.h"
 #include "shell/game.h"
 
 namespace {
 
-// The game reads "Game.cfg" from the working directory: a private one.
-void enter_private_folder()
-{
-    static bool done = [] {
-        char tmpl[] = "/tmp/kt_fuzz_game_cfg_XXXXXX";
-        const char* dir = mkdtemp(tmpl);
-        if (!dir || chdir(dir) != 0) std::abort();
-        return true;
-    }();
-    (void)done;
-}
+// The game reads "Game.cfg" from the working directory: a private one, for
+// the length of each input only (libFuzzer's own paths are relative).
+class PRIVATE_FOLDER {
+public:
+    PRIVATE_FOLDER() : back_(open(".", O_RDONLY | O_DIRECTORY))
+    {
+        static const std::string folder = [] {
+            char tmpl[] = "/tmp/kt_fuzz_game_cfg_XXXXXX";
+            const char* dir = mkdtemp(tmpl);
+            if (!dir) std::abort();
+            return std::string(dir);
+        }();
+        if (back_ < 0 || chdir(folder.c_str()) != 0) std::abort();
+    }
+    ~PRIVATE_FOLDER()
+    {
+        if (fchdir(back_) != 0) std::abort();
+        close(back_);
+    }
+
+private:
+    int back_;
+};
 
 bool known_code(int code)
 {
@@ -37,7 +51,7 @@ bool known_code(int code)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    enter_private_folder();
+    PRIVATE_FOLDER inside;
     FILE* f = std::fopen(GAME::CONFIG_FILE, "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
