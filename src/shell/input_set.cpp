@@ -242,10 +242,8 @@ void KTINPUT_HANDLER::SET::write_recording(const char* file)
 {
     const char* path = LEVEL::get_instance()->get_path_interface()->get_path(LEVEL::FOLDER_KIND, file);
     // A new file beside, then a rename: a full disk keeps the old recording.
-    if (!platform::fs_write_whole_file(path, events_, static_cast<size_t>(index_) * sizeof(RECORD))) {
-        log_printf("KTINPUT_HANDLER::SET: the %d recorded changes of set \"%s\" are lost (%s)", index_, name_.c_str(),
-                   path);
-    }
+    // A failure is logged there, with the file and the reason.
+    platform::fs_write_whole_file(path, events_, static_cast<size_t>(index_) * sizeof(RECORD));
 }
 
 void KTINPUT_HANDLER::SET::start_recording()
@@ -272,7 +270,8 @@ void KTINPUT_HANDLER::SET::start_replay(const char* file)
     const long size = platform::fs_size(path);
     long count = size / static_cast<long>(sizeof(RECORD));
     if (count <= 0) {
-        log_printf("KTINPUT_HANDLER::SET: %s holds no whole record; set \"%s\" replays nothing", path, name_.c_str());
+        log_printf("KTINPUT_HANDLER::SET: %s is missing or holds no whole record; set \"%s\" replays nothing", path,
+                   name_.c_str());
         return;
     }
     if (count > MAX_RECORDS) {

@@ -331,6 +331,20 @@ TEST_F(SETS, a_recording_without_presses_writes_an_empty_file_and_a_pause_does_n
     EXPECT_EQ(kt_test::folder_entries(folder + "/Data/Levels/Rec"), (std::set<std::string>{"Paused.rec", "Quiet.rec"}));
 }
 
+TEST_F(SETS, a_recording_that_cannot_be_written_is_logged_once_and_the_set_goes_live)
+{
+    LEVEL::get_instance()->get_path_interface()->set_level("NoSuchLevel");
+    SET set;
+    key(VK_UP, true);
+    set.set_mode(SET::RECORDING, nullptr);
+    frame(&set, 3);
+    set.set_mode(SET::LIVE, "Lost.rec");
+    EXPECT_EQ(set.get_mode(), SET::LIVE);
+    EXPECT_EQ(log_lines_with("Lost.rec"), 1);
+    frame(&set);
+    EXPECT_TRUE(set.is_active(SET::UP));
+}
+
 TEST_F(SETS, a_full_recording_goes_to_exceeded_rec_and_back_to_live_input)
 {
     SET set;
