@@ -179,8 +179,10 @@ void PLAYER::load(ACTOR* vehicle, ID_STRING* name)
     std::snprintf(file_name, sizeof file_name, "%s.dsc", name ? name->c_str() : "");
     const char* path = paths->get_path(FOLDER_KIND, file_name);
     FILE_DESC file;
-    if (!file.open_read(path) || !file.find_objects_block()) {
-        log_printf("PLAYER::load: %s is missing or has no OBJECTS block; the vehicle has no parts", path);
+    // A missing file is logged by the reader; the vehicle then has no parts.
+    if (!file.open_read(path)) return;
+    if (!file.find_objects_block()) {
+        log_printf("PLAYER::load: %s has no OBJECTS block; the vehicle has no parts", path);
         return;
     }
     MYCREATER creater;

@@ -47,10 +47,8 @@ void GAME::load_config()
     // "Game.ini" lies too.
     PATH_INTERFACE paths;
     FILE_DESC file;
-    if (!file.open_read(paths.get_path(-1, CONFIG_FILE))) {
-        log_printf("GAME::load_config: %s is missing; the players steer with the default set, no ranks", CONFIG_FILE);
-        return;
-    }
+    // A missing file (logged by the reader) changes nothing.
+    if (!file.open_read(paths.get_path(-1, CONFIG_FILE))) return;
     clear_config();
     char section[FILE_DESC::NAME_LENGTH];
     while (file.read_section(section)) {

@@ -360,11 +360,20 @@ TEST_F(PLAYERS, a_vehicle_reads_its_object_file_with_bright_spot_lights_and_the_
     ASSERT_NE(beam, nullptr);
     EXPECT_EQ(beam->get_light()->get_priority(), 100);
 
-    // The jeep has no file: it stays as built, and the log says so.
+    // The jeep has no file and the boat's has no objects: they stay as built,
+    // and the log says so once each.
+    kt_test::write_file(folder + "/Data/Levels/Desert01/Player/Boat.dsc", "[OBJ_COLLECTION] ID= Boat\n");
+    const std::string log_before = kt_test::read_file(folder + "/LogFile.TxT");
+    player->next_life_jeep(FALSE);
+    level->water_enabled = TRUE;
+    player->get_score2()->set_status(STATUS::NOT_JOINED);
     player->next_life_jeep(FALSE);
     EXPECT_EQ(stand_in(player->get_jeep())->get_parts()->get_count(), 0);
-    const std::string log = kt_test::read_file(folder + "/LogFile.TxT");
-    EXPECT_NE(log.find("Jeep.dsc is missing"), std::string::npos) << log;
+    EXPECT_EQ(stand_in(player->get_boat())->get_parts()->get_count(), 0);
+    const std::string log = kt_test::read_file(folder + "/LogFile.TxT").substr(log_before.size());
+    EXPECT_EQ(log, "cannot open descriptor file " + folder + "\\Data\\Levels\\Desert01\\Player\\Jeep.dsc\n" +
+                       "PLAYER::load: " + folder + "\\Data\\Levels\\Desert01\\Player\\Boat.dsc has no OBJECTS block; "
+                       "the vehicle has no parts\n");
 }
 
 TEST_F(PLAYERS, two_records_on_one_set_update_it_once_a_frame)

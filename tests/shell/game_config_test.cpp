@@ -124,7 +124,8 @@ TEST_F(CONFIG, a_missing_file_changes_nothing)
     game->load_config();
     EXPECT_STREQ(game->get_rank_name(3), "Private");
     EXPECT_STREQ(game->get_string3(), "z");
-    EXPECT_NE(kt_test::read_file(folder + "/LogFile.TxT").find("Game.cfg is missing"), std::string::npos);
+    EXPECT_NE(kt_test::read_file(folder + "/LogFile.TxT").find("cannot open descriptor file Game.cfg"),
+              std::string::npos);
 }
 
 }  // namespace
