@@ -2,7 +2,9 @@
 
 #include <climits>
 
+#include "effects/scroll_text.h"
 #include "foundation/log_file.h"
+#include "foundation/memory.h"
 #include "graphics/lights.h"
 
 namespace ACTION {
@@ -26,7 +28,7 @@ const BUILT_IN BUILT_INS[] = {
     {"AC_TEXTURE_ANIM", TYPE_TEXTURE_ANIM, nullptr},
     {"AC_ANIMATED_POINTLIGHT", TYPE_ANIMATED_POINTLIGHT, nullptr},
     {"AC_SHADOW_CASTER", TYPE_SHADOW_CASTER, nullptr},
-    {"AC_SCROLLTEXT", TYPE_SCROLLTEXT, nullptr},
+    {"AC_SCROLLTEXT", TYPE_SCROLLTEXT, []() -> AC_LOOP_BASE* { return NEW AC_SCROLLTEXT; }},
     {"AC_LENSFLARE", TYPE_LENSFLARE, nullptr},
     {"AC_BBOX", TYPE_BBOX, nullptr},
     {"AC_PLAYSOUND", TYPE_PLAYSOUND, nullptr},

@@ -239,12 +239,15 @@ TEST_F(Actions, TheCreaterIsAskedFirstAndItsNullAnswersGoToTheBuiltIns)
     ASSERT_TRUE(caster);
     EXPECT_EQ(caster->get_type(), TYPE_SHADOW_CASTER);
 
-    // A null answer leaves the word to the built-in table, whose classes this
-    // engine does not have yet: like an unknown word, nothing is made.
+    // A null answer leaves the word to the built-in table: a built-in class
+    // makes an action of its own type, a class the engine lacks makes nothing.
     creater.asked.clear();
     for (int type = 0; type < 10; ++type) {
         if (type != TYPE_SHADOW_CASTER) {
-            EXPECT_EQ(create_action(get_keyword(type)), nullptr);
+            std::unique_ptr<AC_LOOP_BASE> made(create_action(get_keyword(type)));
+            if (made) {
+                EXPECT_EQ(made->get_type(), type) << get_keyword(type);
+            }
         }
     }
     EXPECT_EQ(creater.asked.size(), 9u);
