@@ -2,7 +2,9 @@
 // Any bytes as the motion and action blocks of a descriptor: each reader in turn
 // from the start of the file, then a few frames of stepping what it loaded.
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "effects/action.h"
 #include "foundation/file_desc.h"
@@ -11,7 +13,10 @@
 #include "graphics/d3d_renderer.h"
 #include "graphics/lights.h"
 #include "motion/color_interpolator.h"
+#include "motion/pos_interpolator.h"
+#include "motion/spline_ip.h"
 #include "motion/trigger.h"
+#include "platform/d3dx_math.h"
 
 namespace {
 
@@ -60,6 +65,59 @@ void step(TRIGGER::TRIG_BASE* t)
     }
     std::unique_ptr<TRIGGER::TRIG_BASE> copy(t->clone());
     if (copy) copy->check(nullptr);
+}
+
+// A game kind of its own and a real-time path, as the game's creaters make them.
+class FUZZ_IP : public POS_INTERPOLATOR::POS_IP_BASE {
+public:
+    void load(FILE_DESC* file, PATH_INTERFACE*) override
+    {
+        char word[16];
+        file->read_word(word, sizeof word);
+    }
+    BOOL update(D3DXMATRIX*) override { return FALSE; }
+    int get_type() const override { return 100; }
+};
+
+class FUZZ_POSIP_CREATER : public POS_INTERPOLATOR::CREATER_BASE {
+public:
+    POS_INTERPOLATOR::POS_IP_BASE* create(const char* kind) override
+    {
+        if (str_equal(kind, "FUZZ_IP")) return new FUZZ_IP;
+        if (str_equal(kind, "MBUTTON_SIMPLE_IP")) {
+            POS_INTERPOLATOR::SPLINE_IP* ip = new POS_INTERPOLATOR::SPLINE_IP;
+            ip->set_real_time(TRUE);
+            return ip;
+        }
+        return nullptr;
+    }
+};
+
+// Frames of an interpolator as its owner drives it, then the operations that
+// move, copy, turn round and save it.
+void step_posip(POS_INTERPOLATOR::POS_IP_BASE* ip, const char* scratch)
+{
+    if (!ip) return;
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    ip->reset(&m);
+    for (int i = 0; i < FRAMES; ++i) ip->update(&m);
+    POS_INTERPOLATOR::POS_IP_BASE* copy = ip->clone();
+    D3DXMATRIX moved;
+    D3DXMatrixRotationYawPitchRoll(&moved, 0.5f, 0.25f, 0.0f);
+    moved._41 = 3.0f;
+    ip->place_at(&moved);
+    ip->change_speed(-1.0f);
+    if (ip->get_type() == POS_INTERPOLATOR::KIND_SPLINE_IP) static_cast<POS_INTERPOLATOR::SPLINE_IP*>(ip)->reverse();
+    for (int i = 0; i < FRAMES; ++i) ip->update(&m);
+    if (copy) {
+        copy->reset(&m);
+        copy->update(&m);
+    }
+    FILE_DESC out;
+    if (out.open_write(scratch)) ip->save(&out, 0, TRUE);
+    out.close();
+    POS_INTERPOLATOR::delete_posip(copy);
 }
 
 }  // namespace
@@ -114,5 +172,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < FRAMES; ++i) actions.for_each(ACTION::update_cb);
         actions.for_each_arg(ACTION::set_paused_cb, TRUE);
     }
+    const std::string scratch = std::string(path) + ".out";
+    FUZZ_POSIP_CREATER posip_creater;
+    for (POS_INTERPOLATOR::CREATER_BASE* c :
+         {static_cast<POS_INTERPOLATOR::CREATER_BASE*>(&posip_creater), static_cast<POS_INTERPOLATOR::CREATER_BASE*>(nullptr)}) {
+        desc.seek(0);
+        POS_INTERPOLATOR::CREATER_BASE* previous = POS_INTERPOLATOR::get_creater();
+        POS_INTERPOLATOR::set_creater(c);
+        POS_INTERPOLATOR::POS_IP_BASE* ip = POS_INTERPOLATOR::load_posip(&desc, nullptr);
+        POS_INTERPOLATOR::set_creater(previous);
+        step_posip(ip, scratch.c_str());
+        POS_INTERPOLATOR::delete_posip(ip);
+    }
+    std::remove(scratch.c_str());
     return 0;
 }

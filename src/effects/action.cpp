@@ -2,16 +2,25 @@
 
 #include <climits>
 
+#include "effects/light_actions.h"
 #include "effects/scroll_text.h"
+#include "effects/sound_actions.h"
 #include "foundation/log_file.h"
 #include "foundation/memory.h"
 #include "graphics/lights.h"
+#include "platform/d3dx_math.h"
 
 namespace ACTION {
 
 namespace {
 
 CREATER_BASE* g_creater = nullptr;
+
+template <class T>
+AC_LOOP_BASE* make()
+{
+    return NEW T;
+}
 
 struct BUILT_IN {
     const char* keyword;
@@ -22,16 +31,16 @@ struct BUILT_IN {
 
 // In the order the factory compares them.
 const BUILT_IN BUILT_INS[] = {
-    {"AC_LOOPSOUND", TYPE_LOOPSOUND, nullptr},
+    {"AC_LOOPSOUND", TYPE_LOOPSOUND, make<AC_LOOPSOUND>},
     {"AC_LOOPPARTICLES", TYPE_LOOPPARTICLES, nullptr},
-    {"AC_ANIMATED_SPOTLIGHT", TYPE_ANIMATED_SPOTLIGHT, nullptr},
+    {"AC_ANIMATED_SPOTLIGHT", TYPE_ANIMATED_SPOTLIGHT, make<AC_ANIMATED_SPOTLIGHT>},
     {"AC_TEXTURE_ANIM", TYPE_TEXTURE_ANIM, nullptr},
-    {"AC_ANIMATED_POINTLIGHT", TYPE_ANIMATED_POINTLIGHT, nullptr},
+    {"AC_ANIMATED_POINTLIGHT", TYPE_ANIMATED_POINTLIGHT, make<AC_ANIMATED_POINTLIGHT>},
     {"AC_SHADOW_CASTER", TYPE_SHADOW_CASTER, nullptr},
-    {"AC_SCROLLTEXT", TYPE_SCROLLTEXT, []() -> AC_LOOP_BASE* { return NEW AC_SCROLLTEXT; }},
+    {"AC_SCROLLTEXT", TYPE_SCROLLTEXT, make<AC_SCROLLTEXT>},
     {"AC_LENSFLARE", TYPE_LENSFLARE, nullptr},
     {"AC_BBOX", TYPE_BBOX, nullptr},
-    {"AC_PLAYSOUND", TYPE_PLAYSOUND, nullptr},
+    {"AC_PLAYSOUND", TYPE_PLAYSOUND, make<AC_PLAYSOUND>},
 };
 
 // Reads the four words that open an entry; FALSE when the file ends first.
@@ -49,6 +58,27 @@ BOOL AC_LOOP_BASE::load(FILE_DESC* file, const char* id, PATH_INTERFACE* paths)
 {
     id_.set(id);
     return TRUE;
+}
+
+D3DXVECTOR3 AC_LOOP_BASE::world_point(const D3DXVECTOR3& local) const
+{
+    if (!frame_ || !frame_->world) return local;
+    D3DXVECTOR3 out;
+    D3DXVec3TransformCoord(&out, &local, frame_->world);
+    return out;
+}
+
+D3DXVECTOR3 AC_LOOP_BASE::world_normal(const D3DXVECTOR3& local) const
+{
+    if (!frame_ || !frame_->world) return local;
+    D3DXVECTOR3 out;
+    D3DXVec3TransformNormal(&out, &local, frame_->world);
+    return out;
+}
+
+D3DXVECTOR3 AC_LOOP_BASE::owner_velocity() const
+{
+    return frame_ && frame_->velocity ? *frame_->velocity : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 }
 
 void AC_LOOP_BASE::write_entry_head(FILE_DESC* file, const char* keyword) const

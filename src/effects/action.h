@@ -90,6 +90,12 @@ public:
 
 protected:
     void write_entry_head(FILE_DESC* file, const char* keyword) const;
+    // A local point or direction placed by the owner's world matrix (directions
+    // are not renormalised), and the owner's velocity; the identity and rest
+    // while no frame is set.
+    D3DXVECTOR3 world_point(const D3DXVECTOR3& local) const;
+    D3DXVECTOR3 world_normal(const D3DXVECTOR3& local) const;
+    D3DXVECTOR3 owner_velocity() const;
 
     ID_STRING id_;
     FRAME* frame_ = nullptr;

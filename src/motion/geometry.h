@@ -7,6 +7,7 @@
 #include "platform/vertex_format.h"
 
 class FILE_DESC;
+class MESH;
 struct PLANE;
 namespace COLL {
 struct BBOX;
@@ -73,11 +74,26 @@ struct RAY {
     static BOOL intersect_plane_within(const RAY* ray, const PLANE* plane, float max_t, float* t);
     // Squared distance from p to the ray's point nearest to it with t in [t_min, t_max].
     static float distance_sq_to_point(const D3DXVECTOR3* p, const RAY* ray, float t_min, float t_max);
+    // A debug line from the origin to `to` in world space, through the pooled
+    // position+colour buffer (which start-up must have made), with alpha test and
+    // depth test off for the line and restored after it.
+    void render(const D3DXVECTOR3* to, D3DCOLOR colour) const;
 };
 
 // Two-sided: hits from either face. t is the ray parameter (not checked against 0).
 BOOL intersect_ray_triangle(const RAY* ray, const D3DXVECTOR3* a, const D3DXVECTOR3* b, const D3DXVECTOR3* c,
                             float* t);
+
+// Triangle-exact tests against a static mesh, in the mesh's own space, over the
+// CPU copies of its buffers (never a locked device buffer) and only after its
+// kept box passed. The nearest triangle along the ray counts, one behind the
+// origin too when the origin is inside the box; t (when given) is its distance.
+BOOL intersect_ray_object(const RAY* ray, MESH* mesh, float max_t, float* t);
+// Only hits in front of the origin (t > 0), with no distance limit.
+BOOL intersect_ray_object_front(const RAY* ray, MESH* mesh, float* t);
+// The first vertex in buffer order strictly inside the sphere (not the nearest
+// one); dist (when given) is its distance from the centre.
+BOOL intersect_sphere_object(const BOUNDING_SPHERE* sphere, MESH* mesh, float* dist);
 
 // The camera's view volume: apex at the eye, no near distance of its own.
 struct FRUSTUM {
@@ -153,6 +169,16 @@ struct BBOX {
     static BOOL intersects_sphere(const BOUNDING_SPHERE* s, const BBOX* box);
     // True when the whole box lies on the positive side.
     static BOOL is_outside_plane(const BBOX* box, const PLANE* plane);
+
+    // Against the renderer's active camera at the moment of the call. Without
+    // one a box is visible and holds no camera.
+    BOOL is_visible() const;
+    static BOOL contains_camera(const BBOX* box);
+    // Debug drawing through the pooled position+colour buffer: the 12 edges in
+    // line_colour, then the 6 faces in face_colour, placed by world (identity
+    // when null), of the world frame when world_frame is 1. Render states are
+    // the caller's.
+    void render(const D3DXMATRIX* world, D3DCOLOR line_colour, D3DCOLOR face_colour, BOOL world_frame) const;
 };
 
 }  // namespace COLL

@@ -405,10 +405,11 @@ void DEVICE_GL::emit_lights()
         }
         const float pos[4] = {l.position.x, l.position.y, l.position.z, 1.0f};
         glLightfv(gl, GL_POSITION, pos);
-        const bool none = l.attenuation0 == 0.0f && l.attenuation1 == 0.0f && l.attenuation2 == 0.0f;
-        glLightf(gl, GL_CONSTANT_ATTENUATION, none ? 1.0f : l.attenuation0);
-        glLightf(gl, GL_LINEAR_ATTENUATION, l.attenuation1);
-        glLightf(gl, GL_QUADRATIC_ATTENUATION, l.attenuation2);
+        // GL has no range: the attenuation darkens what lies beyond it.
+        const ATTENUATION a = attenuation_within_range(l);
+        glLightf(gl, GL_CONSTANT_ATTENUATION, a.constant);
+        glLightf(gl, GL_LINEAR_ATTENUATION, a.linear);
+        glLightf(gl, GL_QUADRATIC_ATTENUATION, a.quadratic);
         if (l.type == LIGHT_SPOT) {
             const float dir[3] = {l.direction.x, l.direction.y, l.direction.z};
             glLightfv(gl, GL_SPOT_DIRECTION, dir);

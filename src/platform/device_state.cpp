@@ -1,5 +1,8 @@
 #include "platform/device_state.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 namespace platform {
@@ -205,6 +208,21 @@ HRESULT DEVICE_STATE::get_light_enable(DWORD index, BOOL* out) const
     if (it == lights.end() || !out) return ERR_INVALIDCALL;
     *out = it->second.enabled;
     return S_OK;
+}
+
+ATTENUATION attenuation_within_range(const DEVICE_LIGHT& light)
+{
+    const bool none = light.attenuation0 == 0.0f && light.attenuation1 == 0.0f && light.attenuation2 == 0.0f;
+    ATTENUATION a{none ? 1.0f : light.attenuation0, light.attenuation1, light.attenuation2};
+    const double range = light.range;
+    if (!(a.constant > 0.0f) || !(range > 0.0 && range <= FLT_MAX) || !std::isfinite(a.linear) ||
+        !std::isfinite(a.quadratic)) {
+        return a;
+    }
+    const double c = a.constant;
+    const double needed = (c / RANGE_EDGE_FRACTION - c - a.linear * range) / (range * range);
+    if (needed > a.quadratic) a.quadratic = static_cast<float>(std::min(needed, static_cast<double>(FLT_MAX)));
+    return a;
 }
 
 }  // namespace platform

@@ -56,6 +56,20 @@ struct DEVICE_STATE {
     static DEVICE_MATERIAL default_material();
 };
 
+// The classic device lights nothing beyond a light's range; OpenGL has no range.
+// A device without one fits the range into the attenuation: the light's own
+// terms, with the quadratic one raised just enough that at its range the light
+// is down to RANGE_EDGE_FRACTION of its strength at the light:
+//   quadratic := max(own quadratic, (constant / fraction - constant - linear * range) / range^2)
+// Terms that fall faster already keep theirs. All-zero terms count as the
+// constant 1; a light without a positive constant or a positive finite range
+// keeps its terms.
+constexpr float RANGE_EDGE_FRACTION = 1.0f / 8.0f;
+struct ATTENUATION {
+    float constant, linear, quadratic;
+};
+ATTENUATION attenuation_within_range(const DEVICE_LIGHT& light);
+
 // Primitives to vertices: how many vertices `count` primitives of `type` take.
 UINT primitive_vertex_count(PRIMITIVE_TYPE type, UINT count);
 

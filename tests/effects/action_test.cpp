@@ -251,9 +251,15 @@ TEST_F(Actions, TheCreaterIsAskedFirstAndItsNullAnswersGoToTheBuiltIns)
         }
     }
     EXPECT_EQ(creater.asked.size(), 9u);
+    for (int type : {TYPE_LOOPSOUND, TYPE_PLAYSOUND, TYPE_ANIMATED_SPOTLIGHT, TYPE_ANIMATED_POINTLIGHT}) {
+        std::unique_ptr<AC_LOOP_BASE> made(create_action(get_keyword(type)));
+        EXPECT_TRUE(made) << get_keyword(type);
+    }
     set_creater(nullptr);
     EXPECT_EQ(create_action("AC_TEST"), nullptr);
-    EXPECT_EQ(create_action("AC_SHADOW_CASTER"), nullptr);
+    std::unique_ptr<AC_LOOP_BASE> lower(create_action("ac_loopsound"));
+    ASSERT_TRUE(lower);
+    EXPECT_EQ(lower->get_type(), TYPE_LOOPSOUND);
 }
 
 TEST_F(Actions, LoadedActionsReportTheirIdAndFactoryMadeOnesAnAutomaticOne)

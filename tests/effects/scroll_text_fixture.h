@@ -1,20 +1,12 @@
 #pragma once
 // What the scroll-text tests share: the keys of one descriptor entry with a
-// window two units square centred on its owner, the text files and the white
-// font they draw with, and a stand-in owner (a frame over a world matrix the
-// test moves, and the owning action list, driven in the owner's order).
+// window two units square centred on its owner, and the text files and the
+// white font they draw with.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "effects/scroll_text.h"
-#include "foundation/file_desc.h"
-#include "foundation/path_interface.h"
-#include "platform/d3dx_math.h"
 #include "support/font_files.h"
-#include "support/test_support.h"
 
 namespace kt_test {
 
@@ -67,53 +59,5 @@ inline void write_white_font(const char* name = "Credits.fon")
     ASSERT_TRUE(kt_font::write_font_file((std::string("Other\\") + name).c_str(), f));
     ASSERT_TRUE(kt_font::write_cell_texture("Tex\\White.tga", 64, 64, 4, 4, 0xFFFFFFFF));
 }
-
-struct SCROLL_OWNER {
-    SCROLL_OWNER()
-    {
-        D3DXMatrixIdentity(&world);
-        frame.world = &world;
-        frame.velocity = &velocity;
-    }
-
-    void load(const std::string& block, PATH_INTERFACE* paths)
-    {
-        write_file("owner.dsc", block);
-        FILE_DESC f;
-        ASSERT_TRUE(f.open_read("owner.dsc"));
-        ACTION::load_actions(&f, &actions, paths);
-        actions.for_each([this](ACTION::AC_LOOP_BASE* a) { a->set_frame(&frame); });
-        actions.for_each([](ACTION::AC_LOOP_BASE* a) { a->start(); });
-    }
-    void update() { actions.for_each(ACTION::update_cb); }
-    std::string saved()
-    {
-        {
-            FILE_DESC out;
-            EXPECT_TRUE(out.open_write("saved.dsc"));
-            ACTION::save_actions(&out, &actions, 0);
-        }
-        return read_file("saved.dsc");
-    }
-    ACTION::AC_SCROLLTEXT* text()
-    {
-        ACTION::AC_LOOP_BASE* first = actions.get_first();
-        EXPECT_TRUE(first && first->get_type() == ACTION::TYPE_SCROLLTEXT);
-        return static_cast<ACTION::AC_SCROLLTEXT*>(first);
-    }
-    // At `position`, turned by `yaw` radians about y.
-    void place(const D3DXVECTOR3& position, float yaw)
-    {
-        D3DXMATRIX turn, move;
-        D3DXMatrixRotationY(&turn, yaw);
-        D3DXMatrixTranslation(&move, position.x, position.y, position.z);
-        D3DXMatrixMultiply(&world, &turn, &move);
-    }
-
-    D3DXMATRIX world;
-    D3DXVECTOR3 velocity{0, 0, 0};
-    ACTION::FRAME frame;
-    ACTION::ACTION_LIST actions;
-};
 
 }  // namespace kt_test

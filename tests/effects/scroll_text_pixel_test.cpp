@@ -22,6 +22,7 @@
 #include "platform/file_system.h"
 #include "platform/image_codec.h"
 #include "platform/test_window.h"
+#include "action_owner_fixture.h"
 #include "scroll_text_fixture.h"
 #include "support/fake_clock.h"
 #include "support/pixel_check.h"
@@ -80,6 +81,12 @@ protected:
         clock.reset();
         cwd.reset();
     }
+    ACTION::AC_SCROLLTEXT* load(const SCROLL_KEYS& keys)
+    {
+        owner.load(dir, keys.block(), &paths);
+        owner.start();
+        return owner.get<ACTION::AC_SCROLLTEXT>("credits");
+    }
     static void write_image(const char* name, uint32_t argb)
     {
         platform::IMAGE image;
@@ -130,7 +137,7 @@ protected:
     PATH_INTERFACE paths;
     std::unique_ptr<FAKE_CLOCK> clock;
     CAMERA camera;
-    SCROLL_OWNER owner;
+    ACTION_OWNER owner;
 };
 
 }  // namespace
@@ -143,7 +150,7 @@ TEST_F(SCROLL_TEXT_PIXELS, TheLinesFadeOutBelowTheTopEdgeAndInAboveTheBottomEdge
     keys.offset = "0 0 5";
     keys.velocity = "0";
     keys.colour = "255 255 255";
-    owner.load(keys.block(), &paths);
+    ASSERT_NE(load(keys), nullptr);
     draw_frame();
 
     const float x = -0.6f;  // inside the lines, which end at x = 0.5
@@ -185,9 +192,10 @@ TEST_F(SCROLL_TEXT_PIXELS, NothingOfALineCrossingAnEdgeShowsOutsideTheWindow)
     keys.velocity = "6.25";  // 0.125 in the first frame of 0.02 s
     keys.fades = "0.001 0.001";
     keys.colour = "255 255 255";
-    owner.load(keys.block(), &paths);
+    ACTION::AC_SCROLLTEXT* text = load(keys);
+    ASSERT_NE(text, nullptr);
     draw_frame();
-    ASSERT_NEAR(owner.text()->get_scroll_position(), 0.125f, 1e-4f);
+    ASSERT_NEAR(text->get_scroll_position(), 0.125f, 1e-4f);
 
     const float x = -0.6f;
     const D3DXVECTOR3 top(x, 1, 3), bottom(x, -1, 3);
@@ -208,8 +216,9 @@ TEST_F(SCROLL_TEXT_PIXELS, AWindowFixedToTheCameraStaysPutOnScreenAndIsDrawnOver
     keys.move_with_camera = "Yes";
     keys.velocity = "0";
     keys.colour = "255 255 255";
-    owner.load(keys.block(), &paths);
-    owner.text()->set_move_with_camera(TRUE);
+    ACTION::AC_SCROLLTEXT* text = load(keys);
+    ASSERT_NE(text, nullptr);
+    text->set_move_with_camera(TRUE);
 
     // An opaque red square at z 3, between the camera and the window.
     write_image("red.bmp", 0xFFFF0000);

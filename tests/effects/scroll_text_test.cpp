@@ -13,6 +13,7 @@
 
 #include "effects/font3d.h"
 #include "effects/other_fx.h"
+#include "action_owner_fixture.h"
 #include "screen_fx_fixture.h"
 #include "scroll_text_fixture.h"
 #include "support/maths_expect.h"
@@ -50,10 +51,14 @@ protected:
     {
         kt_test::write_file(dir + "/Other/" + name, text);
     }
-    AC_SCROLLTEXT* load(const kt_test::SCROLL_KEYS& keys = {})
+    AC_SCROLLTEXT* load(const kt_test::SCROLL_KEYS& keys = {}) { return load_block(keys.block()); }
+    // The owner reads the block and starts; its scroll text is "credits".
+    AC_SCROLLTEXT* load_block(const std::string& block, kt_test::ACTION_OWNER* into = nullptr)
     {
-        owner.load(keys.block(), &paths);
-        return owner.text();
+        kt_test::ACTION_OWNER* o = into ? into : &owner;
+        o->load(dir, block, &paths);
+        o->start();
+        return o->get<AC_SCROLLTEXT>("credits");
     }
     // One frame of the owner's: its actions updated and their jobs drawn.
     void step(double seconds = 0.02)
@@ -84,7 +89,7 @@ protected:
         return on;
     }
 
-    kt_test::SCROLL_OWNER owner;
+    kt_test::ACTION_OWNER owner;
 };
 
 }  // namespace
@@ -360,8 +365,8 @@ TEST_F(SCROLL_TEXT_TEST, TheEntryRoundTripsThroughTheFactoryAndFileDescAndAClone
     const std::string block = keys.block();
     std::string lower = block;
     lower.replace(lower.find("AC_SCROLLTEXT"), 13, "ac_scrolltext");
-    owner.load(lower, &paths);
-    AC_SCROLLTEXT* text = owner.text();
+    AC_SCROLLTEXT* text = load_block(lower);
+    ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text->get_id()->c_str(), "credits");
     EXPECT_TRUE(text->is_move_with_camera());
     ASSERT_NE(text->get_font(), nullptr);
@@ -369,13 +374,13 @@ TEST_F(SCROLL_TEXT_TEST, TheEntryRoundTripsThroughTheFactoryAndFileDescAndAClone
 
     // Saved with the window as loaded, not as the camera placed it.
     step();
-    const std::string saved = owner.saved();
+    const std::string saved = kt_test::saved_actions(dir, &owner.actions);
     EXPECT_NE(saved.find("0.500000\t-0.250000\t3.000000"), std::string::npos) << saved;
     EXPECT_NE(saved.find("TextColorsRGB=\t255\t200\t100"), std::string::npos) << saved;
     EXPECT_NE(saved.find("FadeInOutDistance=\t0.0010\t0.0010"), std::string::npos) << saved;
-    kt_test::SCROLL_OWNER again;
-    again.load(saved, &paths);
-    EXPECT_EQ(again.saved(), saved);
+    kt_test::ACTION_OWNER again;
+    load_block(saved, &again);
+    EXPECT_EQ(kt_test::saved_actions(dir, &again.actions), saved);
 
     // A clone has the same settings and lines of its own, and starts from the top.
     std::unique_ptr<ACTION::AC_LOOP_BASE> clone(text->clone());
@@ -408,8 +413,8 @@ TEST_F(SCROLL_TEXT_TEST, ABrokenEntryIsLoggedAndTheActionStillDrawsWhatItHas)
     std::string block = kt_test::SCROLL_KEYS().block();
     block.resize(block.find("MaxTextHeight="));
     const int before = log_lines();
-    owner.load(block, &paths);
-    AC_SCROLLTEXT* text = owner.text();
+    AC_SCROLLTEXT* text = load_block(block);
+    ASSERT_NE(text, nullptr);
     EXPECT_GT(log_lines(), before);
     EXPECT_NE(log_text().find("AC_SCROLLTEXT"), std::string::npos) << log_text();
     EXPECT_EQ(text->get_lines()->get_count(), 20) << "the text file was named before the break";

@@ -34,6 +34,9 @@ struct XYZ_NORMAL_DIFFUSE {
     float x, y, z, nx, ny, nz;
     D3DCOLOR c;
 };
+struct XYZ_NORMAL {
+    float x, y, z, nx, ny, nz;
+};
 struct XYZ_TEX1 {
     float x, y, z, u, v;
 };
@@ -249,6 +252,86 @@ TEST_F(DEVICE_GL_TEST, lit_triangles_take_world_space_lights_at_any_index_and_th
     device->light_enable(1000, FALSE);
     quad(-1, 0, 0xFF00FF00, -1.0f);
     EXPECT_TRUE(near(pixel(16, 32), {0, 0, 0, 255}, 6));
+}
+
+// OpenGL has no range: the device fits it into the attenuation, so that a light
+// is down to an eighth of its strength at its range, unless its own terms fall
+// faster. Measured along a band whose every vertex faces the light, so that only
+// the attenuation (and a spot's cone) shapes the light.
+TEST_F(DEVICE_GL_TEST, a_point_or_spot_light_is_down_to_an_eighth_at_its_range)
+{
+    struct {
+        const char* what;
+        LIGHT_TYPE type;
+        float a0, a1, a2;
+        float at_range, at_twice;  // fractions of the strength at the light
+    } cases[] = {
+        {"constant term only", LIGHT_POINT, 1, 0, 0, 1 / 8.0f, 1 / 29.0f},
+        {"no terms at all", LIGHT_POINT, 0, 0, 0, 1 / 8.0f, 1 / 29.0f},
+        {"a linear term", LIGHT_POINT, 1, 4, 0, 1 / 8.0f, 1 / 25.0f},
+        {"a constant of 2", LIGHT_POINT, 2, 0, 0, 1 / 8.0f, 1 / 29.0f},
+        {"own terms falling faster", LIGHT_POINT, 1, 0, 100, 1 / 26.0f, 1 / 101.0f},
+        {"a spot along its axis", LIGHT_SPOT, 1, 0, 0, 1 / 8.0f, 1 / 29.0f},
+    };
+    constexpr int COLUMNS = static_cast<int>(SIZE);
+    constexpr float LIGHT_X = -0.75f, RANGE = 0.5f, HALF_BAND = 0.03f;
+    const D3DXVECTOR3 light_at(LIGHT_X, 0, 0.5f);
+    device->set_render_state(RS_LIGHTING, TRUE);
+    DEVICE_MATERIAL m{};
+    m.diffuse = {1, 1, 1, 1};
+    device->set_material(&m);
+    // Pixel column i lies between vertex columns i and i + 1 (2 / 64 apart).
+    auto column_x = [](int k) { return -1.0f + 2.0f * static_cast<float>(k) / COLUMNS; };
+    auto vertex = [&](int k, float y) {
+        const D3DXVECTOR3 p(column_x(k), y, 0.5f);
+        D3DXVECTOR3 n(light_at.x - p.x, light_at.y - p.y, light_at.z - p.z);
+        const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        return XYZ_NORMAL{p.x, p.y, p.z, n.x / len, n.y / len, n.z / len};
+    };
+    std::vector<XYZ_NORMAL> band;
+    for (int k = 0; k < COLUMNS; ++k) {
+        const XYZ_NORMAL a = vertex(k, HALF_BAND), b = vertex(k + 1, HALF_BAND), c = vertex(k, -HALF_BAND),
+                         d = vertex(k + 1, -HALF_BAND);
+        band.insert(band.end(), {a, b, c, b, d, c});
+    }
+    // The red of the band where vertex column k is (the pixels on both sides of it).
+    auto red_at_column = [&](int k) { return (pixel(k - 1, SIZE / 2).r + pixel(k, SIZE / 2).r) / 2.0f; };
+    const int light_column = 8, range_column = 8 + 16, twice_column = 8 + 32;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DEVICE_LIGHT l{};
+        l.type = c.type;
+        l.diffuse = {1, 1, 1, 1};
+        l.position = light_at;
+        l.direction = {1, 0, 0};
+        l.range = RANGE;
+        l.attenuation0 = c.a0;
+        l.attenuation1 = c.a1;
+        l.attenuation2 = c.a2;
+        l.falloff = 1;
+        l.theta = 0.5f;
+        l.phi = 1.0f;
+        ASSERT_EQ(device->set_light(3, &l), S_OK);
+        ASSERT_EQ(device->light_enable(3, TRUE), S_OK);
+        device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->set_vertex_shader(FVF_XYZ | FVF_NORMAL);
+        ASSERT_EQ(device->draw_primitive_up(PT_TRIANGLELIST, 2 * COLUMNS, band.data(), sizeof band[0]), S_OK);
+        // The strength at the light: 1 / constant (all-zero terms light as 1).
+        const float full = 255.0f / (c.a0 > 0 ? c.a0 : 1.0f);
+        const float at_range = red_at_column(range_column) / full, at_twice = red_at_column(twice_column) / full;
+        std::printf("%s: at the range %.4f (want %.4f), at twice the range %.4f (want %.4f)\n", c.what, at_range,
+                    c.at_range, at_twice, c.at_twice);
+        EXPECT_NEAR(at_range, c.at_range, 0.02f);
+        EXPECT_NEAR(at_twice, c.at_twice, 0.015f);
+        if (c.type == LIGHT_POINT) {
+            EXPECT_GT(red_at_column(light_column) / full, 0.8f) << "near full at the light";
+        }
+        device->light_enable(3, FALSE);
+    }
+    // The recorded light is the one given: the device fits only what it sends to GL.
+    DEVICE_LIGHT back{};
+    ASSERT_EQ(device->get_light(3, &back), S_OK);
+    EXPECT_EQ(back.attenuation2, 0.0f);
 }
 
 TEST_F(DEVICE_GL_TEST, textures_of_every_format_show_their_colour_in_one_level)
