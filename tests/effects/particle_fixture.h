@@ -63,10 +63,11 @@ protected:
     static FRAMETIMER* timer() { return D3D_RENDERER::get_instance()->get_frametimer(); }
     static PS2::PMANAGER* manager() { return PS2::PMANAGER::get_instance(); }
 
-    // Ten frames of `seconds` each: the frame timer's mean is then exactly that.
+    // Frames of `seconds` each until the frame timer's mean is exactly that:
+    // twenty hold a whole ten-frame window wherever an earlier test left its count.
     void set_frame_time(double seconds)
     {
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 20; ++i) {
             platform::advance_manual_clock(seconds);
             timer()->update();
         }
