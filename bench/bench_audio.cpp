@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio_device.h"
+#include "platform/audio_write.h"
 
 namespace {
 
@@ -29,59 +30,31 @@ double thread_cpu_seconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void put(std::string* s, unsigned v, int bytes)
-{
-    for (int i = 0; i < bytes; i++) s->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 std::string tone_wav()
 {
-    std::string data;
-    for (int f = 0; f < 44100; f++) put(&data, static_cast<unsigned>(static_cast<int>(8000 * std::sin(f * 0.0628))), 2);
-    std::string w = "RIFF";
-    put(&w, static_cast<unsigned>(36 + data.size()), 4);
-    w += "WAVEfmt ";
-    put(&w, 16, 4);
-    put(&w, 1, 2);
-    put(&w, 1, 2);
-    put(&w, 44100, 4);
-    put(&w, 88200, 4);
-    put(&w, 2, 2);
-    put(&w, 16, 2);
-    w += "data";
-    put(&w, static_cast<unsigned>(data.size()), 4);
-    return w + data;
+    platform::PCM_SAMPLE tone;
+    tone.frequency = 44100;
+    tone.channels = 1;
+    for (int f = 0; f < 44100; f++) tone.data.push_back(static_cast<int16_t>(8000 * std::sin(f * 0.0628)));
+    return platform::encode_wav(tone);
 }
 
 // Four channels playing notes on every row.
 std::string busy_mod()
 {
-    std::string m(20, '\0');
-    for (int s = 0; s < 31; s++) {
-        std::string h(30, '\0');
-        if (s == 0) {
-            h[23] = 16;
-            h[25] = 64;
-            h[29] = 16;
-        }
-        m += h;
-    }
-    m += static_cast<char>(1);
-    m += static_cast<char>(127);
-    m += std::string(128, '\0');
-    m += "M.K.";
-    std::string pattern(64 * 16, '\0');
+    platform::MOD_SONG song;
+    platform::MOD_SAMPLE square;
+    for (int i = 0; i < 32; i++) square.data.push_back(static_cast<int8_t>(i < 16 ? 100 : -100));
+    square.loop_length = 32;
+    song.samples.push_back(square);
+    song.set_pattern_count(1);
+    song.orders.push_back(0);
     const int periods[] = {428, 381, 339, 320};
     for (int row = 0; row < 64; row++)
-        for (int c = 0; c < 4; c++) {
-            size_t at = (static_cast<size_t>(row) * 4 + c) * 4;
-            pattern[at] = static_cast<char>(periods[(row + c) % 4] >> 8);
-            pattern[at + 1] = static_cast<char>(periods[(row + c) % 4] & 0xFF);
-            pattern[at + 2] = 0x10;
-        }
-    m += pattern;
-    for (int i = 0; i < 32; i++) m += static_cast<char>(i < 16 ? 100 : -100);
-    return m;
+        for (int c = 0; c < 4; c++) *song.cell(0, row, c) = platform::MOD_CELL{periods[(row + c) % 4], 1, 0, 0};
+    std::string out, why;
+    platform::encode_mod(song, &out, &why);
+    return out;
 }
 
 void BM_32_channels_and_a_module(benchmark::State& state)

@@ -10,6 +10,13 @@ root=$(pwd)
 bash tools/build.sh build
 ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600
 
+# The demo data: every file reads back through the engine's readers (the tool
+# fails otherwise), and two runs into two folders give the same bytes.
+rm -rf build/demo-data-check
+build/tools/kt_demo_data build/demo-data-check/first
+build/tools/kt_demo_data build/demo-data-check/second
+diff -r build/demo-data-check/first build/demo-data-check/second
+
 # Fuzz targets, all at once; each runs for the seconds its source names ("fuzz-seconds: N").
 CC=clang CXX=clang++ bash tools/build.sh build-fuzz -DKT_FUZZ=ON -DKT_TESTS=OFF -DKT_BENCH=OFF
 pids=()

@@ -3,77 +3,39 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/audio_write.h"
+
 namespace kt_test {
-
-namespace {
-
-void put16(std::string* s, int v)
-{
-    s->push_back(static_cast<char>(v & 0xFF));
-    s->push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void put32(std::string* s, unsigned v)
-{
-    put16(s, static_cast<int>(v & 0xFFFF));
-    put16(s, static_cast<int>(v >> 16));
-}
-
-}  // namespace
 
 std::string make_wav(int channels, int frequency, int frames, float amplitude)
 {
-    std::string data;
+    platform::PCM_SAMPLE sample;
+    sample.frequency = frequency;
+    sample.channels = channels;
     for (int f = 0; f < frames; f++) {
         int v = static_cast<int>(std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * 441.0 * f / frequency)));
-        for (int c = 0; c < channels; c++) put16(&data, v);
+        for (int c = 0; c < channels; c++) sample.data.push_back(static_cast<int16_t>(v));
     }
-    std::string w = "RIFF";
-    put32(&w, static_cast<unsigned>(36 + data.size()));
-    w += "WAVEfmt ";
-    put32(&w, 16);
-    put16(&w, 1);
-    put16(&w, channels);
-    put32(&w, static_cast<unsigned>(frequency));
-    put32(&w, static_cast<unsigned>(frequency * channels * 2));
-    put16(&w, channels * 2);
-    put16(&w, 16);
-    w += "data";
-    put32(&w, static_cast<unsigned>(data.size()));
-    return w + data;
+    return platform::encode_wav(sample);
 }
 
 std::string make_mod(int patterns, const std::vector<MOD_CELL>& cells)
 {
-    std::string m(20, '\0');
-    m.replace(0, 8, "kt tests");
-    for (int s = 0; s < 31; s++) {
-        std::string header(30, '\0');
-        if (s == 0) {
-            header.replace(0, 6, "square");
-            header[23] = 16;  // 16 words
-            header[25] = 64;  // full volume
-            header[29] = 16;  // looped over all of it
-        }
-        m += header;
-    }
-    m += static_cast<char>(patterns);
-    m += static_cast<char>(127);
-    std::string orders(128, '\0');
-    for (int p = 0; p < patterns; p++) orders[p] = static_cast<char>(p);
-    m += orders;
-    m += "M.K.";
-    std::string pattern_data(static_cast<size_t>(patterns) * 64 * 4 * 4, '\0');
+    platform::MOD_SONG song;
+    song.title = "kt tests";
+    platform::MOD_SAMPLE square;
+    square.name = "square";
+    for (int i = 0; i < 32; i++) square.data.push_back(static_cast<int8_t>(i < 16 ? 100 : -100));
+    square.loop_length = 32;  // looped over all of it
+    song.samples.push_back(square);
+    song.set_pattern_count(patterns);
+    for (int p = 0; p < patterns; p++) song.orders.push_back(p);
     for (const MOD_CELL& c : cells) {
-        size_t at = ((static_cast<size_t>(c.order_pattern) * 64 + c.row) * 4 + c.channel) * 4;
-        pattern_data[at] = static_cast<char>((c.sample & 0xF0) | (c.period >> 8));
-        pattern_data[at + 1] = static_cast<char>(c.period & 0xFF);
-        pattern_data[at + 2] = static_cast<char>(((c.sample & 0x0F) << 4) | c.effect);
-        pattern_data[at + 3] = static_cast<char>(c.param);
+        *song.cell(c.order_pattern, c.row, c.channel) = platform::MOD_CELL{c.period, c.sample, c.effect, c.param};
     }
-    m += pattern_data;
-    for (int i = 0; i < 32; i++) m += static_cast<char>(i < 16 ? 100 : -100);
-    return m;
+    std::string out, why;
+    platform::encode_mod(song, &out, &why);
+    return out;
 }
 
 float rms(const std::vector<float>& stereo, int channel)

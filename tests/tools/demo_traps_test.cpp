@@ -1,0 +1,162 @@
+// The demo data generator refuses the traps of the data formats before a file
+// enters the tree, with one line naming the file.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "demo_tree.h"
+#include "desc_writer.h"
+#include "graphics/mesh_builder.h"
+#include "meshes.h"
+#include "platform/file_system.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct TRAP {
+    const char* what;
+    std::string file;  // the relative path the fault must name
+    std::function<void(DEMO_TREE*, const std::string& file)> plant;
+    bool written;      // the file itself is sound and in the tree; what it names is not
+};
+
+DESC_WRITER particle(DEMO_TREE* tree, const std::string& file)
+{
+    DESC_WRITER d(tree, file);
+    d.section("PARTICLE");
+    d.label("Size=", 2);
+    d.number(1.5f);
+    d.number(4.0f);
+    return d;
+}
+
+void tilted_grid(MESH_FILE_DATA* mesh)
+{
+    MESH_BUILDER b;
+    SHAPE_TRANSFORM t;
+    t.rotation.x = 5.0f;
+    b.add_grid(10.0f, 10.0f, 2, 2, &t);
+    b.to_mesh(mesh);
+}
+
+const std::string OTHER = "Data\\Other\\";
+
+TEST(DemoTraps, EachTrapIsRefusedWithOneLineNamingTheFile)
+{
+    const TRAP traps[] = {
+        {"a name over 79 characters", OTHER + std::string(76, 'n') + ".txt",
+         [](DEMO_TREE* t, const std::string& f) { t->add_bytes(f, "x", nullptr); }, false},
+        {"a blank inside a word", OTHER + "Blank.txt",
+         [](DEMO_TREE* t, const std::string& f) {
+             DESC_WRITER d = particle(t, f);
+             d.label("Texture=", 1);
+             d.word("Smoke Puff.tga");
+             d.commit();
+         }, false},
+        {"a quote inside a word", OTHER + "Quote.txt",
+         [](DEMO_TREE* t, const std::string& f) {
+             DESC_WRITER d = particle(t, f);
+             d.label("Id=", 1);
+             d.word("Big\"Puff");
+             d.commit();
+         }, false},
+        {"a label word missing", OTHER + "Shifted.txt",
+         [](DEMO_TREE* t, const std::string& f) {
+             DESC_WRITER d = particle(t, f);
+             d.number(2.0f);  // a third value after "Size=", without "Speed="
+             d.commit();
+         }, false},
+        {"a value missing after its label", OTHER + "Short.txt",
+         [](DEMO_TREE* t, const std::string& f) {
+             DESC_WRITER d(t, f);
+             d.section("PARTICLE");
+             d.label("Color=", 4);
+             d.integer(255);
+             d.label("Size=", 1);
+             d.number(1.0f);
+             d.commit();
+         }, false},
+        {"PreCalcDistances below 1", OTHER + "Path.txt",
+         [](DEMO_TREE* t, const std::string& f) {
+             DESC_WRITER d(t, f);
+             d.section("SPLINE");
+             d.label("PreCalcDistances=", 1);
+             d.integer(0);
+             d.commit();
+         }, false},
+        {"a Level.DSC object without its prefix", "Data\\Levels\\MainMenu\\Level.DSC",
+         [](DEMO_TREE* t, const std::string& f) {
+             DESC_WRITER d(t, f);
+             d.block("OBJECTS");
+             d.begin_collection("OBJ_COLLECTION", "Scenery");
+             d.end_collection();
+             d.end_blocks();
+             d.commit();
+         }, false},
+        {"ground not flat at y = 0", "Data\\Meshes\\Tilted.MSH",
+         [](DEMO_TREE* t, const std::string&) {
+             MESH_FILE_DATA mesh;
+             tilted_grid(&mesh);
+             demo_meshes::write_mesh(t, "Tilted.MSH", mesh, demo_meshes::ROLE::GROUND);
+         }, false},
+        {"a level name over 24 characters", "Data\\Levels\\TheLongestLevelNameOfAll01",
+         [](DEMO_TREE* t, const std::string&) {
+             t->add_bytes(t->data_path(PATH_INTERFACE::LEVEL, "Level.txt", "TheLongestLevelNameOfAll01"), "x", nullptr);
+         }, false},
+        {"a file named by a descriptor that the tree lacks", OTHER + "Puff.txt",
+         [](DEMO_TREE* t, const std::string& f) {
+             DESC_WRITER d = particle(t, f);
+             d.label("Texture=", 1);
+             d.file(PATH_INTERFACE::TEXTURES, "Puff.tga");
+             d.commit();
+         }, true},
+    };
+    for (const TRAP& trap : traps) {
+        const std::string root = kt_test::make_temp_folder("demotraps");
+        DEMO_TREE tree(root.c_str());
+        tree.set_quiet(true);
+        trap.plant(&tree, trap.file);
+        tree.check_named_files();
+        ASSERT_EQ(tree.get_faults().size(), 1u) << trap.what;
+        EXPECT_NE(tree.get_faults()[0].find(trap.file), std::string::npos) << trap.what << ": " << tree.get_faults()[0];
+        EXPECT_EQ(platform::fs_exists(tree.full_path(trap.file).c_str()), trap.written) << trap.what;
+        EXPECT_EQ(tree.has_file(trap.file), trap.written) << trap.what;
+        EXPECT_FALSE(tree.is_sound()) << trap.what;
+    }
+}
+
+TEST(DemoTraps, OnlyTheTopLevelObjectsOfALevelSceneNeedTheirPrefix)
+{
+    const std::string root = kt_test::make_temp_folder("demotraps");
+    DEMO_TREE tree(root.c_str());
+    tree.set_quiet(true);
+    DESC_WRITER d(&tree, "Data\\Levels\\MainMenu\\Level.DSC");
+    d.block("OBJECTS");
+    d.begin_collection("OBJ_COLLECTION", "lvl_Scene");  // the loaders ignore the case
+    d.object("MARKER", "MARK_Start");
+    d.end_collection();
+    d.object("OBJ_SIMPLE", "Bg_Dune");
+    d.end_blocks();
+    EXPECT_TRUE(d.commit()) << d.get_fault();
+    EXPECT_TRUE(tree.is_sound());
+}
+
+TEST(DemoTraps, AFileThatDoesNotReadBackAsMeantFailsTheRunWithItsName)
+{
+    const std::string root = kt_test::make_temp_folder("demotraps");
+    DEMO_TREE tree(root.c_str());
+    tree.set_quiet(true);
+    auto check = [](const char*, std::string* why) {
+        *why = "pixel (3, 4) differs";
+        return false;
+    };
+    EXPECT_FALSE(tree.add_bytes("Data\\Tex\\Sand.bmp", "BM", check));
+    ASSERT_EQ(tree.get_faults().size(), 1u);
+    EXPECT_NE(tree.get_faults()[0].find("Data\\Tex\\Sand.bmp"), std::string::npos);
+    EXPECT_NE(tree.get_faults()[0].find("pixel (3, 4) differs"), std::string::npos);
+    EXPECT_FALSE(tree.has_file("Data\\Tex\\Sand.bmp"));
+    EXPECT_FALSE(platform::fs_exists(tree.full_path("Data\\Tex\\Sand.bmp").c_str()));
+}
+
+}  // namespace

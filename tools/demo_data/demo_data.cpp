@@ -1,0 +1,20 @@
+#include "demo_data.h"
+
+#include "fonts.h"
+#include "meshes.h"
+#include "music.h"
+#include "pictures.h"
+#include "settings.h"
+#include "sounds.h"
+
+bool write_demo_data(DEMO_TREE* tree, const DEMO_OPTIONS& options)
+{
+    demo_settings::write_settings(tree, options.start_level);
+    demo_pictures::write_pictures(tree);
+    demo_fonts::write_fonts(tree);
+    demo_meshes::write_meshes(tree);
+    demo_sounds::write_sounds(tree);
+    demo_music::write_music(tree);
+    tree->check_named_files();
+    return tree->is_sound();
+}

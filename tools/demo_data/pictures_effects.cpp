@@ -1,0 +1,122 @@
+// The fallback picture, particle blobs, the explosion sheet and the lens flares.
+// See-through pictures keep their colour where they are clear, so filtering at
+// their edges blends towards the right colour instead of black.
+#include <cmath>
+
+#include "demo_random.h"
+#include "pictures.h"
+
+using demo_random::fractal_noise;
+
+namespace demo_pictures {
+
+namespace {
+
+// Distance from the picture's centre, 1 at the middle of an edge.
+float radius_at(float u, float v) { return std::hypot(u - 0.5f, v - 0.5f) * 2.0f; }
+
+// A colour that fades out with `alpha`.
+COLOR faded(COLOR c, float alpha)
+{
+    c.a = clamp01(alpha);
+    return c;
+}
+
+// One frame of the fireball, t from 0 (flash) to 1 (the last of the smoke).
+COLOR explosion_at(float x, float y, float t)
+{
+    const float r = std::hypot(x, y);
+    const float turbulence = fractal_noise(x * 4 + 20 + t * 3, y * 4 + 20 - t * 2, 1024, 4, 141);
+    const float size = 0.5f + 0.42f * std::sqrt(t);
+    const float edge = r + (turbulence - 0.5f) * 0.5f;
+    const float body = 1.0f - smoothstep(size * 0.7f, size, edge);
+    const float heat = clamp01((1.15f - t * 1.25f) * (1.3f - edge / size) + (turbulence - 0.5f) * 0.6f);
+    COLOR col = mix(rgb(58, 52, 48), rgb(222, 78, 22), smoothstep(0.05f, 0.3f, heat));
+    col = mix(col, rgb(255, 196, 64), smoothstep(0.3f, 0.6f, heat));
+    col = mix(col, rgb(255, 252, 226), smoothstep(0.6f, 0.9f, heat));
+    return faded(col, body * (1.0f - smoothstep(0.7f, 1.0f, t)) * (0.8f + 0.2f * turbulence));
+}
+
+}  // namespace
+
+CANVAS paint_default()
+{
+    // A checker nobody takes for real data: a missing picture shows at once.
+    CANVAS c(64, 64, false);
+    c.fill([](float u, float v) { return (int(u * 8) + int(v * 8)) % 2 ? rgb(230, 0, 200) : rgb(40, 40, 40); });
+    return c;
+}
+
+CANVAS paint_smoke()
+{
+    CANVAS c(64, 64, true);
+    c.fill([](float u, float v) {
+        const float r = radius_at(u, v);
+        const float n = fractal_noise(u * 4, v * 4, 4, 4, 151);
+        return faded(mix(rgb(150, 150, 150), rgb(230, 230, 230), n), std::pow(clamp01(1.0f - r), 1.2f) * (0.6f + 0.6f * n));
+    });
+    return c;
+}
+
+CANVAS paint_spark()
+{
+    CANVAS c(32, 32, true);
+    c.fill([](float u, float v) {
+        const float x = std::fabs(u - 0.5f) * 2, y = std::fabs(v - 0.5f) * 2, r = std::hypot(x, y);
+        const float core = std::exp(-(r / 0.25f) * (r / 0.25f));
+        const float rays = (std::exp(-y * 14) + std::exp(-x * 14)) * clamp01(1.0f - r);
+        return faded(mix(rgb(255, 190, 80), rgb(255, 255, 240), core), core + 0.7f * rays);
+    });
+    return c;
+}
+
+CANVAS paint_explosion()
+{
+    const int frame = 64;
+    CANVAS c(frame * EXPLOSION_FRAMES_ACROSS, frame * EXPLOSION_FRAMES_DOWN, true);
+    const int count = EXPLOSION_FRAMES_ACROSS * EXPLOSION_FRAMES_DOWN;
+    for (int y = 0; y < c.height(); y++) {
+        for (int x = 0; x < c.width(); x++) {
+            const int k = (y / frame) * EXPLOSION_FRAMES_ACROSS + x / frame;
+            const float fx = ((x % frame) + 0.5f) / frame * 2 - 1, fy = ((y % frame) + 0.5f) / frame * 2 - 1;
+            c.at(x, y) = explosion_at(fx, fy, float(k) / float(count - 1));
+        }
+    }
+    return c;
+}
+
+CANVAS paint_flare_ring()
+{
+    CANVAS c(128, 128, true);
+    c.fill([](float u, float v) {
+        const float d = (radius_at(u, v) - 0.8f) / 0.08f;
+        return faded(rgb(196, 220, 255), 0.55f * std::exp(-d * d));
+    });
+    return c;
+}
+
+CANVAS paint_flare_glow()
+{
+    CANVAS c(128, 128, true);
+    c.fill([](float u, float v) {
+        const float r = radius_at(u, v);
+        return faded(mix(rgb(255, 214, 150), rgb(255, 255, 245), std::exp(-r * 6)), std::exp(-r * r * 5) * clamp01(1 - r));
+    });
+    return c;
+}
+
+CANVAS paint_flare_halo()
+{
+    CANVAS c(128, 128, true);
+    c.fill([](float u, float v) {
+        // A hexagon of the camera's aperture, brightest at its rim.
+        const float x = u - 0.5f, y = v - 0.5f, a = std::atan2(y, x);
+        const float sector = std::fmod(a + 6.2831853f, 6.2831853f / 6) - 6.2831853f / 12;
+        const float edge = std::hypot(x, y) * std::cos(sector) * 2.0f / 0.866f;
+        const float inside = 1.0f - smoothstep(0.86f, 0.9f, edge);
+        return faded(rgb(170, 255, 200), inside * (0.12f + 0.2f * smoothstep(0.5f, 0.88f, edge)));
+    });
+    return c;
+}
+
+}  // namespace demo_pictures
