@@ -1,8 +1,10 @@
 // Particles under load: 5,000 live particles of one sorted, fading, textured
 // description (quads about 8 pixels across) stepped, sorted and drawn every
 // frame at 1024x768 on the OpenGL device, an emitter topping the cloud up as
-// particles die; and the engine's own processor time of stepping, sorting and
-// writing the 5,000 on the fake device with its log switched off.
+// particles die; the same inside a level's whole frame, with the background's
+// sky box drawn in its own pass and an opaque box in front of the fountain's
+// foot; and the engine's own processor time of stepping, sorting and writing the
+// 5,000 on the fake device with its log switched off.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -15,7 +17,11 @@
 #include "effects/particle_emitter.h"
 #include "effects/particles.h"
 #include "foundation/path_interface.h"
+#include "graphics/bgobj_manager.h"
 #include "graphics/camera.h"
+#include "graphics/mesh_builder.h"
+#include "graphics/mesh_file.h"
+#include "graphics/mesh_manager.h"
 #include "graphics/d3d_renderer.h"
 #include "graphics/render_list.h"
 #include "platform/d3dx_math.h"
@@ -37,7 +43,49 @@ constexpr const char* NO_SETTINGS = "bench_particles_defaults.ini";
 
 PATH_INTERFACE g_paths;
 
-// A working folder with a soft round texture.
+void write_mesh(const char* name, const char* texture, const MESH_BUILDER& shapes)
+{
+    MESH_FILE_HEAD head;
+    head.set_texture(texture);
+    MESH_FILE_DATA data;
+    if (!shapes.to_mesh(&data, &head) || !data.save(name)) std::exit(1);
+}
+
+// A level file with a sky box (an inward cube of two colours around the camera)
+// and an opaque box in front of the fountain's foot, and their meshes.
+void write_level()
+{
+    fs_make_folder("Meshes");
+    IMAGE sky;
+    sky.resize(16, 16);
+    for (int i = 0; i < 256; ++i) sky.pixels[static_cast<size_t>(i)] = i < 128 ? 0xFF183070u : 0xFF206018u;
+    write_bmp_image("Tex\\sky.bmp", sky);
+    IMAGE crate;
+    crate.resize(8, 8, 0xFF806040u);
+    write_bmp_image("Tex\\crate.bmp", crate);
+    MESH_BUILDER cube;
+    cube.add_inward_cube(400);
+    write_mesh("Meshes\\Sky.MSH", "sky.bmp", cube);
+    MESH_BUILDER box;
+    box.add_box(8, 5, 2);
+    write_mesh("Meshes\\Crate.MSH", "crate.bmp", box);
+    const char* identity = "Matrix= 1 0 0 0\nMatrix= 0 1 0 0\nMatrix= 0 0 1 0\n";
+    std::string level = "[*OBJECTS*]\n[OBJ_COLLECTION]\nId= Bg_sky\n";
+    level += std::string(identity) + "Matrix= 0 0 0 1\nInterpolator= NO_IP\n";
+    level += "[OBJ_SIMPLE]\nId= Bg_sky_cube\nMeshID= Sky.MSH\n" + std::string(identity) +
+             "Matrix= 0 0 0 1\nShadow= 0\nRenderstates= 5 6 Yes No No No\nInterpolator= NO_IP\nRenderPri= 0 0\n"
+             "EnvMap= NoEnvMap\n[END]\n";
+    level += "[OBJ_SIMPLE]\nId= Bg_crate\nMeshID= Crate.MSH\n" + std::string(identity) +
+             "Matrix= 0 -7 -3 1\nShadow= 0\nRenderstates= 5 6 Yes Yes No No\nInterpolator= NO_IP\nRenderPri= 0 0\n"
+             "EnvMap= NoEnvMap\n";
+    level += "[*END*]\n[*GLOBALS*]\n[SKYBOX]\nSkyBoxID= Bg_sky\n[*END*]\n";
+    FILE* f = std::fopen("Level.DSC", "wb");
+    if (!f) std::exit(1);
+    std::fwrite(level.data(), 1, level.size(), f);
+    std::fclose(f);
+}
+
+// A working folder with a soft round texture and the level of the sky box.
 void set_up_folder()
 {
     static bool done = false;
@@ -60,6 +108,7 @@ void set_up_folder()
     write_tga_image("Tex\\puff.tga", image);
     g_paths.set_roots("", "");
     g_paths.init_sub_folders();
+    write_level();
 }
 
 // The game's pooled buffers and particle layer and a camera DISTANCE in front of
@@ -176,6 +225,68 @@ void BM_particles_gl_frame(benchmark::State& state)
     destroy_test_window(window);
 }
 BENCHMARK(BM_particles_gl_frame)->Arg(LIVE)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+// A level's whole frame: the background's sky pass (its own depth clear and
+// scene) and update, the fountain topped up, then the main pass with its own
+// depth clear drawing the box and the particles. No colour clear: the sky
+// covers the screen. The argument is the number of live particles.
+void BM_particles_gl_level_frame(benchmark::State& state)
+{
+    const int live = static_cast<int>(state.range(0));
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    set_up_folder();
+    HWND window = create_test_window(1024, 768);
+    D3D_RENDERER* r = D3D_RENDERER::get_instance();
+    r->set_graphics_system(nullptr);
+    r->create(window, NO_SETTINGS);
+    if (!window || !r->get_device()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    {
+        PARTICLE_SCENE scene(r);
+        BGOBJ_MANAGER background;
+        background.load("Level.DSC", &g_paths, "Bg_");
+        background.reset();
+        if (!background.get_skybox()->get_collection() || background.get_objects()->get_count() != 1) {
+            state.SkipWithError("the level file did not load");
+            return;
+        }
+        PS2::PEMITTER_CONE_LOOP fountain;
+        make_fountain(&fountain, 2.5f);
+        top_up(&fountain, live);
+        double thread_cpu = 0, process_cpu = 0;
+        int frames = 0;
+        for (auto _ : state) {
+            const double t0 = seconds(CLOCK_THREAD_CPUTIME_ID), p0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
+            background.render();
+            background.update();
+            top_up(&fountain, live);
+            r->clear_zbuffer_stencil();
+            if (r->begin_scene()) {
+                RENDER_LIST::get_instance()->render();
+                r->end_scene();
+            }
+            RENDER_LIST::get_instance()->clear();
+            r->present(0);
+            thread_cpu += seconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+            process_cpu += seconds(CLOCK_PROCESS_CPUTIME_ID) - p0;
+            ++frames;
+        }
+        state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+        state.counters["main_thread_cpu_ms"] = frames ? 1000.0 * thread_cpu / frames : 0.0;
+        state.counters["process_cpu_ms"] = frames ? 1000.0 * process_cpu / frames : 0.0;
+        state.counters["live"] = fountain.get_desc()->get_particles()->get_count();
+        background.clear();
+    }
+    MESH_MANAGER::get_instance()->clear();
+    r->destroy();
+    destroy_test_window(window);
+}
+BENCHMARK(BM_particles_gl_level_frame)->Arg(LIVE)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 // Stepping, sorting and writing only: the particles outlive the run, the frame
 // time is a steady 1/60 s, and the fake device does nothing with the vertices.

@@ -2,6 +2,8 @@
 //
 //   kt_mesh <shape> <out.MSH> [shape options] [--then <shape> [shape options]]... [mesh options]
 //   kt_mesh tween <out.TWM> [tween options] [mesh options]
+//   kt_mesh ground <out> [ground options]
+//   kt_mesh scene <folder>               (the demonstration scene: scene_writer.h)
 //
 // Shapes (centred on the origin, y up, +z forward):
 //   box       --size X Y Z            (default 1 1 1)
@@ -19,13 +21,35 @@
 // Mesh options: --texture NAME (alpha meshes take ".tga"), --diffuse R G B A,
 // --specular R G B, --emissive R G B, --power P.
 //
+// Ground options: --grid W H (quads across and along, default 4 2),
+// --block-size N (default the largest of 16 down to 1 that divides both),
+// --blocks X Z (default W / N and H / N), --quad-size S (default 10),
+// --texture NAME (default Ground.bmp), --atlas COLS ROWS (cell i, counted row
+// after row, shows tile i mod COLS x ROWS of an atlas, tiles counted row after
+// row from the top left; default 1 1: every cell the whole texture),
+// --texture-folder DIR (where the engine looks for the texture when it reads
+// the file back; default the "Tex" folder beside the output's folder),
+// --make-atlas (also writes the texture there: COLS x ROWS tiles of 16 pixels,
+// tile i in colour i mod 8 of red, green, blue, yellow, magenta, cyan, white,
+// orange).
+//
 // Every file written is read back through the engine's readers and compared
 // with what was meant; the exit code is 0 only when that check passed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "foundation/path_interface.h"
+#include "graphics/d3d_renderer.h"
+#include "graphics/ground_file.h"
 #include "graphics/mesh_builder.h"
+#include "graphics/obj_ground.h"
+#include "graphics/resource_manager.h"
+#include "platform/device_fake.h"
+#include "platform/file_system.h"
+#include "platform/image_codec.h"
+#include "scene_writer.h"
 
 namespace {
 
@@ -54,7 +78,9 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: kt_mesh <box|cylinder|cone|sphere|prism|quad|grid|skybox> <out.MSH> [options]\n"
-                 "       kt_mesh tween <out.TWM> [options]   (see the top of tool_mesh.cpp)\n");
+                 "       kt_mesh tween <out.TWM> [options]   (see the top of tool_mesh.cpp)\n"
+                 "       kt_mesh ground <out> [options]\n"
+                 "       kt_mesh scene <folder>\n");
     return 2;
 }
 
@@ -209,12 +235,183 @@ int write_tween(const ARGS& a)
     return 0;
 }
 
+// ---- ground files ------------------------------------------------------------
+
+struct GROUND_ARGS {
+    const char* out = nullptr;
+    int grid[2] = {4, 2};
+    int block_size = 0;  // 0: the default
+    int blocks[2] = {-1, -1};
+    float quad_size = 10.0f;
+    const char* texture = "Ground.bmp";
+    int atlas[2] = {1, 1};
+    std::string texture_folder;
+    bool make_atlas = false;
+};
+
+// The engine's folder table, pointed at the output's folder for the ground file
+// and at the texture folder for its texture.
+class GROUND_PATHS : public PATH_INTERFACE {
+public:
+    GROUND_PATHS(std::string ground_folder, std::string texture_folder)
+        : ground_(std::move(ground_folder)), texture_(std::move(texture_folder))
+    {
+    }
+    const char* get_path(int kind, const char* name) override
+    {
+        result_ = (kind == TEXTURES ? texture_ : ground_) + name;
+        return result_.c_str();
+    }
+
+private:
+    std::string ground_;
+    std::string texture_;
+    std::string result_;
+};
+
+bool parse_ground_option(int argc, char** argv, int* i, GROUND_ARGS* a)
+{
+    const char* o = argv[*i];
+    if (!std::strcmp(o, "--grid")) return integer(argc, argv, i, &a->grid[0]) && integer(argc, argv, i, &a->grid[1]);
+    if (!std::strcmp(o, "--block-size")) return integer(argc, argv, i, &a->block_size);
+    if (!std::strcmp(o, "--blocks"))
+        return integer(argc, argv, i, &a->blocks[0]) && integer(argc, argv, i, &a->blocks[1]);
+    if (!std::strcmp(o, "--quad-size")) return numbers(argc, argv, i, &a->quad_size, 1);
+    if (!std::strcmp(o, "--atlas")) return integer(argc, argv, i, &a->atlas[0]) && integer(argc, argv, i, &a->atlas[1]);
+    if (!std::strcmp(o, "--make-atlas")) {
+        a->make_atlas = true;
+        return true;
+    }
+    if (*i + 1 >= argc) return false;
+    if (!std::strcmp(o, "--texture")) {
+        a->texture = argv[++*i];
+        return true;
+    }
+    if (!std::strcmp(o, "--texture-folder")) {
+        a->texture_folder = argv[++*i];
+        return true;
+    }
+    return false;
+}
+
+// The folder of a path, with its separator; "" for a bare name.
+std::string folder_of(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash ? std::string(path, static_cast<size_t>(slash - path + 1)) : std::string();
+}
+
+// The record the options ask for; false (with a message) when they make none.
+bool build_ground(const GROUND_ARGS& a, GROUND_FILE_DATA* g)
+{
+    int n = a.block_size;
+    for (int k = 16; n == 0 && k >= 1; --k) {
+        if (a.grid[0] % k == 0 && a.grid[1] % k == 0) n = k;
+    }
+    if (a.grid[0] < 1 || a.grid[1] < 1 || a.atlas[0] < 1 || a.atlas[1] < 1 || !g->resize(a.grid[0], a.grid[1])) {
+        std::fprintf(stderr, "kt_mesh: a ground needs a grid and an atlas of at least 1 by 1\n");
+        return false;
+    }
+    g->set_texture(a.texture);
+    g->block_size = n;
+    g->blocks_across = a.blocks[0] >= 0 ? a.blocks[0] : a.grid[0] / n;
+    g->blocks_along = a.blocks[1] >= 0 ? a.blocks[1] : a.grid[1] / n;
+    g->quad_size = a.quad_size;
+    const int tiles = a.atlas[0] * a.atlas[1];
+    for (int row = 0; row < a.grid[1]; ++row) {
+        for (int column = 0; column < a.grid[0]; ++column) {
+            const int tile = (row * a.grid[0] + column) % tiles;
+            *g->cell(column, row) = GROUND_QUAD::tile(tile % a.atlas[0], tile / a.atlas[0], a.atlas[0], a.atlas[1]);
+        }
+    }
+    if (const char* fault = g->find_fault()) {
+        std::fprintf(stderr, "kt_mesh: no such ground: %s\n", fault);
+        return false;
+    }
+    return true;
+}
+
+bool write_atlas(const GROUND_ARGS& a, const std::string& path)
+{
+    static const uint32_t COLOURS[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
+                                        0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF, 0xFFFF8000};
+    constexpr int TILE = 16;
+    platform::IMAGE image;
+    image.resize(a.atlas[0] * TILE, a.atlas[1] * TILE);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            image.pixels[static_cast<size_t>(y * image.width + x)] = COLOURS[((y / TILE) * a.atlas[0] + x / TILE) % 8];
+        }
+    }
+    platform::fs_make_folder(folder_of(path.c_str()).c_str());
+    return platform::write_bmp_image(path.c_str(), image);
+}
+
+// Reads the file back through the ground object on the recording fake device.
+bool read_ground_back(const GROUND_ARGS& a, const GROUND_FILE_DATA& want, const std::string& texture_folder)
+{
+    scene_writer::FAKE_DEVICE_SCOPE device;
+    bool same = false;
+    GROUND_PATHS paths(folder_of(a.out), texture_folder);
+    OBJ_GROUND ground;
+    char texture[GROUND_FILE_DATA::TEXTURE_NAME_LENGTH] = {};
+    const char* name = a.out + folder_of(a.out).size();
+    if (ground.load_ground(name, &paths, texture)) {
+        const ARRAY2D<GROUND_QUAD>* cells = ground.get_cells();
+        same = !std::strcmp(texture, want.texture) && ground.get_block_size() == want.block_size &&
+               ground.get_blocks_across() == want.blocks_across && ground.get_blocks_along() == want.blocks_along &&
+               ground.get_quad_size() == want.quad_size && cells->get_width() == want.cells.get_width() &&
+               cells->get_height() == want.cells.get_height() &&
+               !std::memcmp(cells->get_linear(0), want.cells.get_linear(0), sizeof(GROUND_QUAD) * cells->get_size());
+    }
+    return same;
+}
+
+int write_ground(int argc, char** argv)
+{
+    GROUND_ARGS a;
+    a.out = argv[2];
+    for (int i = 3; i < argc; ++i) {
+        if (!parse_ground_option(argc, argv, &i, &a)) {
+            std::fprintf(stderr, "kt_mesh: cannot use option %s\n", argv[i]);
+            return usage();
+        }
+    }
+    const std::string texture_folder = a.texture_folder.empty() ? folder_of(a.out) + "../Tex/" : a.texture_folder + "/";
+    GROUND_FILE_DATA g;
+    if (!build_ground(a, &g)) {
+        return usage();
+    }
+    if (!g.save(a.out)) {
+        std::fprintf(stderr, "kt_mesh: %s not written (see LogFile.TxT)\n", a.out);
+        return 1;
+    }
+    if (a.make_atlas && !write_atlas(a, texture_folder + a.texture)) {
+        std::fprintf(stderr, "kt_mesh: %s%s not written\n", texture_folder.c_str(), a.texture);
+        return 1;
+    }
+    if (!read_ground_back(a, g, texture_folder)) {
+        std::fprintf(stderr, "kt_mesh: %s does not read back as written\n", a.out);
+        return 1;
+    }
+    std::printf("%s: %d by %d quads of %g in %d by %d blocks of %d, texture %s (%d by %d tiles)\n", a.out,
+                g.cells.get_width(), g.cells.get_height(), static_cast<double>(g.quad_size), g.blocks_across,
+                g.blocks_along, g.block_size, g.texture, a.atlas[0], a.atlas[1]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
         return usage();
+    }
+    if (!std::strcmp(argv[1], "ground")) {
+        return write_ground(argc, argv);
+    }
+    if (!std::strcmp(argv[1], "scene")) {
+        return argc == 3 ? scene_writer::write_scene(argv[2]) : usage();
     }
     static ARGS a;
     a.out = argv[2];

@@ -164,22 +164,47 @@ void LEVELLIGHTS::init_grid(float cell_x, float cell_y, float cell_z, int count_
     make_grid(cell_x, cell_y, cell_z, count_x, count_y, count_z, "LEVELLIGHTS::init_grid", "the game");
 }
 
-BOOL LEVELLIGHTS::load(FILE_DESC* f, const char* source)
+BOOL LEVELLIGHTS::read_block(FILE_DESC* f, GRID_BLOCK* out, const char* source)
 {
-    reset_grid();
+    *out = GRID_BLOCK{};
+    const char* name = source ? source : "a descriptor";
     LIGHTS::DESC_READER r(f, source);
-    float size[3];
-    int count[3];
     float origin[3];  // replaced by the centred origin
-    r.floats("cell size", size, 3) && r.ints("cell count", count, 3) && r.floats("origin", origin, 3);
+    r.floats("cell size", out->cell, 3) && r.ints("cell count", out->count, 3) && r.floats("origin", origin, 3);
     if (!r.ok()) {
         r.report("LEVELLIGHTS::load", "one cell holds every light and the ambient colour stays");
-        use_startup_grid();
         return FALSE;
     }
-    const BOOL grid_ok = make_grid(size[0], size[1], size[2], count[0], count[1], count[2], "LEVELLIGHTS::load",
-                                   source ? source : "a descriptor");
-    return ambient_.load(f, source) && grid_ok;
+    const char* why = WD3D_GRID<LIGHT_BASE*>::refusal(out->count[0], out->count[1], out->count[2], out->cell[0],
+                                                       out->cell[1], out->cell[2]);
+    if (why) {
+        log_printf("LEVELLIGHTS::load: %s: a grid of %d x %d x %d cells of %g x %g x %g refused (%s); one cell holds "
+                   "every light",
+                   name, out->count[0], out->count[1], out->count[2], out->cell[0], out->cell[1], out->cell[2], why);
+    }
+    out->grid_ok = why == nullptr;
+    out->ambient_ok = out->ambient.load(f, source);
+    return out->grid_ok && out->ambient_ok;
+}
+
+void LEVELLIGHTS::install(const GRID_BLOCK& block)
+{
+    reset_grid();
+    if (block.grid_ok) {
+        make_grid(block.cell[0], block.cell[1], block.cell[2], block.count[0], block.count[1], block.count[2],
+                  "LEVELLIGHTS::install", "a level's grid block");
+    } else {
+        use_startup_grid();
+    }
+    if (block.ambient_ok) ambient_ = block.ambient;
+}
+
+BOOL LEVELLIGHTS::load(FILE_DESC* f, const char* source)
+{
+    GRID_BLOCK block;
+    const BOOL ok = read_block(f, &block, source);
+    install(block);
+    return ok;
 }
 
 void LEVELLIGHTS::next_frame()

@@ -74,9 +74,27 @@ public:
     // A grid that cannot be had (bad sizes) falls back to the start-up grid: one
     // cell that holds every light.
     void init_grid(float cell_x, float cell_y, float cell_z, int count_x, int count_y, int count_z);
-    // The grid block and the ambient colour; source names the file in the log
-    // line of a broken block. A broken grid part keeps the start-up grid and the
-    // old ambient colour; false then.
+    // A grid block read without touching the live grid, so that a level loading
+    // on another thread does not change the grid the loading screen draws with;
+    // install puts it in place on the main thread.
+    struct GRID_BLOCK {
+        // False: the block's grid part was broken or refused, and install gives
+        // the start-up grid.
+        BOOL grid_ok = FALSE;
+        float cell[3] = {1.0f, 1.0f, 1.0f};
+        int count[3] = {1, 1, 1};
+        // False: the ambient colour was not read whole and stays as it is.
+        BOOL ambient_ok = FALSE;
+        LIGHTS::AMBIENT ambient;
+    };
+    // Reads the block (any thread); source names the file in the log lines of a
+    // broken or refused block. False when any of it was not usable.
+    static BOOL read_block(FILE_DESC* f, GRID_BLOCK* out, const char* source = nullptr);
+    // The block's grid (the start-up grid for a broken one) and its ambient
+    // colour when it was read; the lights of the old grid leave it.
+    void install(const GRID_BLOCK& block);
+    // read_block and install at once: a broken grid part keeps the start-up grid
+    // and the old ambient colour; false then.
     BOOL load(FILE_DESC* f, const char* source = nullptr);
 
     // Every cell empty: lights insert themselves again after this.

@@ -83,18 +83,7 @@ void PMANAGER::join_pending()
         return;
     }
     std::lock_guard<std::mutex> lock(pending_lock_);
-    PDESC_BASE* oldest_first = nullptr;
-    pending_.reset_iterator();
-    for (PDESC_BASE* d = pending_.get_next(); d; d = pending_.get_next()) {
-        pending_.remove_current(FALSE);
-        d->next = oldest_first;
-        oldest_first = d;
-    }
-    while (oldest_first) {
-        PDESC_BASE* later = oldest_first->next;
-        descs_.push_front(oldest_first);
-        oldest_first = later;
-    }
+    descs_.take_front(&pending_);
     has_pending_.store(false, std::memory_order_release);
 }
 

@@ -166,7 +166,9 @@ public:
         return cells_ + y * width_ + x;
     }
     T* get_unchecked(int x, int y) { return cells_ + y * width_ + x; }
+    const T* get_unchecked(int x, int y) const { return cells_ + y * width_ + x; }
     T* get_linear(int index) { return cells_ + index; }
+    const T* get_linear(int index) const { return cells_ + index; }
     int get_size() const { return size_; }
     int get_width() const { return width_; }
     int get_height() const { return height_; }

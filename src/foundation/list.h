@@ -142,6 +142,30 @@ public:
         count_ = 0;
     }
 
+    // Moves every element of other, in its order, in front of this list's own,
+    // as if each had been pushed here when it was pushed there; other is left
+    // empty. Allocates nothing.
+    void take_front(LIST* other)
+    {
+        T oldest_first = nullptr;
+        for (T e = other->head_; e;) {
+            T newer = e->next;
+            e->next = oldest_first;
+            oldest_first = e;
+            e = newer;
+        }
+        other->head_ = nullptr;
+        other->cursor_ = nullptr;
+        other->previous_ = nullptr;
+        other->started_ = FALSE;
+        other->count_ = 0;
+        while (oldest_first) {
+            T later = oldest_first->next;
+            push_front(oldest_first);
+            oldest_first = later;
+        }
+    }
+
     // Lists built with push_front get their source order back this way. When
     // the scratch array cannot take every element the list stays as it was.
     void reverse()

@@ -23,7 +23,7 @@
 #include "graphics/renderer_fixture.h"
 #include "motion/random.h"
 #include "platform/file_system.h"
-#include "platform/system_clock.h"
+#include "support/fake_clock.h"
 #include "support/test_support.h"
 
 namespace kt_test {
@@ -39,8 +39,7 @@ protected:
         paths.set_roots("", "");
         paths.init_sub_folders();
 
-        platform::use_manual_clock_for_tests();
-        timer()->reset();
+        clock = std::make_unique<kt_test::FAKE_CLOCK>(timer());
 
         make_startup_pool();
         manager()->set_render_layer(1010);
@@ -56,22 +55,15 @@ protected:
         RENDER_LIST::get_instance()->clear();
         D3D_RENDERER::get_instance()->set_camera(nullptr);
         PS2::render_enabled = TRUE;
-        timer()->pause(FALSE);
-        platform::set_clock_source_for_tests(nullptr);
+        clock.reset();
     }
 
     static FRAMETIMER* timer() { return D3D_RENDERER::get_instance()->get_frametimer(); }
     static PS2::PMANAGER* manager() { return PS2::PMANAGER::get_instance(); }
 
-    // Frames of `seconds` each until the frame timer's mean is exactly that:
-    // twenty hold a whole ten-frame window wherever an earlier test left its count.
-    void set_frame_time(double seconds)
-    {
-        for (int i = 0; i < 20; ++i) {
-            platform::advance_manual_clock(seconds);
-            timer()->update();
-        }
-    }
+    // Frames of `seconds` until the frame timer's mean is exactly that, wherever
+    // an earlier test left its ten-frame window.
+    void set_frame_time(double seconds) { clock->settle(seconds); }
 
     // One frame of the game: the manager queues the jobs, then the objects
     // (`between`) emit, then the main pass draws and steps.
@@ -118,6 +110,7 @@ protected:
     FAKE_RENDERER renderer;
     std::string dir;
     std::unique_ptr<SCOPED_CWD> cwd;
+    std::unique_ptr<kt_test::FAKE_CLOCK> clock;
     PATH_INTERFACE paths;
     CAMERA camera;
 };

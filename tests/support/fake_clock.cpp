@@ -21,9 +21,11 @@ FAKE_CLOCK::~FAKE_CLOCK()
 
 void FAKE_CLOCK::frame(double seconds)
 {
-    platform::advance_manual_clock(seconds);
+    advance(seconds);
     timer_->update();
 }
+
+void FAKE_CLOCK::advance(double seconds) { platform::advance_manual_clock(seconds); }
 
 void FAKE_CLOCK::settle(double seconds)
 {

@@ -16,6 +16,9 @@ public:
 
     // The counter moves on by `seconds`, then the timer is updated: one frame.
     void frame(double seconds);
+    // The counter moves on by `seconds` alone: the next FRAMETIMER::update (the
+    // renderer's present) ends the frame.
+    void advance(double seconds);
     // Frames of `seconds` until the game and real frame times are that long.
     void settle(double seconds);
     // Seconds since the reset, as the counter says (paused spans included).
