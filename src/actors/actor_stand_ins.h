@@ -1,0 +1,88 @@
+#pragma once
+// Stand-ins of the players, the shot, enemy and bonus managers, until each gets
+// its own file. They keep the real names and the calls the level and the game
+// make; each call is noted (foundation/stand_in_calls.h). The player record
+// keeps the values the game's save files and the cheat codes touch, in a small
+// file form of its own. Main thread, except what the level's load calls.
+#include "platform/win_types.h"
+#include "shell/shell_stand_ins.h"
+
+class PLAYER {
+public:
+    // One player's record: what a save file holds.
+    class SCORE {
+    public:
+        SCORE();
+        // A new game's values; the input set stays.
+        void reset();
+        void discard_pending();
+        void add_lives(int n);
+        void add_continues(int n);
+        int get_lives() const { return lives_ + lives_level_; }
+        int get_continues() const { return continues_ + continues_level_; }
+        int get_level_index() const { return level_reached_; }
+        void set_level_index(int index) { level_reached_ = index; }
+        KTINPUT_HANDLER::SET* get_inputset() const { return input_set_; }
+        void set_inputset(KTINPUT_HANDLER::SET* set) { input_set_ = set; }
+        // False (one log line) when the file cannot be written whole.
+        BOOL save(const char* path) const;
+        // False when the file is missing or ends before the record does; the
+        // record is then unchanged.
+        BOOL load(const char* path);
+
+    private:
+        int level_reached_ = 0;
+        int lives_ = 5;
+        int continues_ = 0;
+        int lives_level_ = 0;
+        int continues_level_ = 0;
+        KTINPUT_HANDLER::SET* input_set_ = nullptr;
+    };
+
+    static PLAYER* get_instance();
+    SCORE* get_score1() { return &score1_; }  // the helicopter player
+    SCORE* get_score2() { return &score2_; }  // the jeep and boat player
+
+    void create_vehicles();
+    void start_level();
+    void update();
+    void check_collisions();
+    void release();
+    void set_weapons_enabled(BOOL on, float seconds);
+    // Every active vehicle's life state.
+    void set_vehicle_state(int state);
+    void render_bounding_boxes();
+
+private:
+    SCORE score1_;
+    SCORE score2_;
+};
+
+class SHOT_MNGR {
+public:
+    static SHOT_MNGR* get_instance();
+    void update();
+    void collide();
+    void clear();
+    void allow_fire();
+    void block_fire(float seconds);
+    void draw_debug();
+};
+
+class ENEMY_MNGR {
+public:
+    static ENEMY_MNGR* get_instance();
+    void load();
+    void reset_sequence();
+    void update();
+    void clear();
+    void render_bounding_boxes();
+};
+
+class BONUS_MNGR {
+public:
+    static BONUS_MNGR* get_instance();
+    void update();
+    void clear();
+    void render_bounding_boxes();
+};

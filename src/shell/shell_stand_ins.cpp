@@ -1,0 +1,67 @@
+#include "shell/shell_stand_ins.h"
+
+#include <string>
+
+#include "foundation/exit_trace.h"
+#include "foundation/stand_in_calls.h"
+#include "shell/game.h"
+#include "platform/system_window.h"
+#include "world/level.h"
+#include "world/world_stand_ins.h"
+
+KTINPUT_HANDLER* KTINPUT_HANDLER::get_instance()
+{
+    static KTINPUT_HANDLER instance;
+    return &instance;
+}
+
+KTINPUT_HANDLER::~KTINPUT_HANDLER() { EXIT_TRACE::note("KTINPUT_HANDLER"); }
+
+void KTINPUT_HANDLER::init() { STAND_IN::record("KTINPUT_HANDLER::init"); }
+void KTINPUT_HANDLER::release() { STAND_IN::record("KTINPUT_HANDLER::release"); }
+void KTINPUT_HANDLER::reset() { STAND_IN::record("KTINPUT_HANDLER::reset"); }
+void KTINPUT_HANDLER::update() { STAND_IN::record("KTINPUT_HANDLER::update"); }
+
+LRESULT KTINPUT_HANDLER::handle_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    if (LEVEL_LOADER::loading_finished.load(std::memory_order_acquire)) {
+        LEVEL::get_instance()->on_message(msg, wparam, lparam);
+    }
+    return platform::def_window_proc(hwnd, msg, wparam, lparam);
+}
+
+MENU_MNGR* MENU_MNGR::get_instance()
+{
+    static MENU_MNGR instance;
+    return &instance;
+}
+
+void MENU_MNGR::init() { STAND_IN::record("MENU_MNGR::init"); }
+void MENU_MNGR::reset() { STAND_IN::record("MENU_MNGR::reset"); }
+void MENU_MNGR::update() { STAND_IN::record("MENU_MNGR::update"); }
+void MENU_MNGR::release() { STAND_IN::record("MENU_MNGR::release"); }
+void MENU_MNGR::render_bounding_box() { STAND_IN::record("MENU_MNGR::render_bounding_box"); }
+
+void MENU_MNGR::set_menu(const char* name)
+{
+    STAND_IN::record((std::string("MENU_MNGR::set_menu ") + (name ? name : "none")).c_str());
+}
+
+COCKPIT* COCKPIT::get_instance()
+{
+    static COCKPIT instance;
+    return &instance;
+}
+
+void COCKPIT::create() { STAND_IN::record("COCKPIT::create"); }
+void COCKPIT::reset() { STAND_IN::record("COCKPIT::reset"); }
+void COCKPIT::update() { STAND_IN::record("COCKPIT::update"); }
+void COCKPIT::destroy() { STAND_IN::record("COCKPIT::destroy"); }
+
+// Stand-in of the game configuration ("Game.cfg"): it reads nothing yet, but
+// its first use of the level builds the level, as the real load does.
+void GAME::load_config()
+{
+    STAND_IN::record("GAME::load_config");
+    LEVEL::get_instance();
+}
