@@ -4,8 +4,13 @@
 // make; each call is noted (foundation/stand_in_calls.h). The player record
 // keeps the values the game's save files and the cheat codes touch, in a small
 // file form of its own. Main thread, except what the level's load calls.
+#include "foundation/list2d.h"
+#include "foundation/names.h"
 #include "platform/win_types.h"
 #include "shell/shell_stand_ins.h"
+#include "world/collision_manager.h"
+
+class ACTOR;
 
 class PLAYER {
 public:
@@ -60,6 +65,33 @@ private:
 
 class SHOT_MNGR {
 public:
+    // A weapon's firing sequence as an actor drives it. The stand-in fires
+    // nothing; tests derive sequences of their own. Its name is its shot's.
+    class SEQUENCE {
+    public:
+        explicit SEQUENCE(const char* name = nullptr) : name_(name ? name : "") {}
+        virtual ~SEQUENCE() = default;
+        SEQUENCE(const SEQUENCE&) = delete;
+        SEQUENCE& operator=(const SEQUENCE&) = delete;
+
+        LIST2D_LINK<SEQUENCE*>* get_link(int) { return &link_; }
+        ID_STRING* get_id() { return &name_; }
+        // The owner fires it; show shows or hides its emitter part.
+        virtual void attach(ACTOR* owner, BOOL show) {}
+        virtual void restart() {}
+        // Fires when due; *fired := 1 when a shot left this frame.
+        virtual void update(ACTOR* owner, int* fired) {}
+        virtual void set_shots_left(int n) { shots_left_ = n; }
+        virtual int get_shots_left() const { return shots_left_; }
+        // Whether its shots can damage the target (emitter null: any emitter).
+        virtual BOOL can_hit(COLLISION_MNGR::COLLIDER* target, OBJ3D_BASE* emitter) { return FALSE; }
+
+    private:
+        LIST2D_LINK<SEQUENCE*> link_;
+        ID_STRING name_;
+        int shots_left_ = 2147483647;
+    };
+
     static SHOT_MNGR* get_instance();
     void update();
     void collide();

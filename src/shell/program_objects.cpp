@@ -9,6 +9,7 @@
 #include "effects/sound_actions.h"
 #include "foundation/exit_trace.h"
 #include "motion/random.h"
+#include "world/actor.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct STEP {
 // The table, in the order of building. The generator is seeded here once; code
 // that runs earlier seeds it at its first use, and it is never seeded again.
 constexpr STEP STEPS[] = {
-    {"ACTOR::PLINK pool", nullptr},
+    {"ACTOR::PLINK pool", [] { ACTOR::get_plink_pool(); }},
     {"COCKPIT::UPGRADE pool", nullptr},
     {"LANDSCAPE::ENEMY::DEF_ENL list", nullptr},
     {"LANDSCAPE::ENEMY::DEF_ENL fallback", nullptr},

@@ -9,27 +9,6 @@
 #include "world/level.h"
 #include "world/world_stand_ins.h"
 
-KTINPUT_HANDLER* KTINPUT_HANDLER::get_instance()
-{
-    static KTINPUT_HANDLER instance;
-    return &instance;
-}
-
-KTINPUT_HANDLER::~KTINPUT_HANDLER() { EXIT_TRACE::note("KTINPUT_HANDLER"); }
-
-void KTINPUT_HANDLER::init() { STAND_IN::record("KTINPUT_HANDLER::init"); }
-void KTINPUT_HANDLER::release() { STAND_IN::record("KTINPUT_HANDLER::release"); }
-void KTINPUT_HANDLER::reset() { STAND_IN::record("KTINPUT_HANDLER::reset"); }
-void KTINPUT_HANDLER::update() { STAND_IN::record("KTINPUT_HANDLER::update"); }
-
-LRESULT KTINPUT_HANDLER::handle_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
-{
-    if (LEVEL_LOADER::loading_finished.load(std::memory_order_acquire)) {
-        LEVEL::get_instance()->on_message(msg, wparam, lparam);
-    }
-    return platform::def_window_proc(hwnd, msg, wparam, lparam);
-}
-
 MENU_MNGR* MENU_MNGR::get_instance()
 {
     static MENU_MNGR instance;
@@ -41,6 +20,11 @@ void MENU_MNGR::reset() { STAND_IN::record("MENU_MNGR::reset"); }
 void MENU_MNGR::update() { STAND_IN::record("MENU_MNGR::update"); }
 void MENU_MNGR::release() { STAND_IN::record("MENU_MNGR::release"); }
 void MENU_MNGR::render_bounding_box() { STAND_IN::record("MENU_MNGR::render_bounding_box"); }
+
+LRESULT MENU_MNGR::handle_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    return platform::def_window_proc(hwnd, msg, wparam, lparam);
+}
 
 void MENU_MNGR::set_menu(const char* name)
 {

@@ -21,6 +21,7 @@
 #include "shell/game.h"
 #include "shell/game_test_mode.h"
 #include "shell/shell_stand_ins.h"
+#include "world/collision_manager.h"
 
 namespace {
 
@@ -309,6 +310,12 @@ void LEVEL::end()
     FONT3D_MNGR::get_instance()->clear();
     if (SOUND_MNGR* sound = SOUND_MNGR::get_instance()) sound->release_all();
     cheat_sound_.sound = nullptr;
+}
+
+void LEVEL::put_pooled_posip(POS_INTERPOLATOR::POS_IP_BASE* ip)
+{
+    if (!ip || ip == POS_INTERPOLATOR::NO_IP::get_instance()) return;
+    posip_pool_.add(ip);
 }
 
 void LEVEL::abandon()

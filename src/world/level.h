@@ -137,6 +137,12 @@ public:
     // The holder goes to the front; the level owns it.
     void add_input_holder(INPUT_EVENTHOLDER* holder) { input_holders_.push_front(holder); }
     EVENT_MNGR::HOLDER* get_start_holder() { return &start_holder_; }
+    // The idle interpolators actors hand back (a replaced or restored temporary
+    // one); appended, owned by the level, emptied at its end. Null and the
+    // shared do-nothing one are not kept. The pooled half of the interpolator
+    // pool (taking and the named precreated ones) comes with its own file.
+    void put_pooled_posip(POS_INTERPOLATOR::POS_IP_BASE* ip);
+    LIST2D<POS_INTERPOLATOR::POS_IP_BASE*>* get_posip_pool() { return &posip_pool_; }
 
     // Read directly by the players, bonuses, shots and enemy motions: player 2
     // drives the boat, and the water plane counts as ground.

@@ -27,29 +27,28 @@ TEST_F(GAME_RUN, the_level_loads_starts_updates_and_ends_its_managers_in_order)
                            "MENU_MNGR::init", "LANDSCAPE::load", "PLAYER::create_vehicles", "ENEMY_MNGR::load",
                            "LEVEL::load_precreate"}));
 
-    const CALLS start = calls_between("LEVEL_LOADER::~LEVEL_LOADER", "KTINPUT_HANDLER::update");
-    EXPECT_EQ(start, (CALLS{"COLLISION_MNGR::clear", "LEVEL::apply_camera_settings", "COCKPIT::reset",
+    const CALLS start = calls_between("LEVEL_LOADER::~LEVEL_LOADER", "EVENT_MNGR::update");
+    EXPECT_EQ(start, (CALLS{"LEVEL::apply_camera_settings", "COCKPIT::reset",
                             "MENU_MNGR::reset", "PLAYER::start_level",
                             "ENEMY_MNGR::reset_sequence", "LANDSCAPE::add_collider", "SHOT_MNGR::allow_fire",
                             "EVENT_MNGR::HOLDER::fire"}));
 
     // One frame: the update in its order, then the passes the render list draws.
     const CALLS frame = calls_between("frame 1", "frame 2");
-    ASSERT_EQ(frame.size(), 14u) << ::testing::PrintToString(frame);
-    EXPECT_EQ(frame, (CALLS{"KTINPUT_HANDLER::update", "EVENT_MNGR::update", "COCKPIT::update", "MENU_MNGR::update", "BONUS_MNGR::update",
+    ASSERT_EQ(frame.size(), 13u) << ::testing::PrintToString(frame);
+    EXPECT_EQ(frame, (CALLS{"EVENT_MNGR::update", "COCKPIT::update", "MENU_MNGR::update", "BONUS_MNGR::update",
                             "LANDSCAPE::update", "ENEMY_MNGR::update", "SHOT_MNGR::update", "PLAYER::update",
-                            "SHOT_MNGR::collide", "PLAYER::check_collisions", frame[11], frame[12],
+                            "SHOT_MNGR::collide", "PLAYER::check_collisions", frame[10], frame[11],
                             "LEVEL::RJOB_HIGHSHADOWS::render"}))
         << ::testing::PrintToString(frame);
     // The low shadows and the water have the same keys; either may come first.
-    EXPECT_EQ((CALLS{std::min(frame[11], frame[12]), std::max(frame[11], frame[12])}),
+    EXPECT_EQ((CALLS{std::min(frame[10], frame[11]), std::max(frame[10], frame[11])}),
               (CALLS{"LEVEL::RJOB_LOWSHADOWS::render", "LEVEL::RJOB_WATER::render"}));
 
     const CALLS end = calls_between("frame 2", "");
     EXPECT_EQ(end, (CALLS{"LEVEL::stop_player_recording", "EVENT_MNGR::clear", "MENU_MNGR::release",
                           "SHOT_MNGR::clear", "LANDSCAPE::clear", "PLAYER::release",
-                          "ENEMY_MNGR::clear", "BONUS_MNGR::clear", "COCKPIT::destroy", "COLLISION_MNGR::clear",
-                          "KTINPUT_HANDLER::release"}));
+                          "ENEMY_MNGR::clear", "BONUS_MNGR::clear", "COCKPIT::destroy"}));
 }
 
 TEST_F(GAME_RUN, shadows_off_in_the_settings_queue_no_shadow_pass_and_the_water_pass_stays)
