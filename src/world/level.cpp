@@ -170,14 +170,18 @@ void LEVEL::load()
     // A level without its folder runs empty, and says so once.
     const BOOL has_files = level_folder_has_files();
     scroll_pos_ = D3DXVECTOR3(0.0f, 0.0f, 1.0f);
-    // The sounds of the level before are gone (its end released them all).
+    // The sounds of the level before are gone (its end released them all). The
+    // cheat sound is one of the game's sounds, there for an empty level too.
     cheat_sound_.sound = nullptr;
-    if (has_files) cheat_sound_.set_sound("cheat.wav", &paths_);
-    load_frontline_collections();
-    STRING<PATH_INTERFACE::PATH_LENGTH> scene;
-    scene.set(paths_.get_path(FOLDER_KIND, "Level.DSC"));
-    BGOBJ_MNGR::get_instance()->load(scene.c_str(), &paths_, "Bg_");
-    load_level_txt();
+    cheat_sound_.set_sound("cheat.wav", &paths_);
+    // An empty level has said so once; its missing level files say nothing more.
+    if (has_files) {
+        load_frontline_collections();
+        STRING<PATH_INTERFACE::PATH_LENGTH> scene;
+        scene.set(paths_.get_path(FOLDER_KIND, "Level.DSC"));
+        BGOBJ_MNGR::get_instance()->load(scene.c_str(), &paths_, "Bg_");
+        load_level_txt();
+    }
     COCKPIT::get_instance()->create();
     MENU_MNGR::get_instance()->init();
     LANDSCAPE::get_instance()->load();

@@ -122,6 +122,16 @@ TEST_F(CHEATS, the_first_code_found_in_the_last_sixteen_keys_takes_effect_with_o
               PLAYER::VEHICLE_STATE::INVINCIBLE);
 }
 
+TEST_F(CHEATS, a_level_without_its_folder_still_plays_the_cheat_sound)
+{
+    level->end();
+    level->get_path_interface()->set_level("Rural04");
+    level->load();
+    const int plays_before = library->plays;
+    EXPECT_TRUE(level->check_cheat_codes("ONEMORE"));
+    EXPECT_EQ(library->plays - plays_before, 1);
+}
+
 TEST(LEVEL_CHEAT_CODES, the_six_codes_are_capital_letters_of_their_lengths_and_none_holds_another)
 {
     const struct {
