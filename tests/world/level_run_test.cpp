@@ -161,7 +161,10 @@ TEST_F(GAME_RUN, a_level_without_its_folder_runs_empty_with_one_log_line_naming_
     use_fake_device();
     write_settings("[Settings]\nStartLevel=Rural03\n");
     play(3);
-    EXPECT_EQ(log_lines_with("Rural03"), 1) << kt_test::read_file(folder + "/LogFile.TxT");
+    // The level's own files say nothing more; the vehicles' files in its
+    // folder are the players' and each says it is missing.
+    EXPECT_EQ(log_lines_with("/Data/Levels/Rural03/"), 1) << kt_test::read_file(folder + "/LogFile.TxT");
+    EXPECT_EQ(log_lines_with("Rural03\\Level"), 0);
     EXPECT_EQ(log_lines_with("/Data/Levels/Rural03/ is missing"), 1);
     EXPECT_EQ(log_lines_with("runs empty"), 1);
 }
