@@ -385,13 +385,14 @@ void PLAYER::spawn_heli() { spawn(HELI_VEHICLE); }
 void PLAYER::spawn_jeep() { spawn(JEEP_VEHICLE); }
 void PLAYER::spawn_boat() { spawn(BOAT_VEHICLE); }
 
-// The old object may be the one whose update, events or contact check led
-// here: it is stopped now and freed once the outermost call returns. The
-// member names the new object before it loads, so what its load and reset
-// ask of the player manager finds it.
+// The old object may be the one whose update, events, contact check or hit
+// led here: it is stopped now and freed only when an outermost update or
+// contact check of the player manager returns (a spawn from a shot's hit or a
+// level event waits for the next one), never while one of its own operations
+// may still be running. The member names the new object before it loads, so
+// what its load and reset ask of the player manager finds it.
 void PLAYER::spawn(VEHICLE kind)
 {
-    BUSY busy(this);
     (kind == HELI_VEHICLE ? score1_ : score2_).set_status(SCORE::PLAYING);
     retire_vehicle(get_vehicle(kind));
     forget_vehicle(kind);
@@ -404,6 +405,10 @@ void PLAYER::spawn(VEHICLE kind)
     ID_STRING name(vehicle_name(kind));
     load(vehicle, &name);
     vehicle->reset();
+    // A vehicle replaced inside its own reset (its start events joined the
+    // player again) registers its collider when that reset goes on: a
+    // replaced vehicle can be hit or touched no more.
+    for (ACTOR* old : retired_) old->get_collider()->unregister();
 }
 
 // ---- Weapons, states, sound -------------------------------------------------------------------

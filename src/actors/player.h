@@ -11,10 +11,10 @@
 // committed and an abandoned one dropped; their binary form is the save files
 // and the highscore rows.
 //
-// Vehicles are replaced by new objects at every spawn. An object replaced
-// while it is running (its own update, events or contact check respawned it)
-// is stopped at once and freed only when the outermost player-manager call
-// that was running returns.
+// Vehicles are replaced by new objects at every spawn. The object replaced
+// may be running (its own update, events, contact check or hit respawned it):
+// it is stopped at once and freed only when the outermost update or contact
+// check of the player manager returns, or at the level's end.
 //
 // Main thread only.
 #include <vector>
@@ -287,8 +287,8 @@ private:
     void spawn(VEHICLE kind);
     void update_game_over();
 
-    // Counts the player-manager calls under way (update, contact checks,
-    // spawns): replaced vehicles are freed when the outermost one returns.
+    // Counts the player manager's updates and contact checks under way:
+    // replaced vehicles are freed when the outermost one returns.
     class BUSY {
     public:
         explicit BUSY(PLAYER* p) : player_(p) { ++player_->busy_; }

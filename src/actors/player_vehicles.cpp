@@ -39,8 +39,9 @@ void PLAYER_VEHICLE_STAND_IN::reset()
     pos.y += START_OFFSETS[kind_].y;
     pos.z += START_OFFSETS[kind_].z;
     set_pos(&pos);
-    ACTOR::reset();
+    // Where the start events run: before the actor's reset registers the collider.
     if (on_reset_for_tests) on_reset_for_tests(this);
+    ACTOR::reset();
     life_.set_state(PLAYER::VEHICLE_STATE::SPAWNING);
 }
 

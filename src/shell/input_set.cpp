@@ -312,7 +312,8 @@ void KTINPUT_HANDLER::SET::record_step()
 void KTINPUT_HANDLER::SET::replay_step()
 {
     const float time = now();
-    if (time < next_event_time_) return;
+    // A missing or empty file: nothing to apply until the mode changes.
+    if (!events_ || capacity_ <= 0 || time < next_event_time_) return;
     const RECORD& r = events_[index_];
     if (r.action >= 0 && r.action < ACTION_COUNT) {
         bindings_[r.action].active = r.state ? TRUE : FALSE;

@@ -336,6 +336,18 @@ TEST_F(PLAYERS, a_respawn_from_inside_the_vehicles_own_reset_or_contact_check_fr
     EXPECT_EQ(one->get_lives(), 3);
     EXPECT_EQ(stand_in(player->get_heli())->get_contact_checks(), 1) << "the new one was checked in the next frame";
     EXPECT_EQ(COLLISION_MNGR::get_instance()->get_count(), 1);
+    PLAYER_VEHICLE_STAND_IN::on_contact_check_for_tests = nullptr;
+
+    // A shot's hit runs the helicopter's own events outside the player
+    // manager's calls: the old object outlives the spawn they start (under
+    // ASan a freed one fails here) and goes with the next frame.
+    ACTOR* hit = player->get_heli();
+    player->next_life_heli(FALSE);
+    EXPECT_NE(player->get_heli(), hit);
+    EXPECT_FALSE(hit->get_collider()->is_registered());
+    EXPECT_EQ(stand_in(hit)->get_kind(), PLAYER::HELI_VEHICLE);
+    run(1);
+    EXPECT_EQ(COLLISION_MNGR::get_instance()->get_count(), 1);
 }
 
 TEST_F(PLAYERS, a_vehicle_reads_its_object_file_with_bright_spot_lights_and_the_action_hook_is_put_back)
