@@ -176,10 +176,13 @@ void LEVEL::load()
     cheat_sound_.set_sound("cheat.wav", &paths_);
     // An empty level has said so once; its missing level files say nothing more.
     if (has_files) {
-        load_frontline_collections();
-        STRING<PATH_INTERFACE::PATH_LENGTH> scene;
-        scene.set(paths_.get_path(FOLDER_KIND, "Level.DSC"));
-        BGOBJ_MNGR::get_instance()->load(scene.c_str(), &paths_, "Bg_");
+        // A missing "Level.DSC" is logged once, by the frontline reader's open;
+        // the background reader is not sent after it.
+        if (load_frontline_collections()) {
+            STRING<PATH_INTERFACE::PATH_LENGTH> scene;
+            scene.set(paths_.get_path(FOLDER_KIND, "Level.DSC"));
+            BGOBJ_MNGR::get_instance()->load(scene.c_str(), &paths_, "Bg_");
+        }
         load_level_txt();
     }
     COCKPIT::get_instance()->create();
