@@ -203,7 +203,11 @@ void LEVEL::start()
     paused_ = FALSE;
     COLLISION_MNGR::get_instance()->clear();
     render_list->clear();
-    D3D_RENDERER::get_instance()->get_frametimer()->reset();
+    FRAMETIMER* timer = D3D_RENDERER::get_instance()->get_frametimer();
+    timer->reset();
+    // A level left during its pause set the game frame time to 0, which the
+    // clock's reset keeps: the next level would stand still for ten frames.
+    timer->pause(FALSE);
     start_camera();
     check_stencil();
     COCKPIT::get_instance()->reset();
