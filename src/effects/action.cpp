@@ -2,9 +2,11 @@
 
 #include <climits>
 
-#include "foundation/log_file.h"
+#include "effects/effect_actions.h"
 #include "effects/light_actions.h"
+#include "effects/particle_action.h"
 #include "effects/sound_actions.h"
+#include "foundation/log_file.h"
 #include "foundation/memory.h"
 #include "graphics/lights.h"
 #include "platform/d3dx_math.h"
@@ -31,14 +33,14 @@ struct BUILT_IN {
 // In the order the factory compares them.
 const BUILT_IN BUILT_INS[] = {
     {"AC_LOOPSOUND", TYPE_LOOPSOUND, make<AC_LOOPSOUND>},
-    {"AC_LOOPPARTICLES", TYPE_LOOPPARTICLES, nullptr},
+    {"AC_LOOPPARTICLES", TYPE_LOOPPARTICLES, make<AC_LOOPPARTICLES>},
     {"AC_ANIMATED_SPOTLIGHT", TYPE_ANIMATED_SPOTLIGHT, make<AC_ANIMATED_SPOTLIGHT>},
-    {"AC_TEXTURE_ANIM", TYPE_TEXTURE_ANIM, nullptr},
+    {"AC_TEXTURE_ANIM", TYPE_TEXTURE_ANIM, make<AC_TEXTURE_ANIM>},
     {"AC_ANIMATED_POINTLIGHT", TYPE_ANIMATED_POINTLIGHT, make<AC_ANIMATED_POINTLIGHT>},
-    {"AC_SHADOW_CASTER", TYPE_SHADOW_CASTER, nullptr},
+    {"AC_SHADOW_CASTER", TYPE_SHADOW_CASTER, make<AC_SHADOW_CASTER>},
     {"AC_SCROLLTEXT", TYPE_SCROLLTEXT, nullptr},
-    {"AC_LENSFLARE", TYPE_LENSFLARE, nullptr},
-    {"AC_BBOX", TYPE_BBOX, nullptr},
+    {"AC_LENSFLARE", TYPE_LENSFLARE, make<AC_LENSFLARE>},
+    {"AC_BBOX", TYPE_BBOX, make<AC_BBOX>},
     {"AC_PLAYSOUND", TYPE_PLAYSOUND, make<AC_PLAYSOUND>},
 };
 

@@ -92,10 +92,14 @@ LEVELLIGHTS* LEVELLIGHTS::get_instance()
 LEVELLIGHTS::LEVELLIGHTS() : listener_(this)
 {
     active_.set_owner(FALSE);
+    // The destructor takes the listener out of the renderer's list: the
+    // renderer must be built first, so that it is destroyed after the grid.
+    D3D_RENDERER::get_instance();
 }
 
 LEVELLIGHTS::~LEVELLIGHTS()
 {
+    remove_notify();
     // The lights outlive the grid: they must not tell it of their end.
     while (known_) {
         LIGHTS::LIGHT_GRID_LINKS* links = known_->grid_links();
@@ -290,7 +294,8 @@ void LEVELLIGHTS::add_notify()
 
 void LEVELLIGHTS::remove_notify()
 {
-    if (D3D_RENDERER::device_exists()) D3D_RENDERER::get_instance()->remove_notify(&listener_);
+    // Registered also without a device; the renderer outlives the grid.
+    if (listener_.listed) D3D_RENDERER::get_instance()->remove_notify(&listener_);
 }
 
 void LEVELLIGHTS::NOTIFY_ALTTAB::on_device_event(int, BOOL)

@@ -27,6 +27,8 @@ PMANAGER* PMANAGER::get_instance()
 
 PMANAGER::PMANAGER()
 {
+    // Built first, the renderer outlives the index buffer released in the destructor.
+    D3D_RENDERER::get_instance();
     table_.set_owner(FALSE);
     descs_.set_owner(TRUE);
     pending_.set_owner(TRUE);

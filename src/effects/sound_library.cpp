@@ -15,6 +15,7 @@
 namespace {
 
 BOOL loopback_for_tests = FALSE;
+BOOL mute_for_tests = FALSE;
 
 void sync_proc(void* user, platform::AUDIO_HANDLE channel, DWORD data)
 {
@@ -87,6 +88,7 @@ void BRIDGE_BASS::MUSIK_MUSIC::remove_sync(SYNC_MODSAMPLE* sync)
 void BRIDGE_BASS::MUSIK_SOUND::load(const char* path) { handle = device->load_stream(path); }
 
 void BRIDGE_BASS::use_loopback(BOOL on) { loopback_for_tests = on; }
+void BRIDGE_BASS::force_mute(BOOL on) { mute_for_tests = on; }
 
 void BRIDGE_BASS::init(DWORD frequency, HWND window, const char* ini_file)
 {
@@ -95,7 +97,7 @@ void BRIDGE_BASS::init(DWORD frequency, HWND window, const char* ini_file)
     hw_mixing = settings.hw_mixing;
     platform::AUDIO_SETUP setup;
     setup.frequency = static_cast<int>(frequency);
-    setup.quality = platform::audio_quality_from_name(settings.quality);
+    setup.quality = platform::audio_quality_from_name(mute_for_tests ? "Off" : settings.quality);
     setup.max_playbacks = max_samples;
     setup.hw_mixing = hw_mixing != FALSE;
     setup.loopback = loopback_for_tests != FALSE;

@@ -186,6 +186,8 @@ public:
     platform::AUDIO_DEVICE* get_device() { return &device; }
     // Tests and benchmarks mix into memory instead of a sound card.
     static void use_loopback(BOOL on);
+    // The game's test mode runs mute, whatever "SoundQuality" says.
+    static void force_mute(BOOL on);
 
 private:
     MUSIK_BASE* music = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/exit_trace.h"
 #include "foundation/file_desc.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
@@ -111,6 +112,7 @@ SOUND_MNGR* SOUND_MNGR::get_instance()
     static struct HOLDER {
         ~HOLDER()
         {
+            if (the_manager) EXIT_TRACE::note("SOUND_MNGR");
             delete the_manager;
             the_manager = nullptr;
             manager_gone = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/exit_trace.h"
 #include "foundation/log_file.h"
 #include "platform/system_window.h"
 
@@ -18,6 +19,8 @@ WINAPI_APP* WINAPI_APP::get_instance()
 // The common controls of the original need no set-up here: the launcher's
 // dialog toolkit starts itself.
 WINAPI_APP::WINAPI_APP() = default;
+
+WINAPI_APP::~WINAPI_APP() { EXIT_TRACE::note("WINAPI_APP"); }
 
 void WIN_MITEM::subclass()
 {

@@ -8,7 +8,7 @@ class WINAPI_APP {
 public:
     static WINAPI_APP* get_instance();
     WINAPI_APP();
-    virtual ~WINAPI_APP() = default;
+    virtual ~WINAPI_APP();
 
     // Set once by the entry function, before the first window.
     void set_instance(HINSTANCE instance) { instance_ = instance; }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "foundation/exit_trace.h"
 #include "foundation/file_ini.h"
 #include "foundation/log_file.h"
 #include "foundation/memory.h"
@@ -39,7 +40,11 @@ BOOL D3D_RENDERER::device_exists() { return g_device_exists.load(std::memory_ord
 
 D3D_RENDERER::D3D_RENDERER() { D3DXMatrixIdentity(&m_world); }
 
-D3D_RENDERER::~D3D_RENDERER() { destroy(); }
+D3D_RENDERER::~D3D_RENDERER()
+{
+    destroy();
+    EXIT_TRACE::note("D3D_RENDERER");
+}
 
 void D3D_RENDERER::set_graphics_system(GRAPHICS_SYSTEM* system) { m_given_system = system; }
 

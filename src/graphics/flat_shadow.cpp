@@ -1,5 +1,7 @@
 #include "graphics/flat_shadow.h"
 
+#include "graphics/d3d_renderer.h"
+
 #include "platform/d3dx_math.h"
 
 namespace {
@@ -37,7 +39,13 @@ FLAT_SHADOW_MANAGER* FLAT_SHADOW_MANAGER::get_instance()
     return &instance;
 }
 
-FLAT_SHADOW_MANAGER::FLAT_SHADOW_MANAGER() { lights_.set_owner(FALSE); }
+FLAT_SHADOW_MANAGER::FLAT_SHADOW_MANAGER()
+{
+    lights_.set_owner(FALSE);
+    // The index buffer leaves the renderer's listeners in the destructor: the
+    // renderer is built first, so that it outlives this manager.
+    D3D_RENDERER::get_instance();
+}
 
 FLAT_SHADOW_MANAGER::~FLAT_SHADOW_MANAGER()
 {

@@ -5,6 +5,7 @@
 
 #include "foundation/log_file.h"
 #include "foundation/memory.h"
+#include "graphics/d3d_renderer.h"
 #include "graphics/mesh.h"
 #include "graphics/tween_mesh.h"
 
@@ -14,7 +15,13 @@ MESH_MANAGER* MESH_MANAGER::get_instance()
     return &instance;
 }
 
-MESH_MANAGER::MESH_MANAGER() { meshes_.set_owner(TRUE); }
+MESH_MANAGER::MESH_MANAGER()
+{
+    meshes_.set_owner(TRUE);
+    // The meshes' buffers leave the renderer's listeners as the cache is
+    // emptied at exit: the renderer is built first, so that it outlives it.
+    D3D_RENDERER::get_instance();
+}
 
 MESH_MANAGER::~MESH_MANAGER() { clear(); }
 

@@ -40,6 +40,13 @@ void STENCIL_SHADOW_MANAGER::register_light(REG_LIGHT* light)
     }
 }
 
+void STENCIL_SHADOW_MANAGER::unregister_light(REG_LIGHT* light)
+{
+    if (light) {
+        lights_.remove(light);
+    }
+}
+
 void STENCIL_SHADOW_MANAGER::register_occluder(REG_OCCLUDER* occluder)
 {
     if (enabled_ && occluders_accepted_ && occluder && !in_list(&occluders_, occluder)) {

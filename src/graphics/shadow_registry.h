@@ -48,6 +48,10 @@ public:
     // again. Null is refused.
     void register_light(REG_LIGHT* light);
     void register_occluder(REG_OCCLUDER* occluder);
+    // Takes the light out of the list (nothing when it is not there), whether the
+    // manager is on or off: whoever owns a registered light calls this before
+    // the light goes, since nothing else empties the list.
+    void unregister_light(REG_LIGHT* light);
 
     // The table of mesh `name` (cache in the data root, rebuilt when it does not
     // match), owned by the caller; *edge_count gets its edge count. Null (and

@@ -27,8 +27,10 @@ BOOL standing_still(float speed) { return speed >= -GEOMETRY_EPSILON && speed <=
 // ---------------------------------------------------------------------------
 NO_IP* NO_IP::get_instance()
 {
-    static NO_IP instance;
-    return &instance;
+    // Never destroyed: objects deleted at program exit, by singletons built
+    // before it, still compare their interpolator with it.
+    static NO_IP* const instance = NEW NO_IP;
+    return instance;
 }
 
 void write_header(FILE_DESC* file, const char* kind)

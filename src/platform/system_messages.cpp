@@ -1,5 +1,7 @@
 // The message queue of the main thread and the translation of SDL's events into
 // the game's window messages.
+#include <signal.h>
+
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -380,8 +382,59 @@ void drop_queued_messages(HWND hwnd)
 
 bool keyboard_hook_installed() { return g_hook != nullptr; }
 
+namespace {
+
+// Set by the signal handler, taken by the pump.
+std::atomic<HWND> g_signal_window{nullptr};
+std::atomic<int> g_signal_pending{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+void on_termination_signal(int signal_number)
+{
+    // A second signal before the pump took the first (a long load, a hang):
+    // the signal's default action ends the process.
+    if (g_signal_pending.exchange(1) != 0) {
+        ::signal(signal_number, SIG_DFL);
+        ::raise(signal_number);
+    }
+}
+
+void take_termination_signal()
+{
+    if (g_signal_pending.load() == 0) {
+        return;
+    }
+    HWND hwnd = g_signal_window.load();
+    if (!hwnd) {
+        return;  // the window is not made yet: it is closed as soon as it is
+    }
+    if (find_window(hwnd)) {
+        enqueue(hwnd, WM_CLOSE, 0, 0);
+    }
+    g_signal_pending.store(0);
+}
+
+}  // namespace
+
+void close_on_termination_signals(HWND hwnd)
+{
+    g_signal_window.store(hwnd);
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    struct sigaction action = {};
+    action.sa_handler = &on_termination_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
 bool peek_message(MSG* out, HWND filter, UINT min, UINT max, UINT remove)
 {
+    take_termination_signal();
     // Between two messages no window procedure runs: a safe point to free the
     // windows destroyed meanwhile.
     release_destroyed_windows();

@@ -69,6 +69,11 @@ bool get_scroll_info(HWND hwnd, int bar, SCROLL_INFO* info);
 // nothing else waits. `filter` null takes messages of every window; min = max = 0
 // takes every id.
 bool peek_message(MSG* out, HWND filter, UINT min, UINT max, UINT remove);
+// From now on SIGINT and SIGTERM (Ctrl+C in a terminal, a desktop logout) are
+// a close request of hwnd: the next peek_message queues WM_CLOSE for it. A null
+// window keeps the request for the window given next. A second signal before
+// the request was taken ends the process as the signal would.
+void close_on_termination_signals(HWND hwnd);
 // True while keyboard or mouse messages wait in the queue.
 bool get_input_state();
 // Posts WM_CHAR (single Windows-1252 bytes, or 8, 9, 13, 27) for a key press taken

@@ -1,9 +1,10 @@
-// Entry of the game program. The game shell is not built yet: the program links
-// every subsystem and says so.
-#include <cstdio>
+// The game program.
+#include "shell/game_entry.h"
+#include "shell/program_objects.h"
 
-int main()
-{
-    std::fprintf(stderr, "Korvantide: the game is not built yet.\n");
-    return 1;
-}
+namespace {
+// The program-wide objects, before main and before anything else of the game.
+[[maybe_unused]] const bool g_program_objects_built = (build_program_objects(), true);
+}  // namespace
+
+int main() { return game_main(nullptr); }

@@ -40,6 +40,7 @@ struct ACTION_OWNER {
         actions.for_each([](ACTION::AC_LOOP_BASE* a) { a->start(); });
     }
     void update() { actions.for_each(ACTION::update_cb); }
+    void set_paused(BOOL paused) { actions.for_each_arg(ACTION::set_paused_cb, paused); }
     void stop()
     {
         actions.for_each([](ACTION::AC_LOOP_BASE* a) { a->stop(); });

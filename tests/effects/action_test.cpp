@@ -251,7 +251,8 @@ TEST_F(Actions, TheCreaterIsAskedFirstAndItsNullAnswersGoToTheBuiltIns)
         }
     }
     EXPECT_EQ(creater.asked.size(), 9u);
-    for (int type : {TYPE_LOOPSOUND, TYPE_PLAYSOUND, TYPE_ANIMATED_SPOTLIGHT, TYPE_ANIMATED_POINTLIGHT}) {
+    for (int type : {TYPE_LOOPSOUND, TYPE_PLAYSOUND, TYPE_ANIMATED_SPOTLIGHT, TYPE_ANIMATED_POINTLIGHT,
+                     TYPE_LOOPPARTICLES, TYPE_TEXTURE_ANIM, TYPE_LENSFLARE, TYPE_BBOX}) {
         std::unique_ptr<AC_LOOP_BASE> made(create_action(get_keyword(type)));
         EXPECT_TRUE(made) << get_keyword(type);
     }
@@ -260,6 +261,10 @@ TEST_F(Actions, TheCreaterIsAskedFirstAndItsNullAnswersGoToTheBuiltIns)
     std::unique_ptr<AC_LOOP_BASE> lower(create_action("ac_loopsound"));
     ASSERT_TRUE(lower);
     EXPECT_EQ(lower->get_type(), TYPE_LOOPSOUND);
+    std::unique_ptr<AC_LOOP_BASE> built_in(create_action("AC_SHADOW_CASTER"));
+    ASSERT_TRUE(built_in);
+    EXPECT_EQ(built_in->get_type(), TYPE_SHADOW_CASTER);
+    EXPECT_EQ(dynamic_cast<TEST_ACTION*>(built_in.get()), nullptr);
 }
 
 TEST_F(Actions, LoadedActionsReportTheirIdAndFactoryMadeOnesAnAutomaticOne)

@@ -12,6 +12,20 @@
 
 namespace kt_test {
 
+// The centre of a control of the settings dialog, for a dialog whose window
+// lies at `dialog` on the screen.
+inline POINT control_centre_on_screen(int id, const RECT& dialog)
+{
+    const platform::DIALOG_TEMPLATE* tpl = find_dialog_template(IDD_OPTIONS);
+    for (int i = 0; i < tpl->control_count; ++i) {
+        if (tpl->controls[i].id == id) {
+            RECT r = platform::control_rect_pixels(tpl->controls[i]);
+            return POINT{dialog.left + (r.left + r.right) / 2, dialog.top + (r.top + r.bottom) / 2};
+        }
+    }
+    return POINT{-1, -1};
+}
+
 // What the seven controls and the preset combo show: combo indices (-1 for
 // none) and check states.
 struct SHOWN {

@@ -1,12 +1,7 @@
 // The launcher as a program: started without a display, and clicked on the
 // screen as a player would.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -15,65 +10,20 @@
 #include <thread>
 #include <vector>
 
-#include "launcher/launcher_resources.h"
+#include "launcher/launcher_fixture.h"
+#include "support/process_support.h"
 #include "support/test_support.h"
 #include "platform/x_test_input.h"
 
-extern char** environ;
-
 namespace {
 
-// Starts `program` in `folder` with the environment of the test, less the
-// names in `drop` and plus the entries in `add`; standard error goes to
-// folder/stderr.txt. Answers the process id, or -1.
 pid_t start(const std::string& program, const std::string& folder, const std::vector<std::string>& drop,
             const std::vector<std::string>& add)
 {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        bool dropped = false;
-        for (const auto& d : drop) {
-            dropped = dropped || entry.rfind(d + "=", 0) == 0;
-        }
-        if (!dropped) {
-            env.push_back(entry);
-        }
-    }
-    env.insert(env.end(), add.begin(), add.end());
-    std::vector<char*> envp;
-    for (auto& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    std::string arg0 = program;
-    char* argv[] = {arg0.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 2, (folder + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = -1;
-    int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return err == 0 ? pid : -1;
+    return kt_test::start_program({program, {}, folder, drop, add});
 }
 
-// The exit code, or -1 when the process did not end in time (it is then stopped).
-int wait_for(pid_t pid, int timeout_ms)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
-    return -1;
-}
+int wait_for(pid_t pid, int timeout_ms) { return kt_test::wait_for_exit(pid, timeout_ms); }
 
 int lines_of(const std::string& text)
 {
@@ -82,19 +32,6 @@ int lines_of(const std::string& text)
         n += c == '\n';
     }
     return n;
-}
-
-// The centre of a control of the settings dialog on the screen.
-POINT centre_of(int id, const RECT& client)
-{
-    const platform::DIALOG_TEMPLATE* tpl = find_dialog_template(IDD_OPTIONS);
-    for (int i = 0; i < tpl->control_count; ++i) {
-        if (tpl->controls[i].id == id) {
-            RECT r = platform::control_rect_pixels(tpl->controls[i]);
-            return POINT{client.left + (r.left + r.right) / 2, client.top + (r.top + r.bottom) / 2};
-        }
-    }
-    return POINT{-1, -1};
 }
 
 }  // namespace
@@ -132,8 +69,8 @@ TEST(LauncherProgram, APlayerTicksShadowsAndStartsTheGameFromTheDialogOnTheScree
     EXPECT_EQ(window.right - window.left, 636);
     EXPECT_EQ(window.bottom - window.top, 419);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    POINT shadows = centre_of(IDC_SHADOWS, window);
-    POINT start_button = centre_of(IDC_START, window);
+    POINT shadows = kt_test::control_centre_on_screen(IDC_SHADOWS, window);
+    POINT start_button = kt_test::control_centre_on_screen(IDC_START, window);
     ASSERT_TRUE(platform::x_click(shadows.x - 30, shadows.y));  // on the box, left of the middle of its label
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(platform::x_click(start_button.x, start_button.y));

@@ -1,0 +1,274 @@
+#include "world/event_manager.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "foundation/file_desc.h"
+#include "foundation/fixed_string.h"
+#include "foundation/log_file.h"
+#include "foundation/path_interface.h"
+#include "world/level.h"
+#include "world/script_events.h"
+
+namespace {
+
+template <class EV>
+EVENT_MNGR::EV_BASE* make_event()
+{
+    return new (std::nothrow) EV;
+}
+
+struct KEYWORD {
+    const char* keyword;
+    EVENT_MNGR::MAKE_EVENT make;  // null: the class is not built yet
+};
+
+// The order create_event compares them in. A class that is built gets its
+// maker here; the others create nothing.
+constexpr KEYWORD KEYWORDS[EVENT_MNGR::KEYWORD_COUNT] = {
+    {"ADD_SHOT_TO_ENEMY", nullptr},
+    {"ADD_SHOT_TO_PLAYER", nullptr},
+    {"SUB_SHOT_FROM_PLAYER", nullptr},
+    {"ADD_SCORE", nullptr},
+    {"ADD_SCORE_TO_PLAYER", nullptr},
+    {"START_EVENTS", &make_event<EVENT_MNGR::EV_STARTEVENTS>},
+    {"STARTEVENTS_LOADREACHED", nullptr},
+    {"RUMBLE", nullptr},
+    {"SCREENBLENDER", nullptr},
+    {"SET_FRONT_VELOCITY", nullptr},
+    {"SPAWN_DYNE", nullptr},
+    {"SPAWN_BONUS", nullptr},
+    {"KILL_PARENT", nullptr},
+    {"ON_GAMEOVER", nullptr},
+    {"ON_KEYUP", nullptr},
+    {"DEFINE_COLLISION", nullptr},
+    {"PAUSE_ACTION", nullptr},
+    {"TOGGLE_PAUSE_ACTION", nullptr},
+    {"PAUSE_ON_START_ACTIONS", nullptr},
+    {"PAUSE_ON_HIT_ACTIONS", nullptr},
+    {"PAUSE_ON_SHOOT_ACTIONS", nullptr},
+    {"PAUSE_ON_DIE_ACTIONS", nullptr},
+    {"DISABLE_COLLISION", nullptr},
+    {"TOGGLE_COLLISION", nullptr},
+    {"DISABLE_UPDATE", nullptr},
+    {"DISABLE_MOVEMENT", nullptr},
+    {"TOGGLE_INVINCIBILITY", nullptr},
+    {"TOGGLE_INVINCIBILITY_PLAYER", nullptr},
+    {"SET_POSIP_TO_ACTOR", nullptr},
+    {"BOX", &make_event<EVENT_MNGR::EV_BOX>},
+    {"TOGGLE_DEBUGMODE", nullptr},
+    {"TOGGLE_FREECAM", nullptr},
+    {"ACTIVATE_PLAYER", nullptr},
+    {"ON_REACH_SCORE", nullptr},
+    {"PLAY_PLAYERMOVEMENT", nullptr},
+    {"STOP_RECPLAY_PLAYERMOVEMENT", nullptr},
+    {"RECORD_PLAYERMOVEMENT", nullptr},
+    {"SET_MENU", nullptr},
+    {"EXIT", &make_event<EVENT_MNGR::EV_EXIT>},
+    {"ADD_RANKSCORE", nullptr},
+    {"ADD_RANKSCORE_TO_PLAYER", nullptr},
+    {"ON_REACH_NEWRANK", nullptr},
+    {"PLAYMUSIC", nullptr},
+    {"SOUNDSETTINGS", nullptr},
+    {"SETTESTFLAGS", nullptr},
+    {"ON_NO_DYNE", nullptr},
+    {"SET_CAM_ON_SPLINE", nullptr},
+    {"ADD_LIFE", nullptr},
+    {"ADD_HP", nullptr},
+    {"ADD_SPEED", nullptr},
+    {"ADD_CONTINUE", nullptr},
+    {"FLIP_TEXTURE", nullptr},
+    {"SETMODPOS", nullptr},
+    {"STARTEVENTS_MODCOMMAND", nullptr},
+    {"SETMODCHANNELVOLUME", nullptr},
+    {"SET_PL_INVINCIBLE", nullptr},
+    {"GAME_FINISHED", nullptr},
+    {"PAUSE_DYNE_CREATION", nullptr},
+};
+
+struct TEST_KEYWORD {
+    std::string keyword;
+    EVENT_MNGR::MAKE_EVENT make;
+};
+
+std::vector<TEST_KEYWORD>& test_keywords()
+{
+    static std::vector<TEST_KEYWORD> list;
+    return list;
+}
+
+// Fires in progress on this thread, the outermost one counting 1.
+thread_local int g_fire_depth = 0;
+
+struct DEPTH_SCOPE {
+    DEPTH_SCOPE() { ++g_fire_depth; }
+    ~DEPTH_SCOPE() { --g_fire_depth; }
+    DEPTH_SCOPE(const DEPTH_SCOPE&) = delete;
+    DEPTH_SCOPE& operator=(const DEPTH_SCOPE&) = delete;
+};
+
+const char* source_or(const char* fallback)
+{
+    return EVENT_MNGR::source_path ? EVENT_MNGR::source_path : fallback;
+}
+
+}  // namespace
+
+// ---- Events ---------------------------------------------------------------------
+
+void EVENT_MNGR::EV_BASE::read_name(FILE_DESC* file)
+{
+    char word[FILE_DESC::NAME_LENGTH];
+    if (!file->read_word(word)) return;  // the label
+    if (file->read_word(word)) name.copy(word);
+}
+
+// ---- Holders ----------------------------------------------------------------------
+
+void EVENT_MNGR::HOLDER::load(FILE_DESC* file, EVENT_MNGR* mngr)
+{
+    mngr_ = mngr;
+    events_.clear();
+    char word[FILE_DESC::NAME_LENGTH];
+    if (!file || !file->read_word(word)) return;  // the label
+    while (file->read_word(word) && !FILE_DESC::is_end(word)) {
+        if (EV_BASE* event = mngr ? mngr->find_event(word) : nullptr) {
+            events_.add(event);
+        } else {
+            log_printf("event holder in %s: no event named \"%s\" stands before it; the name is skipped",
+                       source_or("a settings file"), word);
+        }
+    }
+}
+
+void EVENT_MNGR::HOLDER::fire()
+{
+    if (g_fire_depth >= MAX_FIRE_DEPTH) {
+        if (!depth_logged_) {
+            depth_logged_ = TRUE;
+            log_printf("event holder: a fire nested %d deep is refused (the events start each other in a cycle)",
+                       g_fire_depth + 1);
+        }
+        return;
+    }
+    DEPTH_SCOPE depth;
+    CURRENT_SCOPE scope(mngr_);
+    ++fire_count_;
+    for (int i = 0; i < events_.get_count(); ++i) events_.get_unchecked(i)->start();
+}
+
+// ---- The manager ----------------------------------------------------------------
+
+EVENT_MNGR::EVENT_MNGR() { events_.set_owner(TRUE); }
+
+EVENT_MNGR::~EVENT_MNGR() { events_.clear(); }
+
+EVENT_MNGR::EV_BASE* EVENT_MNGR::create_event(const char* keyword)
+{
+    const int index = find_keyword(keyword);
+    if (index < 0) return nullptr;
+    if (index < KEYWORD_COUNT) return KEYWORDS[index].make ? KEYWORDS[index].make() : nullptr;
+    return test_keywords()[static_cast<size_t>(index - KEYWORD_COUNT)].make();
+}
+
+void EVENT_MNGR::load(const char* file, int folder, OWNER_INFO* owner)
+{
+    owner_ = owner;
+    STRING<PATH_INTERFACE::PATH_LENGTH> path;
+    path.set(LEVEL::get_instance()->get_path_interface()->get_path(folder, file ? file : ""));
+    load_path(path.c_str(), owner);
+}
+
+void EVENT_MNGR::load_path(const char* path, OWNER_INFO* owner)
+{
+    owner_ = owner;
+    FILE_DESC file;
+    if (!path || !file.open_read(path)) {
+        log_printf("EVENT_MNGR::load: %s cannot be opened; its owner runs without events", path ? path : "(no file)");
+        return;
+    }
+    CURRENT_SCOPE scope(this);
+    SOURCE_SCOPE source(path);
+    read_sections(&file, path);
+}
+
+void EVENT_MNGR::read_sections(FILE_DESC* file, const char* path)
+{
+    static_assert(KEYWORD_COUNT <= 64, "one bit per keyword");
+    uint64_t unbuilt_logged = 0;
+    char name[FILE_DESC::NAME_LENGTH];
+    while (file->read_section(name)) {
+        EV_BASE* event = create_event(name);
+        if (!event) {
+            const int index = find_keyword(name);
+            if (index >= 0 && index < KEYWORD_COUNT && !KEYWORDS[index].make) {
+                const uint64_t bit = uint64_t{1} << index;
+                if (!(unbuilt_logged & bit)) {
+                    unbuilt_logged |= bit;
+                    log_printf("EVENT_MNGR::load: %s: the event %s is not part of the game yet; its sections are skipped",
+                               path, KEYWORDS[index].keyword);
+                }
+            }
+            continue;
+        }
+        events_.add(event);
+        event->load(file);
+    }
+}
+
+void EVENT_MNGR::update()
+{
+    CURRENT_SCOPE scope(this);
+    events_.for_each([](EV_BASE* e) { e->update(); });
+}
+
+void EVENT_MNGR::reset()
+{
+    CURRENT_SCOPE scope(this);
+    events_.for_each([](EV_BASE* e) { e->reset(); });
+}
+
+void EVENT_MNGR::clear() { events_.clear(); }
+
+EVENT_MNGR::EV_BASE* EVENT_MNGR::find_event(const char* name) const { return events_.find(name); }
+
+// ---- The keyword table ------------------------------------------------------------
+
+int EVENT_MNGR::find_keyword(const char* keyword)
+{
+    if (!keyword) return -1;
+    for (int i = 0; i < KEYWORD_COUNT; ++i) {
+        if (str_equal(keyword, KEYWORDS[i].keyword)) return i;
+    }
+    const std::vector<TEST_KEYWORD>& extra = test_keywords();
+    for (size_t i = 0; i < extra.size(); ++i) {
+        if (str_equal(keyword, extra[i].keyword.c_str())) return KEYWORD_COUNT + static_cast<int>(i);
+    }
+    return -1;
+}
+
+const char* EVENT_MNGR::get_keyword(int index)
+{
+    return index >= 0 && index < KEYWORD_COUNT ? KEYWORDS[index].keyword : nullptr;
+}
+
+BOOL EVENT_MNGR::is_built(int index)
+{
+    return index >= 0 && index < KEYWORD_COUNT && KEYWORDS[index].make ? TRUE : FALSE;
+}
+
+BOOL EVENT_MNGR::register_test_keyword(const char* keyword, MAKE_EVENT make)
+{
+    if (!keyword || !*keyword || !make) return FALSE;
+    const int index = find_keyword(keyword);
+    if (index >= 0 && index < KEYWORD_COUNT) return FALSE;
+    if (index >= KEYWORD_COUNT) {
+        test_keywords()[static_cast<size_t>(index - KEYWORD_COUNT)].make = make;
+        return TRUE;
+    }
+    test_keywords().push_back({keyword, make});
+    return TRUE;
+}
+
+void EVENT_MNGR::clear_test_keywords() { test_keywords().clear(); }

@@ -1,0 +1,197 @@
+// The game as a program: one instance at a time, the first start handing over to
+// the launcher, the folder check, the test mode of the built program, and the
+// end by a signal. Every test here starts programs that take the game's lock,
+// so their suite names start with GAME_LOCK (CTest runs them one at a time).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "launcher/launcher_fixture.h"
+#include "platform/image_codec.h"
+#include "platform/x_test_input.h"
+#include "support/process_support.h"
+#include "support/test_support.h"
+
+namespace {
+
+using kt_test::PROGRAM_START;
+using kt_test::read_file;
+using kt_test::write_file;
+
+constexpr const char* PAST_FIRST_START = "[StartUp]\nFirstStart=No\n[Grafics]\nWindowed=Yes\n";
+
+// The game's lock, held by another process for the test's life.
+class LOCK_HOLDER {
+public:
+    explicit LOCK_HOLDER(const std::string& folder)
+    {
+        pid_ = kt_test::start_program({KT_STARTUP_PROBE, {"hold-lock"}, folder, {}, {}, "holder.txt"});
+        for (int i = 0; i < 500 && read_file(folder + "/holder.txt").find("locked") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        locked_ = read_file(folder + "/holder.txt").find("locked") != std::string::npos;
+    }
+    ~LOCK_HOLDER()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            kt_test::wait_for_exit(pid_, 5000);
+        }
+    }
+    bool locked() const { return locked_; }
+
+private:
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
+// The game copied into `folder`, so that the launcher it finds beside itself is
+// the one the test puts there.
+std::string copy_game_into(const std::string& folder)
+{
+    const std::string program = folder + "/Korvantide";
+    std::filesystem::copy_file(KT_GAME_PROGRAM, program);
+    return program;
+}
+
+int run_game(const std::string& program, const std::string& folder, std::vector<std::string> env = {},
+             int timeout_ms = 60000)
+{
+    env.push_back("KT_HEADLESS=1");
+    pid_t pid = kt_test::start_program({program, {}, folder, {}, env});
+    return pid > 0 ? kt_test::wait_for_exit(pid, timeout_ms) : -2;
+}
+
+bool wait_for_file(const std::string& path, int timeout_ms)
+{
+    for (int i = 0; i < timeout_ms / 10; ++i) {
+        if (std::filesystem::exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(GAME_LOCK_PROGRAM, a_second_instance_ends_at_once_without_a_window_or_a_settings_file)
+{
+    ASSERT_TRUE(kt_test::ensure_display());
+    const std::string folder = kt_test::make_temp_folder("second");
+    LOCK_HOLDER holder(folder);
+    ASSERT_TRUE(holder.locked());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run_game(KT_GAME_PROGRAM, folder, {"KT_TEST_FRAMES=5"}), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Game.ini"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/LogFile.TxT"));
+    RECT r;
+    EXPECT_FALSE(platform::find_x_window("KorvanTide", &r, 200));
+}
+
+TEST(GAME_LOCK_PROGRAM, the_first_start_starts_the_launcher_and_the_next_start_runs_the_game)
+{
+    ASSERT_TRUE(kt_test::ensure_display());
+    const std::string folder = kt_test::make_temp_folder("first_start");
+    const std::string program = copy_game_into(folder);
+    write_file(folder + "/KorvanTideConfig", "#!/bin/sh\necho started >> launcher.txt\n");
+    ASSERT_EQ(chmod((folder + "/KorvanTideConfig").c_str(), 0755), 0);
+
+    EXPECT_EQ(run_game(program, folder, {"KT_TEST_FRAMES=5"}), 0);
+    EXPECT_TRUE(wait_for_file(folder + "/launcher.txt", 5000));
+    EXPECT_NE(read_file(folder + "/Game.ini").find("FirstStart=No"), std::string::npos);
+    EXPECT_EQ(read_file(folder + "/Game.ini").find("SoundVolume"), std::string::npos) << "the game ran";
+
+    EXPECT_EQ(run_game(program, folder, {"KT_TEST_FRAMES=5"}), 0);
+    EXPECT_NE(read_file(folder + "/Game.ini").find("SoundVolume=100.000000"), std::string::npos);
+    EXPECT_EQ(read_file(folder + "/launcher.txt"), "started\n");
+}
+
+TEST(GAME_LOCK_PROGRAM, a_first_start_that_cannot_save_its_settings_says_so_and_runs_the_game)
+{
+    ASSERT_TRUE(kt_test::ensure_display());
+    const std::string folder = kt_test::make_temp_folder("unwritable");
+    // A folder where the settings file should be: it can be neither read nor written.
+    std::filesystem::create_directory(folder + "/Game.ini");
+    EXPECT_EQ(run_game(KT_GAME_PROGRAM, folder, {"KT_TEST_FRAMES=3"}), 0);
+    const std::string err = read_file(folder + "/stderr.txt");
+    EXPECT_NE(err.find(folder + "/Game.ini cannot be written"), std::string::npos) << err;
+    EXPECT_NE(read_file(folder + "/LogFile.TxT").find("frame budget of 3 frames"), std::string::npos);
+}
+
+TEST(GAME_LOCK_PROGRAM, a_working_folder_too_long_for_the_game_paths_ends_with_a_box_naming_it)
+{
+    ASSERT_TRUE(kt_test::ensure_display());
+    std::string folder = kt_test::make_temp_folder("long");
+    while (folder.size() <= 250) folder += "/" + std::string(40, 'd');
+    std::filesystem::create_directories(folder);
+    write_file(folder + "/Game.ini", PAST_FIRST_START);
+    EXPECT_EQ(run_game(KT_GAME_PROGRAM, folder, {"KT_TEST_FRAMES=3"}), 0);
+    const std::string err = read_file(folder + "/stderr.txt");
+    EXPECT_NE(err.find("cannot run in the folder " + folder), std::string::npos) << err;
+    EXPECT_EQ(read_file(folder + "/Game.ini"), PAST_FIRST_START);
+}
+
+TEST(GAME_LOCK_PROGRAM, the_built_game_runs_its_frame_budget_and_writes_the_screenshots_asked_for)
+{
+    ASSERT_TRUE(kt_test::ensure_display());
+    const std::string folder = kt_test::make_temp_folder("frames");
+    write_file(folder + "/Game.ini", PAST_FIRST_START);
+    EXPECT_EQ(run_game(KT_GAME_PROGRAM, folder, {"KT_TEST_FRAMES=12", "KT_TEST_SHOTS=4:four.png,x:bad.png,12:end.png"}),
+              0);
+    platform::IMAGE shot;
+    ASSERT_TRUE(platform::decode_image_file((folder + "/end.png").c_str(), &shot));
+    EXPECT_EQ(shot.width, 1024);
+    EXPECT_EQ(shot.height, 768);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/four.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/bad.png"));
+    const std::string log = read_file(folder + "/LogFile.TxT");
+    EXPECT_NE(log.find("\"x:bad.png\" is not frame:file.png"), std::string::npos) << log;
+    EXPECT_NE(log.find("frame budget of 12 frames"), std::string::npos) << log;
+}
+
+TEST(GAME_LOCK_PROGRAM, a_termination_signal_closes_the_game_cleanly)
+{
+    ASSERT_TRUE(kt_test::ensure_display());
+    for (int sig : {SIGTERM, SIGINT}) {
+        const std::string folder = kt_test::make_temp_folder("signal");
+        write_file(folder + "/Game.ini", PAST_FIRST_START);
+        pid_t pid = kt_test::start_program({KT_GAME_PROGRAM, {}, folder, {}, {"KT_HEADLESS=1", "KT_TEST_FRAMES=10000000"}});
+        ASSERT_GT(pid, 0);
+        RECT r;
+        EXPECT_TRUE(platform::find_x_window("KorvanTide", &r, 20000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, sig);
+        EXPECT_EQ(kt_test::wait_for_exit(pid, 20000), 0) << "signal " << sig;
+        EXPECT_NE(read_file(folder + "/Game.ini").find("MusicVolume=100.000000"), std::string::npos);
+        EXPECT_EQ(read_file(folder + "/LogFile.TxT").find("frame budget"), std::string::npos);
+    }
+}
+
+TEST(GAME_LOCK_PROGRAM, the_real_launcher_opens_on_the_first_start_and_its_start_button_runs_the_game)
+{
+    ASSERT_TRUE(kt_test::ensure_display());
+    const std::string folder = kt_test::make_temp_folder("launcher_start");
+    // The built game beside the built launcher; the test mode reaches the
+    // second game through the launcher's environment.
+    pid_t pid = kt_test::start_program({KT_GAME_PROGRAM, {}, folder, {},
+                                        {"KT_HEADLESS=1", "KT_TEST_FRAMES=20", "NO_AT_BRIDGE=1", "GDK_BACKEND=x11"}});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(kt_test::wait_for_exit(pid, 20000), 0);
+    RECT dialog;
+    ASSERT_TRUE(platform::find_x_window("Korvantide- Optionen", &dialog, 20000)) << read_file(folder + "/stderr.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(read_file(folder + "/Game.ini").find("FirstStart=No"), std::string::npos);
+    const POINT start = kt_test::control_centre_on_screen(IDC_START, dialog);
+    ASSERT_TRUE(platform::x_click(start.x, start.y));
+    bool ran = false;
+    for (int i = 0; i < 3000 && !ran; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ran = read_file(folder + "/Game.ini").find("SoundVolume=") != std::string::npos;
+    }
+    EXPECT_TRUE(ran) << read_file(folder + "/Game.ini");
+}
+
+}  // namespace

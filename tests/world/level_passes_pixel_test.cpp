@@ -1,0 +1,234 @@
+// The level's flat-shadow and water passes on OpenGL under the private Xvfb, as
+// a player sees them: a camera straight above the ground, actors of the
+// stand-in managers' lists, the light of the level's own scene, and each frame
+// drawn on a white screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actors/actor_stand_ins.h"
+#include "foundation/file_desc.h"
+#include "graphics/mesh_builder.h"
+#include "graphics/mesh_file.h"
+#include "graphics/scene_fixture.h"
+#include "platform/image_codec.h"
+#include "world/actor.h"
+#include "world/game_run_fixture.h"
+
+namespace {
+
+using kt_test::GAME_RUN;
+
+// An actor that counts its flat shadows by the pass that draws them.
+class PIXEL_ACTOR : public ACTOR {
+public:
+    BOOL load_settings() override { return TRUE; }
+    void render_flat_shadows(const D3DXPLANE* plane, BOOL enabled) override
+    {
+        DWORD func = 0;
+        D3D_RENDERER::get_instance()->get_render_state(platform::RS_STENCILFUNC, &func);
+        ++(func == platform::CMP_EQUAL ? low_draws : high_draws);
+        ACTOR::render_flat_shadows(plane, enabled);
+    }
+    int low_draws = 0;
+    int high_draws = 0;
+};
+
+// The camera 60 above the ground at z 11, looking straight down: screen right
+// is +x, screen up +z; 45 degrees of view on a 4:3 screen of 1024 x 768.
+constexpr float HALF_WIDTH_AT_GROUND = 33.137f;  // 60 tan(22.5) 4/3
+int pixel_x(float x, float height = 0.0f)
+{
+    return static_cast<int>(std::lround(512.0f + x / (HALF_WIDTH_AT_GROUND * (60.0f - height) / 60.0f) * 512.0f));
+}
+constexpr int ROW = 384;  // z 11
+
+class LEVEL_PASSES_PIXELS : public GAME_RUN {
+protected:
+    void SetUp() override
+    {
+        GAME_RUN::SetUp();
+        root = game->get_data_root_path();
+        for (char& c : root) c = c == '\\' ? '/' : c;
+        std::filesystem::create_directories(root + "/Meshes");
+        std::filesystem::create_directories(root + "/Tex");
+        write_picture("white.bmp", 0xFFFFFFFF);
+        write_picture("red.bmp", 0xFFFF0000);
+        write_picture("glass.tga", 0x80FFFFFF);
+        write_slab("Slab.MSH", "white.bmp", 8, 2, 8);
+        write_slab("RedSlab.MSH", "red.bmp", 8, 2, 8);
+        write_slab("Water.MSH", "glass.tga", 60, 0.2f, 60);
+        write_level_file("Passes", "Level.DSC",
+                         "[*OBJECTS*]\n" + kt_test::scene_text::collection_head("lvl_Sun") +
+                             "[ACTIONS]\nActionCount= 1\nAction= AC_SHADOW_CASTER\nID= sun\nData= 0 100 11 1000 Yes\n" +
+                             kt_test::scene_text::end() + "[*END*]\n");
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(root + "/Meshes");
+        std::filesystem::remove_all(root + "/Tex");
+        GAME_RUN::TearDown();
+    }
+    void write_picture(const char* name, uint32_t argb)
+    {
+        platform::IMAGE image;
+        image.resize(8, 8, argb);
+        image.has_alpha = (argb >> 24) != 0xFF;
+        const std::string path = root + "/Tex/" + name;
+        if (image.has_alpha) {
+            platform::write_tga_image(path.c_str(), image);
+        } else {
+            platform::write_bmp_image(path.c_str(), image);
+        }
+    }
+    void write_slab(const char* name, const char* texture, float sx, float sy, float sz)
+    {
+        MESH_BUILDER builder;
+        builder.add_box(sx, sy, sz);
+        MESH_FILE_HEAD head;
+        head.set_texture(texture);
+        MESH_FILE_DATA data;
+        ASSERT_TRUE(builder.to_mesh(&data, &head));
+        ASSERT_TRUE(data.save((root + "/Meshes/" + name).c_str()));
+    }
+    // A collection of one simple part (unlit, blended when asked), loaded as
+    // its owner would.
+    template <class T>
+    std::unique_ptr<T> load(const char* mesh, float x, float y, float z, bool blended = false)
+    {
+        const std::string path = folder + "/object.DSC";
+        const char* states = blended ? "5 6 Yes Yes Yes No" : "5 6 Yes Yes No No";
+        kt_test::write_file(path, kt_test::scene_text::collection_head("Object", x, y, z) +
+                                      kt_test::scene_text::leaf("OBJ_SIMPLE", "Part", mesh, 0, 0, 0, "NO_IP", states) +
+                                      kt_test::scene_text::end());
+        FILE_DESC f;
+        EXPECT_TRUE(f.open_read(path.c_str()));
+        char keyword[FILE_DESC::NAME_LENGTH], label[FILE_DESC::NAME_LENGTH], id[ID_STRING::LENGTH];
+        f.read_section(keyword);
+        f.read_word(label);
+        f.read_word(id, sizeof id);
+        auto obj = std::make_unique<T>();
+        obj->load(&f, id, level->get_path_interface());
+        obj->update_matrix(nullptr);
+        return obj;
+    }
+    // Runs the level "Passes" with this "Level.txt" and these [Grafics] lines of
+    // "Game.ini" (a depth buffer with stencil unless they say otherwise); `add`
+    // puts the actors in at frame 1. The picture of frame 3, drawn on white.
+    platform::IMAGE run(const std::string& level_txt, const std::string& ini, std::function<void()> add)
+    {
+        const bool depth_given = ini.find("ZBufferFormat") != std::string::npos;
+        write_settings(ini + (depth_given ? "" : "ZBufferFormat=75\n") + "[Settings]\nStartLevel=Passes\n");
+        write_level_file("Passes", "Level.txt",
+                         level_txt + "[CAMERA] Offset= 0 60 10 Pitch= 90 Limit= 0 Spread= 0 0 0 Smoothing= 1\n");
+        const std::string shot = folder + "/passes.png";
+        play(3,
+             [&](int frame) {
+                 if (frame == 1) add();
+                 if (frame == 2) D3D_RENDERER::get_instance()->clear_target(0xFFFFFFFF);
+             },
+             {{3, shot}});
+        platform::IMAGE image;
+        EXPECT_TRUE(platform::decode_image_file(shot.c_str(), &image));
+        return image;
+    }
+    static int grey(const platform::IMAGE& image, int x, int y = ROW)
+    {
+        const uint32_t p = image.at(x, y);
+        return (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3;
+    }
+
+    std::string root;
+};
+
+const char* const SHADOWS = "[SHADOWS] On= Yes Height= 0 Colour= 0 0 0 128\n[WATER] On= No Height= 0\n";
+
+TEST_F(LEVEL_PASSES_PIXELS, two_overlapping_low_shadows_darken_their_overlap_only_once)
+{
+    const struct {
+        const char* ini;
+        int overlap;       // grey of the overlap
+        int stencil_logs;  // "no stencil" lines
+    } cases[] = {
+        {"ZBufferFormat=75\n", 127, 0},
+        // Without stencil the passes still draw, and the overlap darkens twice.
+        {"ZBufferFormat=80\n", 63, 1},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<PIXEL_ACTOR> a, b;
+        const platform::IMAGE image = run(SHADOWS, c.ini, [&] {
+            a = load<PIXEL_ACTOR>("Slab.MSH", -3, 5, 11);
+            b = load<PIXEL_ACTOR>("Slab.MSH", 3, 5, 11);
+            BONUS_MNGR::get_instance()->get_stand_in_actors()->add(a.get());
+            ENEMY_MNGR::get_instance()->get_stand_in_actors()->add(b.get());
+        });
+        ASSERT_EQ(image.width, 1024);
+        EXPECT_NEAR(grey(image, pixel_x(-5)), 127, 12) << c.ini;
+        EXPECT_NEAR(grey(image, pixel_x(0)), c.overlap, 12) << c.ini;
+        EXPECT_NEAR(grey(image, pixel_x(5)), 127, 12) << c.ini;
+        EXPECT_GT(grey(image, pixel_x(-15)), 245) << c.ini;
+        EXPECT_GT(a->low_draws, 0);
+        EXPECT_EQ(a->high_draws, 0);
+        EXPECT_EQ(log_lines_with("the depth buffer has no stencil"), c.stencil_logs) << c.ini;
+    }
+}
+
+TEST_F(LEVEL_PASSES_PIXELS, a_high_actor_casts_through_the_high_pass_only_and_shadows_off_in_the_settings_draw_none)
+{
+    const struct {
+        const char* ini;
+        float y;
+        bool shadow;
+        bool low, high;
+    } cases[] = {
+        {"", 20.0f, true, false, true},
+        {"Shadows=No\n", 5.0f, false, false, false},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<PIXEL_ACTOR> a;
+        const platform::IMAGE image = run(SHADOWS, c.ini, [&] {
+            a = load<PIXEL_ACTOR>("Slab.MSH", -3, c.y, 11);
+            PLAYER::get_instance()->set_stand_in_vehicles(a.get(), nullptr, nullptr);
+        });
+        const int under = grey(image, pixel_x(-3));
+        if (c.shadow) {
+            EXPECT_NEAR(under, 127, 12) << c.ini;
+        } else {
+            EXPECT_GT(under, 245) << c.ini;
+        }
+        EXPECT_GT(grey(image, pixel_x(15)), 245);
+        EXPECT_EQ(a->low_draws > 0, c.low) << c.ini;
+        EXPECT_EQ(a->high_draws > 0, c.high) << c.ini;
+    }
+}
+
+TEST_F(LEVEL_PASSES_PIXELS, the_water_shows_the_mirrored_actors_unless_reflections_are_off)
+{
+    const struct {
+        const char* ini;
+        bool mirrored;
+    } cases[] = {{"", true}, {"Reflexions=No\n", false}};
+    for (const auto& c : cases) {
+        std::unique_ptr<PIXEL_ACTOR> a;
+        std::unique_ptr<OBJ_COLLECTION> water;
+        const platform::IMAGE image =
+            run("[SHADOWS] On= No Height= 0 Colour= 0 0 0 0\n[WATER] On= Yes Height= 0\n", c.ini, [&] {
+                a = load<PIXEL_ACTOR>("RedSlab.MSH", -10, 5, 11);
+                water = load<OBJ_COLLECTION>("Water.MSH", 0, 0, 11, true);
+                BONUS_MNGR::get_instance()->get_stand_in_actors()->add(a.get());
+                LANDSCAPE::get_instance()->get_stand_in_water()->add(water.get());
+            });
+        const int mirror = grey(image, pixel_x(-10, -5)), open_water = grey(image, pixel_x(10, -5));
+        if (c.mirrored) {
+            EXPECT_GT(std::abs(mirror - open_water), 30) << "the mirror image shows through the water";
+            EXPECT_GT(image.at(pixel_x(-10, -5), ROW) >> 16 & 255, 200u) << "red, seen through the water";
+        } else {
+            EXPECT_NEAR(mirror, open_water, 4) << "only the water";
+        }
+    }
+}
+
+}  // namespace
