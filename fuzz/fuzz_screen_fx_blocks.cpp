@@ -17,6 +17,7 @@
 #include "foundation/file_desc.h"
 #include "foundation/log_file.h"
 #include "foundation/path_interface.h"
+#include "fuzz_fake_renderer.h"
 #include "fuzz_input_file.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
@@ -29,34 +30,7 @@
 
 namespace {
 
-struct WORLD {
-    WORLD()
-    {
-        setenv("KT_HEADLESS", "1", 1);
-        // A fatal error box or exit from anything read is a fault.
-        platform::set_exit_hook_for_tests([](int) { __builtin_trap(); });
-        LOGFILE::redirect_for_tests("/dev/null");
-        // Texture names come from the input: no cache file is ever written beside one.
-        UseCompressedTextures = FALSE;
-        // The same frames for every run of an input.
-        platform::use_manual_clock_for_tests();
-        D3D_RENDERER* r = D3D_RENDERER::get_instance();
-        r->set_graphics_system(&graphics);
-        r->create(nullptr, "NoSuchSettings.ini");
-        RESOURCE_MANAGER* resources = r->get_resource_manager();
-        for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-            resources->create_vb_dyn(f, 65535);
-        }
-        graphics.set_recording(false);
-        camera.init(nullptr, 0, 0, -10, 1, 100);
-        camera.activate();
-        paths.set_roots("/nonexistent/", "/nonexistent/");
-        paths.init_sub_folders();
-    }
-    platform::FAKE_GRAPHICS graphics;
-    CAMERA camera;
-    PATH_INTERFACE paths;
-};
+using WORLD = FUZZ_FAKE_RENDERER;
 
 template <class T>
 void read_from(const char* path, T* effect, PATH_INTERFACE* paths)

@@ -6,63 +6,32 @@
 // made by code. Tolerant checks at projected points.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "action_owner_fixture.h"
 #include "effects/effect_actions.h"
 #include "effects/particle_action.h"
-#include "foundation/log_file.h"
-#include "graphics/camera.h"
-#include "graphics/render_list.h"
-#include "graphics/renderer_fixture.h"
-#include "graphics/texture_manager.h"
 #include "motion/random.h"
 #include "particle_fixture.h"
-#include "platform/file_system.h"
-#include "platform/image_codec.h"
-#include "platform/test_window.h"
+#include "screen_fx_pixel_fixture.h"
 #include "support/fake_clock.h"
-#include "support/pixel_check.h"
-#include "support/test_support.h"
 
 using namespace kt_test;
 
 namespace {
 
-constexpr int SIZE = 64;
 constexpr double DT = 0.0201;
 const RGB BLACK{0, 0, 0};
 
-void expect_near(const RGB& got, const RGB& want, int tolerance, const std::string& where)
-{
-    EXPECT_NEAR(got.r, want.r, tolerance) << where;
-    EXPECT_NEAR(got.g, want.g, tolerance) << where;
-    EXPECT_NEAR(got.b, want.b, tolerance) << where;
-}
-
 int brightness(const RGB& c) { return c.r + c.g + c.b; }
 
-class EFFECT_ACTION_PIXELS : public ::testing::Test {
+class EFFECT_ACTION_PIXELS : public SCREEN_FX_PIXELS {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(ensure_display());
-        dir = make_temp_folder("actionpixels");
-        cwd = std::make_unique<SCOPED_CWD>(dir);
-        platform::fs_make_folder("Tex");
-        LOGFILE::redirect_for_tests((dir + "/log.txt").c_str());
-        paths.set_roots("", "");
-        paths.init_sub_folders();
-        window = platform::create_test_window(SIZE, SIZE);
-        ASSERT_NE(window, nullptr);
-        r->create(window, "NoSuchSettings.ini");
-        ASSERT_NE(r->get_device(), nullptr);
-        make_startup_pool();
+        SCREEN_FX_PIXELS::SetUp();
         PS2::PMANAGER::get_instance()->set_render_layer(1010);
         MERSENNE_TWISTER::get_instance()->seed(1234);
-        camera.init(nullptr, 0, 0, -10, 1, 100);
-        camera.activate();
         clock.settle(DT);
     }
     void TearDown() override
@@ -70,11 +39,7 @@ protected:
         owner.actions.clear();
         PS2::PMANAGER::get_instance()->clear();
         PS2::PMANAGER::get_instance()->release_index_buffer();
-        RENDER_LIST::get_instance()->clear();
-        r->set_camera(nullptr);
-        r->destroy();
-        if (window) platform::destroy_test_window(window);
-        cwd.reset();
+        SCREEN_FX_PIXELS::TearDown();
     }
     void load(const std::string& entry) { owner.load(dir, "ActionCount=\t1" + entry, &paths); }
     // One game frame over a black background: the particle manager, the owner's
@@ -97,21 +62,12 @@ protected:
     }
     RGB seen(const D3DXVECTOR3& p)
     {
-        D3DXMATRIX vp;
-        D3DXMatrixMultiply(&vp, camera.get_view(), camera.get_projection());
-        D3DXVECTOR3 ndc;
-        D3DXVec3TransformCoord(&ndc, &p, &vp);
-        return read_pixel(r->get_device(), static_cast<int>((ndc.x + 1.0f) * 0.5f * SIZE),
-                          static_cast<int>((1.0f - ndc.y) * 0.5f * SIZE));
+        int x = 0, y = 0;
+        project(p, &x, &y);
+        return pixel(x, y);
     }
 
-    D3D_RENDERER* r = D3D_RENDERER::get_instance();
     FAKE_CLOCK clock{r->get_frametimer()};
-    std::string dir;
-    std::unique_ptr<SCOPED_CWD> cwd;
-    PATH_INTERFACE paths;
-    HWND window = nullptr;
-    CAMERA camera;
     ACTION_OWNER owner;
 };
 

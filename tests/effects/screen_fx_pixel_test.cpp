@@ -25,113 +25,13 @@
 #include "platform/test_window.h"
 #include "support/pixel_check.h"
 #include "support/test_support.h"
+#include "screen_fx_pixel_fixture.h"
 
 using namespace kt_test;
 
 namespace {
 
-constexpr int SIZE = 64;
 constexpr float PI = 3.1415927f;
-
-// A render job that runs what the test gives it, as an effect's owner would.
-struct JOB : RENDER_LIST::RENDER_JOB {
-    std::function<void()> draw;
-    explicit JOB(std::function<void()> d, BOOL transparent_ = TRUE) : draw(std::move(d)) { transparent = transparent_; }
-    void render() override { draw(); }
-};
-
-class SCREEN_FX_PIXELS : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(ensure_display());
-        dir = make_temp_folder("screenfx_pixels");
-        cwd = std::make_unique<SCOPED_CWD>(dir);
-        platform::fs_make_folder("Tex");
-        LOGFILE::redirect_for_tests((dir + "/log.txt").c_str());
-        paths.set_roots("", "");
-        paths.init_sub_folders();
-        window = platform::create_test_window(SIZE, SIZE);
-        ASSERT_NE(window, nullptr);
-        r->create(window, "NoSuchSettings.ini");
-        ASSERT_NE(r->get_device(), nullptr);
-        make_startup_pool();
-        look_from(D3DXVECTOR3(0, 0, -10), 0.0f);
-    }
-    void TearDown() override
-    {
-        RENDER_LIST::get_instance()->clear();
-        r->set_camera(nullptr);
-        r->destroy();
-        if (window) platform::destroy_test_window(window);
-        cwd.reset();
-    }
-    // The camera at eye, turned by yaw about y (0: looking along +z).
-    void look_from(const D3DXVECTOR3& eye, float yaw)
-    {
-        D3DXMATRIX m;
-        D3DXMatrixRotationY(&m, yaw);
-        m._41 = eye.x, m._42 = eye.y, m._43 = eye.z;
-        camera.init(nullptr, 0, 0, 0, 1, 100);
-        camera.set_matrix(&m);
-        camera.activate();
-    }
-    TEXTURE* texture(const char* name, const platform::IMAGE& image)
-    {
-        EXPECT_TRUE(platform::write_bmp_image((std::string("Tex\\") + name).c_str(), image));
-        return r->get_texture_manager()->get_texture(name, &paths);
-    }
-    static platform::IMAGE solid(uint32_t argb)
-    {
-        platform::IMAGE image;
-        image.resize(16, 16, argb);
-        return image;
-    }
-    // One frame over a clear background with the jobs on the render list.
-    void draw_frame(std::initializer_list<JOB*> jobs, D3DCOLOR background = 0xFF000000)
-    {
-        r->set_default_states();
-        r->clear_target(background);
-        r->clear_zbuffer();
-        ASSERT_TRUE(r->begin_scene());
-        for (JOB* j : jobs) RENDER_LIST::get_instance()->add_job(j);
-        RENDER_LIST::get_instance()->render();
-        r->end_scene();
-    }
-    RGB pixel(int x, int y) { return read_pixel(r->get_device(), x, y); }
-    // Where a world point lands on the screen.
-    void project(const D3DXVECTOR3& p, int* x, int* y)
-    {
-        D3DXMATRIX vp;
-        D3DXMatrixMultiply(&vp, camera.get_view(), camera.get_projection());
-        D3DXVECTOR3 ndc;
-        D3DXVec3TransformCoord(&ndc, &p, &vp);
-        *x = static_cast<int>((ndc.x + 1.0f) * 0.5f * SIZE);
-        *y = static_cast<int>((1.0f - ndc.y) * 0.5f * SIZE);
-    }
-    template <class T>
-    void load(T* effect, const std::string& block)
-    {
-        write_file(dir + "/block.dsc", block);
-        FILE_DESC f;
-        ASSERT_TRUE(f.open_read("block.dsc"));
-        effect->load(&f, &paths);
-    }
-
-    D3D_RENDERER* r = D3D_RENDERER::get_instance();
-    std::string dir;
-    std::unique_ptr<SCOPED_CWD> cwd;
-    PATH_INTERFACE paths;
-    HWND window = nullptr;
-    CAMERA camera;
-};
-
-void expect_near(const RGB& got, const RGB& want, int tolerance, const std::string& where)
-{
-    EXPECT_NEAR(got.r, want.r, tolerance) << where;
-    EXPECT_NEAR(got.g, want.g, tolerance) << where;
-    EXPECT_NEAR(got.b, want.b, tolerance) << where;
-}
 
 // The screen blender's owner: its own transparent render states, then render.
 JOB blender_job(OTHER_FX::SCREEN_BLENDER* blender, float fade_time)
