@@ -1,26 +1,55 @@
 // fuzz-seconds: 30
 // Any bytes as the motion and action blocks of a descriptor: each reader in turn
-// from the start of the file, then a few frames of stepping what it loaded.
+// from the start of the file, then a few frames of stepping what it loaded. The
+// actions that draw (the scroll text) have what the game gives them before any
+// level: the renderer on the recording fake with the start-up pool and a camera,
+// and each frame's render list drawn before the actions go.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "effects/action.h"
+#include "effects/font3d.h"
 #include "foundation/file_desc.h"
 #include "foundation/path_interface.h"
 #include "fuzz_input_file.h"
+#include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
 #include "graphics/lights.h"
+#include "graphics/render_list.h"
+#include "graphics/texture.h"
+#include "graphics/texture_manager.h"
 #include "motion/color_interpolator.h"
 #include "motion/pos_interpolator.h"
 #include "motion/spline_ip.h"
 #include "motion/trigger.h"
 #include "platform/d3dx_math.h"
+#include "platform/device_fake.h"
 
 namespace {
 
 constexpr int FRAMES = 4;
+
+struct DRAWING_WORLD {
+    DRAWING_WORLD()
+    {
+        // Texture names come from the input: no cache file is ever written beside one.
+        UseCompressedTextures = FALSE;
+        D3D_RENDERER* r = D3D_RENDERER::get_instance();
+        r->set_graphics_system(&graphics);
+        r->create(nullptr, "NoSuchSettings.ini");
+        RESOURCE_MANAGER* resources = r->get_resource_manager();
+        for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
+            resources->create_vb_dyn(f, 65535);
+        }
+        graphics.set_recording(false);
+        camera.init(nullptr, 0, 0, -10, 1, 100);
+        camera.activate();
+    }
+    platform::FAKE_GRAPHICS graphics;
+    CAMERA camera;
+};
 
 // An action with one key of its own, made by the creater below.
 class FUZZ_ACTION : public ACTION::AC_LOOP_BASE {
@@ -124,6 +153,8 @@ void step_posip(POS_INTERPOLATOR::POS_IP_BASE* ip, const char* scratch)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static DRAWING_WORLD* world = new DRAWING_WORLD;
+    (void)world;
     const char* path = write_fuzz_input("fuzz_motion_blocks", data, size);
     if (!path) return 0;
     FILE_DESC desc;
@@ -169,8 +200,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ACTION::ACTION_LIST actions;
         ACTION::load_actions(&desc, &actions, &paths);
         ACTION::set_creater(previous);
-        for (int i = 0; i < FRAMES; ++i) actions.for_each(ACTION::update_cb);
+        D3D_RENDERER* r = D3D_RENDERER::get_instance();
+        for (int i = 0; i < FRAMES; ++i) {
+            r->begin_scene();
+            actions.for_each(ACTION::update_cb);
+            RENDER_LIST::get_instance()->render();
+            r->end_scene();
+        }
         actions.for_each_arg(ACTION::set_paused_cb, TRUE);
+    }
+    // Fonts and textures named by the input are not kept from run to run.
+    FONT3D_MNGR::get_instance()->clear();
+    if (D3D_RENDERER::get_instance()->get_texture_manager()->get_texture_count() > 32) {
+        D3D_RENDERER::get_instance()->get_texture_manager()->clear();
     }
     const std::string scratch = std::string(path) + ".out";
     FUZZ_POSIP_CREATER posip_creater;

@@ -5,6 +5,7 @@
 #include "effects/effect_actions.h"
 #include "effects/light_actions.h"
 #include "effects/particle_action.h"
+#include "effects/scroll_text.h"
 #include "effects/sound_actions.h"
 #include "foundation/log_file.h"
 #include "foundation/memory.h"
@@ -38,7 +39,7 @@ const BUILT_IN BUILT_INS[] = {
     {"AC_TEXTURE_ANIM", TYPE_TEXTURE_ANIM, make<AC_TEXTURE_ANIM>},
     {"AC_ANIMATED_POINTLIGHT", TYPE_ANIMATED_POINTLIGHT, make<AC_ANIMATED_POINTLIGHT>},
     {"AC_SHADOW_CASTER", TYPE_SHADOW_CASTER, make<AC_SHADOW_CASTER>},
-    {"AC_SCROLLTEXT", TYPE_SCROLLTEXT, nullptr},
+    {"AC_SCROLLTEXT", TYPE_SCROLLTEXT, make<AC_SCROLLTEXT>},
     {"AC_LENSFLARE", TYPE_LENSFLARE, make<AC_LENSFLARE>},
     {"AC_BBOX", TYPE_BBOX, make<AC_BBOX>},
     {"AC_PLAYSOUND", TYPE_PLAYSOUND, make<AC_PLAYSOUND>},

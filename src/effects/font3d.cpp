@@ -148,14 +148,15 @@ void FONT3D::draw_text(const char* text, const D3DXVECTOR3* pos, const D3DXVECTO
                        float size, D3DCOLOR color, BOOL unit_vectors)
 {
     const D3DCOLOR colors[4] = {color, color, color, color};
-    draw_quads(text, pos, right, down, size, colors, unit_vectors);
+    draw_quads(text, pos, right, down, size, colors, unit_vectors, nullptr);
 }
 
 void FONT3D::draw_text_gradient(const char* text, const D3DXVECTOR3* pos, const D3DXVECTOR3* right,
-                                const D3DXVECTOR3* down, float size, const D3DCOLOR colors[4], BOOL unit_vectors)
+                                const D3DXVECTOR3* down, float size, const D3DCOLOR colors[4], BOOL unit_vectors,
+                                const RENDERSTATES* states)
 {
     if (colors) {
-        draw_quads(text, pos, right, down, size, colors, unit_vectors);
+        draw_quads(text, pos, right, down, size, colors, unit_vectors, states);
     }
 }
 
@@ -174,14 +175,14 @@ void FONT3D::draw_text_screen(const char* text, const D3DXVECTOR3* view_pos, flo
 }
 
 void FONT3D::draw_quads(const char* text, const D3DXVECTOR3* pos, const D3DXVECTOR3* right, const D3DXVECTOR3* down,
-                        float size, const D3DCOLOR colors[4], BOOL unit_vectors)
+                        float size, const D3DCOLOR colors[4], BOOL unit_vectors, const RENDERSTATES* states)
 {
     if (!text || !*text || !pos || !right || !down || !has_cells() || !vertex_buffer_) {
         return;
     }
     D3D_RENDERER* renderer = D3D_RENDERER::get_instance();
     renderer->set_world_identity();
-    states_.apply();
+    (states ? states : &states_)->apply();
     texture_->set_to_stage(0);
 
     D3DXVECTOR3 r = *right, d = *down;

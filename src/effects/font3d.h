@@ -61,8 +61,11 @@ public:
     void draw_text(const char* text, const D3DXVECTOR3* pos, const D3DXVECTOR3* right, const D3DXVECTOR3* down,
                    float size, D3DCOLOR color, BOOL unit_vectors);
     // One colour per quad corner: top-left, top-right, bottom-right, bottom-left.
+    // states, when given, replace the font's own for this draw (a scroll text
+    // fixed to the camera draws without Z test).
     void draw_text_gradient(const char* text, const D3DXVECTOR3* pos, const D3DXVECTOR3* right,
-                            const D3DXVECTOR3* down, float size, const D3DCOLOR colors[4], BOOL unit_vectors);
+                            const D3DXVECTOR3* down, float size, const D3DCOLOR colors[4], BOOL unit_vectors,
+                            const RENDERSTATES* states = nullptr);
     // Facing the active camera: view_pos is in the camera's own space; the line
     // runs along the camera's right axis, down along its negated up axis.
     // Nothing without an active camera.
@@ -94,7 +97,7 @@ private:
     // Reads the trims of codes 32 to 255; how many were there before the file ended.
     int read_trims(FILE_DESC* file);
     void draw_quads(const char* text, const D3DXVECTOR3* pos, const D3DXVECTOR3* right, const D3DXVECTOR3* down,
-                    float size, const D3DCOLOR colors[4], BOOL unit_vectors);
+                    float size, const D3DCOLOR colors[4], BOOL unit_vectors, const RENDERSTATES* states);
 
     ID_STRING name_;
     TEXTURE* texture_ = nullptr;                 // the texture manager's
