@@ -1,6 +1,7 @@
 #include "demo_data.h"
 
 #include "fonts.h"
+#include "levels.h"
 #include "meshes.h"
 #include "music.h"
 #include "pictures.h"
@@ -15,6 +16,7 @@ bool write_demo_data(DEMO_TREE* tree, const DEMO_OPTIONS& options)
     demo_meshes::write_meshes(tree);
     demo_sounds::write_sounds(tree);
     demo_music::write_music(tree);
+    demo_levels::write_levels(tree);
     tree->check_named_files();
     return tree->is_sound();
 }
