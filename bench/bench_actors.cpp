@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "counting_new.h"
 #include "foundation/file_desc.h"
 #include "foundation/path_interface.h"
 #include "graphics/d3d_renderer.h"
@@ -26,24 +27,6 @@
 #include "world/actor.h"
 #include "world/collision_manager.h"
 #include "world/level.h"
-
-// Every allocation of the program is counted.
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The pair of the counting operator new above.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -136,7 +119,7 @@ void stop_all(ACTORS* actors)
 
 void report_allocations(benchmark::State& state, long before)
 {
-    const long during = g_allocations.load() - before;
+    const long during = bench::g_allocations.load() - before;
     state.counters["allocations"] = static_cast<double>(during);
     if (during != 0) state.SkipWithError("the timed loop allocated");
 }
@@ -165,7 +148,7 @@ void BM_TwoVehiclesContactsAgainst300ActorsOf8Parts(benchmark::State& state)
     vehicles.push_back(make_actor("Eight.DSC", COLLISION_MNGR::KIND_JEEP_BOAT, 60.0f + 1.0f, 60.0f));
     vehicles.push_back(make_actor("Eight.DSC", COLLISION_MNGR::KIND_HELI, 120.0f, 24.0f + 2.0f));
     int touching = 0;
-    const long before = g_allocations.load();
+    const long before = bench::g_allocations.load();
     for (auto _ : state) {
         touching = contacts_of(vehicles[0].get()) + contacts_of(vehicles[1].get());
         benchmark::DoNotOptimize(touching);
@@ -187,7 +170,7 @@ void BM_WalkOver500Colliders(benchmark::State& state)
         m->add_collider(&colliders[i]);
     }
     int enemies = 0;
-    const long before = g_allocations.load();
+    const long before = bench::g_allocations.load();
     for (auto _ : state) {
         enemies = 0;
         for (COLLISION_MNGR::WALK walk; COLLISION_MNGR::COLLIDER* c = walk.next();) {
@@ -216,7 +199,7 @@ void BM_WorstFindFreePlaceAmong500Colliders(benchmark::State& state)
     jeep.push_back(make_actor("One.DSC", COLLISION_MNGR::KIND_JEEP_BOAT, 0.0f, 0.0f));
     const D3DXVECTOR3 pos(0.0f, 0.0f, 0.0f);
     D3DXMATRIX out;
-    const long before = g_allocations.load();
+    const long before = bench::g_allocations.load();
     for (auto _ : state) {
         jeep[0]->find_free_place(&out, &pos);
         benchmark::DoNotOptimize(out);

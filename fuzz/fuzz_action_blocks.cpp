@@ -1,7 +1,7 @@
 // fuzz-seconds: 30
 // Any bytes as the action list of an object collection (every built-in
-// keyword: sounds, lights, particles, texture animations, boxes, lens flares,
-// shadow casters) and as a screen blender's event block, on the recording fake
+// keyword: sounds, lights, particles, texture animations, scroll texts, boxes,
+// lens flares, shadow casters) and as a screen blender's event block, on the recording fake
 // device with the start-up pool of dynamic buffers and the sound "Off". The
 // list is loaded, given the collection's frame, started and driven a few
 // frames (moved, paused, triggered, drawn), cloned with its collection, saved,
@@ -16,6 +16,7 @@
 
 #include "effects/action.h"
 #include "effects/effect_actions.h"
+#include "effects/font3d.h"
 #include "effects/particles.h"
 #include "effects/screen_blender.h"
 #include "effects/sound_actions.h"
@@ -185,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // What a level's end releases.
     PS2::PMANAGER::get_instance()->clear();
+    FONT3D_MNGR::get_instance()->clear();
     SOUND_MNGR::get_instance()->release_all();
     D3D_RENDERER::get_instance()->get_texture_manager()->clear();
     if (ACTION::AC_LOOPSOUND::get_active_list()->get_count() != 0) __builtin_trap();

@@ -1,9 +1,9 @@
 #pragma once
-// Stand-ins of the players, the shot, enemy and bonus managers, until each gets
-// its own file. They keep the real names and the calls the level and the game
-// make; each call is noted (foundation/stand_in_calls.h). The player record
-// keeps the values the game's save files and the cheat codes touch, in a small
-// file form of its own. Main thread, except what the level's load calls.
+// Stand-ins of the shot, enemy and bonus managers, until each gets its own
+// file. They keep the real names and the calls the level and the players
+// make; each call is noted (foundation/stand_in_calls.h). Main thread, except
+// what the level's load calls.
+#include "actors/player.h"
 #include "foundation/container.h"
 #include "foundation/list2d.h"
 #include "foundation/names.h"
@@ -15,90 +15,26 @@
 class ACTOR;
 class OBJ3D_BASE;
 
-// What a stand-in manager has in play for the level's shadow and water passes:
-// actors a test puts in (not owned). The manager's clear empties it.
-// Each pass over it is noted as "<manager>::<pass>".
+// What a stand-in manager has in play for the level's shadow and water passes
+// (its active enemies, bonuses or landscape enemies): actors a test puts in,
+// not owned. The manager's clear empties it. Each pass over it is noted as
+// "<manager>::<pass>".
 class STAND_IN_ACTORS {
 public:
-    explicit STAND_IN_ACTORS(const char* manager) : manager_(manager) { actors_.set_owner(FALSE); }
-    CONTAINER<ACTOR*, 16, 16>* get() { return &actors_; }
+    explicit STAND_IN_ACTORS(const char* manager);
+    ~STAND_IN_ACTORS();
+    STAND_IN_ACTORS(const STAND_IN_ACTORS&) = delete;
+    STAND_IN_ACTORS& operator=(const STAND_IN_ACTORS&) = delete;
+    CONTAINER<ACTOR*, 16, 16>* get_stand_in_actors() { return &actors_; }
+    // The actors' flat shadows and mirror images.
     void render_low_shadows(const D3DXPLANE* plane);
     void render_high_shadows(const D3DXPLANE* plane);
-    void render_projected_all(const D3DXMATRIX* mirror, const char* pass);
-    void clear() { actors_.clear(); }
+    void render_mirrored(const D3DXMATRIX* mirror);
+    void clear();
 
 private:
     const char* manager_;
     CONTAINER<ACTOR*, 16, 16> actors_;
-};
-
-class PLAYER {
-public:
-    // One player's record: what a save file holds.
-    class SCORE {
-    public:
-        SCORE();
-        // A new game's values; the input set stays.
-        void reset();
-        void discard_pending();
-        void add_lives(int n);
-        void add_continues(int n);
-        int get_lives() const { return lives_ + lives_level_; }
-        int get_continues() const { return continues_ + continues_level_; }
-        int get_level_index() const { return level_reached_; }
-        void set_level_index(int index) { level_reached_ = index; }
-        KTINPUT_HANDLER::SET* get_inputset() const { return input_set_; }
-        void set_inputset(KTINPUT_HANDLER::SET* set) { input_set_ = set; }
-        // False (one log line) when the file cannot be written whole.
-        BOOL save(const char* path) const;
-        // False when the file is missing or ends before the record does; the
-        // record is then unchanged.
-        BOOL load(const char* path);
-
-    private:
-        int level_reached_ = 0;
-        int lives_ = 5;
-        int continues_ = 0;
-        int lives_level_ = 0;
-        int continues_level_ = 0;
-        KTINPUT_HANDLER::SET* input_set_ = nullptr;
-    };
-
-    static PLAYER* get_instance();
-    SCORE* get_score1() { return &score1_; }  // the helicopter player
-    SCORE* get_score2() { return &score2_; }  // the jeep and boat player
-
-    void create_vehicles();
-    void start_level();
-    void update();
-    void check_collisions();
-    void release();
-    void set_weapons_enabled(BOOL on, float seconds);
-    // Every active vehicle's life state.
-    void set_vehicle_state(int state);
-    void render_bounding_boxes();
-    // The active vehicles' flat shadows (helicopter, jeep, boat) and their
-    // mirror images in the water.
-    void render_low_shadows(const D3DXPLANE* plane);
-    void render_high_shadows(const D3DXPLANE* plane);
-    void render_reflections(const D3DXMATRIX* mirror);
-
-    // The vehicles a test puts in play (not owned; release forgets them). The
-    // jeep is active off water levels, the boat on them.
-    void set_stand_in_vehicles(ACTOR* heli, ACTOR* jeep, ACTOR* boat);
-    BOOL is_heli_active() const { return heli_ != nullptr; }
-    BOOL is_jeep_active() const;
-    BOOL is_boat_active() const;
-    ACTOR* get_heli() const { return heli_; }
-    ACTOR* get_jeep() const { return jeep_; }
-    ACTOR* get_boat() const { return boat_; }
-
-private:
-    SCORE score1_;
-    SCORE score2_;
-    ACTOR* heli_ = nullptr;
-    ACTOR* jeep_ = nullptr;
-    ACTOR* boat_ = nullptr;
 };
 
 class SHOT_MNGR {
@@ -130,6 +66,13 @@ public:
         int shots_left_ = 2147483647;
     };
 
+    // A live shot: who fired it.
+    class SHOT {
+    public:
+        ACTOR* get_owner() const { return owner; }
+        ACTOR* owner = nullptr;
+    };
+
     static SHOT_MNGR* get_instance();
     void update();
     void collide();
@@ -143,41 +86,46 @@ public:
     void render_high_shadows(const D3DXPLANE* plane);
     // Live shots a test puts in play (not owned; clear forgets them).
     CONTAINER<OBJ3D_BASE*, 16, 16>* get_stand_in_shots() { return &shots_; }
+    // The shot whose hits are being processed; a test sets it (clear forgets it).
+    SHOT* get_current_shot() const { return current_shot_; }
+    void set_current_shot_for_tests(SHOT* shot) { current_shot_ = shot; }
 
 private:
     CONTAINER<OBJ3D_BASE*, 16, 16> shots_;
+    SHOT* current_shot_ = nullptr;
 };
 
-class ENEMY_MNGR {
+class ENEMY_MNGR : public STAND_IN_ACTORS {
 public:
     static ENEMY_MNGR* get_instance();
+    ENEMY_MNGR() : STAND_IN_ACTORS("ENEMY_MNGR") {}
     void load();
     void reset_sequence();
     void update();
     void clear();
     void render_bounding_boxes();
-    // The active enemies' flat shadows and mirror images.
-    void render_low_shadows(const D3DXPLANE* plane) { active_.render_low_shadows(plane); }
-    void render_high_shadows(const D3DXPLANE* plane) { active_.render_high_shadows(plane); }
-    void render_mirrored(const D3DXMATRIX* mirror) { active_.render_projected_all(mirror, "render_mirrored"); }
-    CONTAINER<ACTOR*, 16, 16>* get_stand_in_actors() { return active_.get(); }
-
-private:
-    STAND_IN_ACTORS active_{"ENEMY_MNGR"};
+    // Notes "ENEMY_MNGR::set_creation_paused 0|1".
+    void set_creation_paused(BOOL paused);
 };
 
-class BONUS_MNGR {
+class BONUS_MNGR : public STAND_IN_ACTORS {
 public:
+    // A bonus in play: the vehicle that collected it.
+    class BONUS {
+    public:
+        ACTOR* get_collector() const { return collector; }
+        ACTOR* collector = nullptr;
+    };
+
     static BONUS_MNGR* get_instance();
+    BONUS_MNGR() : STAND_IN_ACTORS("BONUS_MNGR") {}
     void update();
     void clear();
     void render_bounding_boxes();
-    // The active bonuses' flat shadows and mirror images.
-    void render_low_shadows(const D3DXPLANE* plane) { active_.render_low_shadows(plane); }
-    void render_high_shadows(const D3DXPLANE* plane) { active_.render_high_shadows(plane); }
-    void render_mirrored(const D3DXMATRIX* mirror) { active_.render_projected_all(mirror, "render_mirrored"); }
-    CONTAINER<ACTOR*, 16, 16>* get_stand_in_actors() { return active_.get(); }
+    // The bonus being updated (clear forgets it).
+    BONUS* get_current_bonus() const { return current_bonus_; }
+    void set_current_bonus(BONUS* bonus) { current_bonus_ = bonus; }
 
 private:
-    STAND_IN_ACTORS active_{"BONUS_MNGR"};
+    BONUS* current_bonus_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "effects/effect_actions.h"
 
+#include "foundation/log_file.h"
 #include "foundation/memory.h"
 
 namespace ACTION {
@@ -31,7 +32,8 @@ BOOL AC_TEXTURE_ANIM::load(FILE_DESC* file, const char* id, PATH_INTERFACE* path
     delete trigger_;
     // An unknown kind gives none (load_trigger logs it): the sheet then stays put.
     trigger_ = TRIGGER::load_trigger(file);
-    anim_.load(file, paths);
+    // A file that ended with the trigger has nothing more to say (or log).
+    if (trigger_ || !file->at_end()) anim_.load(file, paths);
     return trigger_ ? TRUE : FALSE;
 }
 
@@ -165,6 +167,11 @@ void AC_BBOX::transform(const D3DXMATRIX* m)
 BOOL AC_LENSFLARE::load(FILE_DESC* file, const char* id, PATH_INTERFACE* paths)
 {
     AC_LOOP_BASE::load(file, id, paths);
+    if (file->at_end()) {
+        log_printf("AC_LENSFLARE \"%s\": the file ends before its lens-flare block; the flare has no elements",
+                   id_.c_str());
+        return FALSE;
+    }
     flare_.load(file, paths);
     offset_ = *flare_.get_light_position();
     return TRUE;
@@ -207,9 +214,14 @@ AC_SHADOW_CASTER::~AC_SHADOW_CASTER() { STENCIL_SHADOW_MANAGER::get_instance()->
 BOOL AC_SHADOW_CASTER::load(FILE_DESC* file, const char* id, PATH_INTERFACE* paths)
 {
     AC_LOOP_BASE::load(file, id, paths);
-    light_.load(file);
+    const BOOL whole = light_.load(file);
+    if (!whole) {
+        log_printf("AC_SHADOW_CASTER \"%s\": the file ends inside its \"Data=\" line; the light keeps range %.4f "
+                   "at (%g, %g, %g)",
+                   id_.c_str(), light_.range, light_.position.x, light_.position.y, light_.position.z);
+    }
     offset_ = light_.position;
-    return TRUE;
+    return whole;
 }
 
 void AC_SHADOW_CASTER::save(FILE_DESC* file, int flags)

@@ -43,11 +43,13 @@ BOOL AC_LOOPPARTICLES::load(FILE_DESC* file, const char* id, PATH_INTERFACE* pat
     // A broken emitter block leaves the emitter without description (logged);
     // the keys after it are read all the same, so the entry keeps its length.
     const BOOL emitter_ok = emitter_.load(file, paths, "AC_LOOPPARTICLES");
+    mode_ = mode_of(id_.c_str());
+    // A file that ended in the emitter block has nothing more to say (or log).
+    if (!emitter_ok && file->at_end()) return FALSE;
     box_.read(file);
     rate_steps_.load(file, "AC_LOOPPARTICLES");
     add_object_velocity_ = read_flag(file);
     use_box_ = read_flag(file);
-    mode_ = mode_of(id_.c_str());
     return emitter_ok;
 }
 

@@ -690,16 +690,18 @@ void PDESC_ROTATING::save_extra(FILE_DESC* f)
 
 // ---- Factories ---------------------------------------------------------------
 
-PDESC_BASE* create_desc(const char* kind)
+PDESC_BASE* PDESC_BASE::make(const char* kind)
 {
     if (kind && str_equal(kind, "PNORMAL")) {
-        return PDESC_BASE::registered(NEW PDESC_NORMAL);
+        return NEW PDESC_NORMAL;
     }
     if (kind && str_equal(kind, "PROTATING")) {
-        return PDESC_BASE::registered(NEW PDESC_ROTATING);
+        return NEW PDESC_ROTATING;
     }
     return nullptr;
 }
+
+PDESC_BASE* create_desc(const char* kind) { return PDESC_BASE::registered(PDESC_BASE::make(kind)); }
 
 PDESC_BASE* load_desc(FILE_DESC* f, PATH_INTERFACE* paths, const char* source)
 {
@@ -709,23 +711,23 @@ PDESC_BASE* load_desc(FILE_DESC* f, PATH_INTERFACE* paths, const char* source)
         log_printf("PS2::load_desc: %s: the file ends before the particle kind; no particle description", file);
         return nullptr;
     }
-    PDESC_BASE* desc = create_desc(kind);
+    PDESC_BASE* desc = PDESC_BASE::make(kind);
     if (!desc) {
         log_printf("PS2::load_desc: %s: unknown particle kind \"%s\" (PNORMAL or PROTATING); no particle description",
                    file, kind);
         return nullptr;
     }
     desc->load(f, paths, source);
-    return desc;
+    return PDESC_BASE::registered(desc);
 }
 
 PDESC_BASE* create_desc_default(const char* texture, BOOL rotating, PATH_INTERFACE* paths)
 {
-    PDESC_BASE* desc = create_desc(rotating ? "PROTATING" : "PNORMAL");
+    PDESC_BASE* desc = PDESC_BASE::make(rotating ? "PROTATING" : "PNORMAL");
     if (desc) {
         desc->init_default(texture, paths);
     }
-    return desc;
+    return PDESC_BASE::registered(desc);
 }
 
 }  // namespace PS2

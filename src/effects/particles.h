@@ -203,9 +203,15 @@ protected:
     // create_desc and clone, which register them with the manager once they are
     // whole: one made on the loading thread is never seen half-built.
     PDESC_BASE();
+    // A description of the kind, not yet known to the manager: the factories
+    // fill it in before it joins, so the manager's walk never meets one that is
+    // half-read on the loading thread. Null for another kind.
+    static PDESC_BASE* make(const char* kind);
     // d (when not null) joins the manager's descriptions.
     static PDESC_BASE* registered(PDESC_BASE* d);
     friend PDESC_BASE* create_desc(const char* kind);
+    friend PDESC_BASE* load_desc(FILE_DESC* f, PATH_INTERFACE* paths, const char* source);
+    friend PDESC_BASE* create_desc_default(const char* texture, BOOL rotating, PATH_INTERFACE* paths);
 
     void set_bit(STATE_BIT bit, BOOL on) { state_ = on ? (state_ | bit) : (state_ & ~static_cast<uint64_t>(bit)); }
     // A position of the description's space in world space.
@@ -271,7 +277,7 @@ public:
 protected:
     friend class PNORMAL;
     friend class PROTATING;
-    friend PDESC_BASE* create_desc(const char* kind);
+    friend class PDESC_BASE;
 
     // The numbers of init_default, without texture.
     PDESC_NORMAL();
@@ -324,7 +330,7 @@ public:
     void copy_rotating_to(PDESC_ROTATING* other);
 
 protected:
-    friend PDESC_BASE* create_desc(const char* kind);
+    friend class PDESC_BASE;
 
     PDESC_ROTATING() = default;
     void load_extra(LIGHTS::DESC_READER* r) override;

@@ -110,6 +110,14 @@ long FILE_DESC::tell() const
     return writing_ ? std::ftell(file_.get_file()) : buffer_pos_ + cur_;
 }
 
+BOOL FILE_DESC::at_end()
+{
+    if (!file_.is_open() || writing_) {
+        return TRUE;
+    }
+    return skip_white() < 0 ? TRUE : FALSE;
+}
+
 long FILE_DESC::bytes_left() const
 {
     if (!file_.is_open() || writing_) {

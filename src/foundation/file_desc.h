@@ -40,6 +40,10 @@ public:
     // Bytes from the read position to the end of the file (0 when writing or
     // closed): readers of a count that sizes a buffer bound it by this.
     long bytes_left() const;
+    // Nothing but white space is left to read (that white space is skipped, as
+    // every reader would). True when writing or closed: readers of a block that
+    // may be missing ask this before logging a fault for each of its items.
+    BOOL at_end();
 
     // Skips past the next '[' and reads the name up to ']'. False at the end of
     // the file and for "*END*" (any case; `name` then holds it). A block header

@@ -209,6 +209,7 @@ void D3D_RENDERER::destroy()
     delete m_own_system;
     m_own_system = nullptr;
     m_system = nullptr;
+    m_back_buffer = {};  // no device, no back buffer to measure
     g_device_exists.store(FALSE, std::memory_order_release);
 }
 

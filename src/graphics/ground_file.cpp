@@ -115,9 +115,11 @@ BOOL GROUND_FILE_DATA::load(const char* path)
     // Both sides are below 2^31 here, so the product fits.
     const long long count = static_cast<long long>(c.width) * c.height;
     if (count > reader.get_remaining() / static_cast<long long>(sizeof(GROUND_QUAD))) {
-        return reader.fail("%lu by %lu cells need %lld bytes, %lld left (file truncated)",
+        // In floating point: the byte count of a hostile size does not fit 64 bits.
+        return reader.fail("%lu by %lu cells need %.0f bytes, %lld left (file truncated)",
                            static_cast<unsigned long>(c.width), static_cast<unsigned long>(c.height),
-                           count * static_cast<long long>(sizeof(GROUND_QUAD)), reader.get_remaining());
+                           static_cast<double>(count) * static_cast<double>(sizeof(GROUND_QUAD)),
+                           reader.get_remaining());
     }
     if (!cells.create(static_cast<int>(c.width), static_cast<int>(c.height))) {
         return reader.fail("no memory for %lld cells", count);

@@ -88,13 +88,14 @@ SHADOW_TABLE* STENCIL_SHADOW_MANAGER::build_edges(const char* name, PATH_INTERFA
     return table;
 }
 
-void STENCIL_SHADOW_MANAGER::REG_LIGHT::load(FILE_DESC* f)
+BOOL STENCIL_SHADOW_MANAGER::REG_LIGHT::load(FILE_DESC* f)
 {
     char label[FILE_DESC::NAME_LENGTH];
-    f->read_word(label, sizeof label);
+    const BOOL labelled = f->read_word(label, sizeof label);
     f->read_vector(&position);
-    f->read_float(&range);
+    const BOOL ranged = f->read_float(&range);
     f->read_bool(&flag);
+    return labelled && ranged;
 }
 
 void STENCIL_SHADOW_MANAGER::REG_LIGHT::save(FILE_DESC* f) const

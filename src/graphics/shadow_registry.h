@@ -16,8 +16,9 @@
 class STENCIL_SHADOW_MANAGER {
 public:
     struct REG_LIGHT {
-        // The "Data=" line.
-        void load(FILE_DESC* f);
+        // The "Data=" line. FALSE when the file ends before its range (what is
+        // missing keeps its value); the caller logs it.
+        BOOL load(FILE_DESC* f);
         void save(FILE_DESC* f) const;
 
         D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};

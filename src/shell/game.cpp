@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "actors/actor_stand_ins.h"
+#include "actors/player.h"
 #include "effects/level_lights.h"
 #include "effects/particles.h"
 #include "effects/sound_manager.h"
@@ -17,6 +17,7 @@
 #include "graphics/d3d_renderer.h"
 #include "graphics/flat_shadow.h"
 #include "graphics/mesh_manager.h"
+#include "graphics/obj3d_base.h"
 #include "graphics/shadow_registry.h"
 #include "graphics/texture.h"
 #include "graphics/vertex_buffer.h"
@@ -261,17 +262,24 @@ void GAME::new_game(KTINPUT_HANDLER::SET* heli_set, KTINPUT_HANDLER::SET* jeep_s
 BOOL GAME::continue_game(KTINPUT_HANDLER::SET* heli_set, KTINPUT_HANDLER::SET* jeep_set)
 {
     if (!file_exists(SAVE_FILE_HELI) || !file_exists(SAVE_FILE_JEEP_BOAT)) return FALSE;
-    // Both records are taken only when both files were read whole.
+    // Both records are taken only when both files were read whole; reading
+    // puts the saved difficulty in force, which a failure takes back.
+    const float hp_factor = enemy_hp_factor, shot_speed_factor = enemy_shot_speed_factor;
     PLAYER::SCORE heli;
     PLAYER::SCORE jeep_boat;
     if (!heli.load(SAVE_FILE_HELI) || !jeep_boat.load(SAVE_FILE_JEEP_BOAT)) {
+        enemy_hp_factor = hp_factor;
+        enemy_shot_speed_factor = shot_speed_factor;
         log_printf("GAME::continue_game: the saved game (%s, %s) cannot be read whole; nothing to continue",
                    SAVE_FILE_HELI, SAVE_FILE_JEEP_BOAT);
         return FALSE;
     }
     PLAYER* player = PLAYER::get_instance();
-    *player->get_score1() = heli;
-    *player->get_score2() = jeep_boat;
+    // copy_to appends items: the records' own go first.
+    player->get_score1()->clear_score();
+    player->get_score2()->clear_score();
+    heli.copy_to(player->get_score1());
+    jeep_boat.copy_to(player->get_score2());
     set_records(heli_set, jeep_set);
     game_finished_ = FALSE;
     LEVEL::get_instance()->set_state(LEVEL::LEAVE);
@@ -311,7 +319,12 @@ void GAME::delete_saves()
 
 // ---- Debug switches ---------------------------------------------------------------
 
-void GAME::set_debug_mode(int mode) { debug_mode_ = mode; }
+void GAME::set_debug_mode(int mode)
+{
+    debug_mode_ = mode;
+    // The objects' own boxes belong to the shot view alone; mode 2 shows the game's.
+    OBJ3D_BASE::debug_boxes = mode == 1 ? TRUE : FALSE;
+}
 
 void GAME::toggle_wireframe()
 {

@@ -7,11 +7,14 @@
 // decides when the two players' save files are written, read and deleted.
 // Main thread only; the window procedure runs on it too.
 #include "foundation/container.h"
+#include "foundation/list2d.h"
 #include "foundation/names.h"
 #include "foundation/winapi_app.h"
 #include "graphics/camera.h"
 #include "graphics/camera_mover.h"
 #include "shell/shell_stand_ins.h"
+
+class FILE_DESC;
 
 class GAME : public WIN_WINDOW {
 public:
@@ -33,7 +36,28 @@ public:
         int mode = LEVEL_CAMERA;  // the camera script events write it directly
     };
 
+    // A rank of "Game.cfg": its name from the lowest rank score that has it.
+    struct RANK {
+        static constexpr int NAME_LENGTH = 40;
+        LIST2D_LINK<RANK*>* get_link(int) { return &link; }
+
+        LIST2D_LINK<RANK*> link;
+        int threshold = 0;
+        char name[NAME_LENGTH] = "";
+    };
+
+    // The scale of a picture in the menus, by name (an enemy kind).
+    struct MENUSCALE {
+        LIST2D_LINK<MENUSCALE*>* get_link(int) { return &link; }
+        ID_STRING* get_id() { return &name; }
+
+        LIST2D_LINK<MENUSCALE*> link;
+        ID_STRING name;
+        float scale = 1.0f;
+    };
+
     static constexpr int LEVEL_COUNT = 15;
+    static constexpr const char* CONFIG_FILE = "Game.cfg";
     static constexpr int NAME_LENGTH = 256;
     static constexpr int TEXT_LENGTH = 100;
     // The working directory plus "\Data" must fit a 256-character path.
@@ -92,9 +116,25 @@ public:
     const char* get_root_path() const { return root_path_; }
     const char* get_data_root_path() const { return data_root_path_; }
     KTINPUT_HANDLER::SET* get_default_inputset() { return &default_input_set_; }
+    // The [INPUTSET] sets in file order; found by name, any case.
+    LIST2D<KTINPUT_HANDLER::SET*>* get_input_sets() { return &input_sets_; }
     const char* get_string1() const { return texts_[0]; }
     const char* get_string2() const { return texts_[1]; }
     const char* get_string3() const { return texts_[2]; }
+    // The last rank (file order) whose threshold the rank score reaches, else
+    // the first rank; "NF" without ranks.
+    const char* get_rank_name(int rank_score) const;
+    // 1.0 for a name without entry (or null).
+    float get_menu_scale(const char* name) const;
+
+    // "Game.cfg" in the working directory, beside "Game.ini": input sets, ranks,
+    // texts, menu scales and the textures never compressed. A missing file
+    // changes nothing; a file read again replaces what the last one gave, and
+    // the players take their sets anew. The first call builds LEVEL.
+    void load_config();
+    void load_ranks(FILE_DESC* file);
+    void load_strings(FILE_DESC* file);
+    void load_menu_scales(FILE_DESC* file);
 
     // True when the working directory fits the game's paths; else false, and
     // `folder` (when not null) names it.
@@ -102,8 +142,7 @@ public:
 
 private:
     GAME();
-    // "Game.cfg"; its first use of the level builds LEVEL.
-    void load_config();
+    void clear_config();
     void create_window(BOOL windowed);
     void create_pooled_buffers();
     void start_sound();
@@ -116,6 +155,9 @@ private:
     MYCAMERA_MOVE camera_move_;
     CAMERA camera_;
     KTINPUT_HANDLER::SET default_input_set_{"Default"};
+    LIST2D<KTINPUT_HANDLER::SET*> input_sets_;  // owning
+    LIST2D<RANK*> ranks_;                       // owning
+    LIST2D<MENUSCALE*> menu_scales_;            // owning
     CONTAINER<ID_STRING*, 20, 20> level_order_;  // owning
     BOOL game_finished_ = FALSE;
     BOOL reflections_on_ = TRUE;

@@ -5,7 +5,8 @@
 // consumes exactly once, the last typed letters and digits for the cheat
 // codes, the joystick and cursor sampled once per frame, and the keyboard hook
 // that keeps the Windows key and Alt away from the desktop. The players' input
-// sets read everything from here.
+// sets (SET, bindings, recording and replay: shell/input_set.cpp) read
+// everything from here.
 //
 // Routing: while a level loads, the default handling only; while a menu is
 // open, the menu manager alone; otherwise the level sees the message first,
@@ -18,9 +19,15 @@
 // code and lParam 0.
 //
 // Main thread only; the hook runs on it, inside the message pump.
+#include <cstdint>
+
 #include "foundation/input_handler.h"
 #include "foundation/joystick.h"
+#include "foundation/list2d.h"
 #include "foundation/names.h"
+#include "platform/d3dx_types.h"
+
+class FILE_DESC;
 
 class KTINPUT_HANDLER : public INPUT_HANDLER {
 public:
@@ -29,16 +36,132 @@ public:
     static constexpr UINT WM_JOY_BUTTON = 0x400;
     static constexpr int TYPED_KEYS = 16;
 
-    // A player's named set of bindings; a stand-in that keeps only the name
-    // until the input sets are built.
+    // One action's input: a key, left Alt, a mouse button or axis, or a
+    // joystick button or axis, read from the handler's held states, pending
+    // presses, cursor and joystick values.
+    struct BINDING {
+        enum CODE {
+            KEY = 0x100,
+            ALT = 0x104,
+            LMB = 0x201,
+            RMB = 0x204,
+            MMB = 0x207,
+            JOY_BUTTON_1 = 0x401,  // .. JOY_BUTTON_1 + 4
+            JOY_AXIS_RIGHT = 0x406,
+            JOY_AXIS_LEFT = 0x407,
+            JOY_AXIS_UP = 0x408,
+            JOY_AXIS_DOWN = 0x409,
+            MOUSE_AXIS_RIGHT = 0x40A,
+            MOUSE_AXIS_LEFT = 0x40B,
+            MOUSE_AXIS_UP = 0x40C,
+            MOUSE_AXIS_DOWN = 0x40D,
+        };
+        // Joystick axes count from this far off centre (-1..1).
+        static constexpr float JOY_DEAD_ZONE = 0.05f;
+        // Mouse axes count from this many back-buffer pixels off centre.
+        static constexpr int MOUSE_DEAD_ZONE = 5;
+
+        // A label word, then the word of the input ("Game.cfg").
+        void parse(FILE_DESC* file);
+        // Mouse words, joystick words, "ALT", key names, then one letter or
+        // digit (its upper-case character code), any case. Any other word is
+        // refused: the binding becomes a key binding that keeps its key.
+        BOOL set_word(const char* word);
+        // active, and value for the axes, from the handler's present state.
+        void poll();
+        // Takes one pending press of the input; axes have none.
+        BOOL was_pressed();
+
+        int code = KEY;
+        int key = 0;          // for KEY; only the low 8 bits count
+        BOOL active = FALSE;  // from the last poll or replayed record
+        float value = 1.0f;   // axes 0..1 (below 0 while inactive); else 1
+    };
+
+    // A player's named set of eight bindings, polled once per frame by the
+    // player manager, or replaying a ".rec" file of the level's folder instead
+    // of live input, or recording the changes of its actions into one.
     class SET {
     public:
-        explicit SET(const char* name) : name_(name) {}
-        virtual ~SET() = default;
+        enum ACTION { UP = 0, DOWN, LEFT, RIGHT, FIRE, SECOND_WEAPON, ACTION1, ACTION2, ACTION_COUNT };
+        enum MODE { LIVE = 0, RECORDING = 1, REPLAYING = 2 };
+        enum END_MODE { WRAP = 0, HOLD = 1 };  // any other value ends the replay
+        // 87381 records fill 1 MiB less 4 bytes; a recording stops there.
+        static constexpr int MAX_RECORDS = 87381;
+        static constexpr float NEVER = 1e20f;
+
+        // One change of one action, as the ".rec" file holds it: little-endian,
+        // back to back, no header.
+        struct RECORD {
+            float time;    // game seconds since the recording began
+            int32_t action;
+            int32_t state;  // 0 or 1
+        };
+
+        // What every set's replay does after its last record; the play script
+        // event sets it.
+        static inline int replay_end_mode = WRAP;
+
+        // The built-in bindings: arrows, left and right mouse button, keypad 0,
+        // right Ctrl.
+        explicit SET(const char* name = "Default");
+        ~SET();
+        SET(const SET&) = delete;
+        SET& operator=(const SET&) = delete;
+
+        // An [INPUTSET] body: a label word, the name, eight bindings in action
+        // order.
+        void load(FILE_DESC* file);
+        // Once per frame: the replay, or the recording of the last poll's
+        // changes and then the poll.
+        void update();
+        // The level's folder gets the recording when it is left with a file
+        // name; a replay reads the file of the level's folder. Changing to the
+        // mode it is in does nothing.
+        void set_mode(int mode, const char* file);
+        int get_mode() const { return mode_; }
+
+        // action clamped to 0..7.
+        BOOL is_active(int action) const { return bindings_[clamp(action)].active; }
+        BINDING* get_binding(int action) { return &bindings_[clamp(action)]; }
+        // x: right minus left, z: up minus down, y 0; by the active bindings' values.
+        D3DXVECTOR3* get_direction(D3DXVECTOR3* out) const;
+
         ID_STRING* get_id() { return &name_; }
+        LIST2D_LINK<SET*>* get_link(int) { return &link_; }
+
+        // Recording: records written; replay: the next record to apply.
+        int get_index() const { return index_; }
+        // Recording: room for records; replay: records read from the file.
+        int get_capacity() const { return capacity_; }
+
+        // The players' recordings and replays stop, as the stop script event
+        // and the level's end do: player 2's set (when that player plays and
+        // jeep_boat is set) writes "JeepBoat.rec", player 1's (heli set)
+        // "Heli.rec"; then every other set, the default one included, leaves
+        // its mode without a file.
+        static void stop_players(BOOL jeep_boat, BOOL heli);
 
     private:
+        static int clamp(int action) { return action < 0 ? 0 : action >= ACTION_COUNT ? ACTION_COUNT - 1 : action; }
+        void record_step();
+        void replay_step();
+        void leave_mode(const char* file);
+        void start_recording();
+        void start_replay(const char* file);
+        void release_all();
+        void write_recording(const char* file);
+
+        int mode_ = LIVE;
+        RECORD* events_ = nullptr;  // recording or replay buffer; owned
+        int capacity_ = 0;
+        int index_ = 0;
+        int last_states_[ACTION_COUNT] = {};
+        float next_event_time_ = 0.0f;
+        float start_time_ = 0.0f;
+        LIST2D_LINK<SET*> link_;
         ID_STRING name_;
+        BINDING bindings_[ACTION_COUNT];
     };
 
     // Built by the game window's first message; the hook goes in with it and

@@ -41,11 +41,3 @@ void COCKPIT::create() { STAND_IN::record("COCKPIT::create"); }
 void COCKPIT::reset() { STAND_IN::record("COCKPIT::reset"); }
 void COCKPIT::update() { STAND_IN::record("COCKPIT::update"); }
 void COCKPIT::destroy() { STAND_IN::record("COCKPIT::destroy"); }
-
-// Stand-in of the game configuration ("Game.cfg"): it reads nothing yet, but
-// its first use of the level builds the level, as the real load does.
-void GAME::load_config()
-{
-    STAND_IN::record("GAME::load_config");
-    LEVEL::get_instance();
-}

@@ -99,11 +99,16 @@ std::vector<TEST_KEYWORD>& test_keywords()
     return list;
 }
 
-// Fires in progress on this thread, the outermost one counting 1.
+// Fires in progress on this thread, the outermost one counting 1, and the
+// events the outermost one and those inside it have started.
 thread_local int g_fire_depth = 0;
+thread_local int g_chain_starts = 0;
 
 struct DEPTH_SCOPE {
-    DEPTH_SCOPE() { ++g_fire_depth; }
+    DEPTH_SCOPE()
+    {
+        if (g_fire_depth++ == 0) g_chain_starts = 0;
+    }
     ~DEPTH_SCOPE() { --g_fire_depth; }
     DEPTH_SCOPE(const DEPTH_SCOPE&) = delete;
     DEPTH_SCOPE& operator=(const DEPTH_SCOPE&) = delete;
@@ -147,16 +152,37 @@ void EVENT_MNGR::HOLDER::fire()
 {
     if (g_fire_depth >= MAX_FIRE_DEPTH) {
         if (!depth_logged_) {
-            depth_logged_ = TRUE;
             log_printf("event holder: a fire nested %d deep is refused (the events start each other in a cycle)",
                        g_fire_depth + 1);
         }
+        depth_logged_ = TRUE;
+        return;
+    }
+    if (g_fire_depth > 0 && g_chain_starts >= MAX_CHAIN_STARTS) {
+        refuse_chain();
         return;
     }
     DEPTH_SCOPE depth;
     CURRENT_SCOPE scope(mngr_);
     ++fire_count_;
-    for (int i = 0; i < events_.get_count(); ++i) events_.get_unchecked(i)->start();
+    for (int i = 0; i < events_.get_count(); ++i) {
+        if (g_chain_starts >= MAX_CHAIN_STARTS) {
+            refuse_chain();
+            return;
+        }
+        ++g_chain_starts;
+        events_.get_unchecked(i)->start();
+    }
+}
+
+void EVENT_MNGR::HOLDER::refuse_chain()
+{
+    if (!chain_logged_) {
+        log_printf("event holder: events are refused after %d started by one fire (a cycle whose lists name events "
+                   "twice)",
+                   g_chain_starts);
+    }
+    chain_logged_ = TRUE;
 }
 
 // ---- The manager ----------------------------------------------------------------

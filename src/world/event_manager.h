@@ -43,8 +43,11 @@ public:
     // Number of the game's own keywords; extra keywords of tests come after them.
     static constexpr int KEYWORD_COUNT = 58;
     // Fires nested deeper than this (a script cycle through the actors' hooks)
-    // are refused.
+    // are refused, and so are fires after one fire and those nested in it
+    // have started this many events (a cycle whose lists name events twice
+    // would otherwise double its work at every step).
     static constexpr int MAX_FIRE_DEPTH = 32;
+    static constexpr int MAX_CHAIN_STARTS = 10000;
 
     class EV_BASE {
     public:
@@ -146,8 +149,9 @@ public:
         // skipped. What the holder held before is dropped.
         virtual void load(FILE_DESC* file, EVENT_MNGR* mngr);
         // Starts every held event in order with the holder's manager as the
-        // current one. A fire nested more than MAX_FIRE_DEPTH deep is refused
-        // (logged once per holder).
+        // current one. A fire nested more than MAX_FIRE_DEPTH deep, or one
+        // after MAX_CHAIN_STARTS starts of its outermost fire, is refused
+        // (each logged once per holder).
         virtual void fire();
         virtual CONTAINER<EV_BASE*, 12, 32>* get_events() { return &events_; }
 
@@ -158,10 +162,13 @@ public:
         void clear() { events_.clear(); }
 
     private:
+        void refuse_chain();
+
         CONTAINER<EV_BASE*, 12, 32> events_;  // not owning
         EVENT_MNGR* mngr_ = nullptr;
         int fire_count_ = 0;
         BOOL depth_logged_ = FALSE;
+        BOOL chain_logged_ = FALSE;
     };
 
     // Sets EVENT_MNGR::current for its scope and puts the previous value back.

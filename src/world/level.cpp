@@ -138,7 +138,8 @@ void LEVEL::pump_messages()
     MSG msg;
     while (platform::peek_message(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
-            set_state(LEAVE);
+            // Leaves the level, unless a close request of this pump already quits the game.
+            if (get_state() == RUNNING) set_state(LEAVE);
             continue;
         }
         platform::translate_message(&msg);
@@ -169,14 +170,18 @@ void LEVEL::load()
     // A level without its folder runs empty, and says so once.
     const BOOL has_files = level_folder_has_files();
     scroll_pos_ = D3DXVECTOR3(0.0f, 0.0f, 1.0f);
-    // The sounds of the level before are gone (its end released them all).
+    // The sounds of the level before are gone (its end released them all). The
+    // cheat sound is one of the game's sounds, there for an empty level too.
     cheat_sound_.sound = nullptr;
-    if (has_files) cheat_sound_.set_sound("cheat.wav", &paths_);
-    load_frontline_collections();
-    STRING<PATH_INTERFACE::PATH_LENGTH> scene;
-    scene.set(paths_.get_path(FOLDER_KIND, "Level.DSC"));
-    BGOBJ_MNGR::get_instance()->load(scene.c_str(), &paths_, "Bg_");
-    load_level_txt();
+    cheat_sound_.set_sound("cheat.wav", &paths_);
+    // An empty level has said so once; its missing level files say nothing more.
+    if (has_files) {
+        load_frontline_collections();
+        STRING<PATH_INTERFACE::PATH_LENGTH> scene;
+        scene.set(paths_.get_path(FOLDER_KIND, "Level.DSC"));
+        BGOBJ_MNGR::get_instance()->load(scene.c_str(), &paths_, "Bg_");
+        load_level_txt();
+    }
     COCKPIT::get_instance()->create();
     MENU_MNGR::get_instance()->init();
     LANDSCAPE::get_instance()->load();
@@ -317,6 +322,10 @@ void LEVEL::end()
     if (SOUND_MNGR* sound = SOUND_MNGR::get_instance()) sound->release_all();
     cheat_sound_.sound = nullptr;
 }
+
+// As the stop script event with both flags: a recording of a playing player
+// is written before the level goes.
+void LEVEL::stop_player_recording() { KTINPUT_HANDLER::SET::stop_players(TRUE, TRUE); }
 
 void LEVEL::put_pooled_posip(POS_INTERPOLATOR::POS_IP_BASE* ip)
 {

@@ -35,7 +35,7 @@ public:
 
     // Landscape enemies and water collections a test puts in play (not owned;
     // clear forgets them).
-    CONTAINER<ACTOR*, 16, 16>* get_stand_in_enemies() { return enemies_.get(); }
+    CONTAINER<ACTOR*, 16, 16>* get_stand_in_enemies() { return enemies_.get_stand_in_actors(); }
     CONTAINER<OBJ_COLLECTION*, 16, 16>* get_stand_in_water() { return &water_; }
 
 private:

@@ -239,23 +239,17 @@ TEST_F(Actions, TheCreaterIsAskedFirstAndItsNullAnswersGoToTheBuiltIns)
     ASSERT_TRUE(caster);
     EXPECT_EQ(caster->get_type(), TYPE_SHADOW_CASTER);
 
-    // A null answer leaves the word to the built-in table: a built-in class
-    // makes an action of its own type, a class the engine lacks makes nothing.
+    // A null answer leaves the word to the built-in table, which makes every
+    // other keyword's class.
     creater.asked.clear();
     for (int type = 0; type < 10; ++type) {
         if (type != TYPE_SHADOW_CASTER) {
             std::unique_ptr<AC_LOOP_BASE> made(create_action(get_keyword(type)));
-            if (made) {
-                EXPECT_EQ(made->get_type(), type) << get_keyword(type);
-            }
+            ASSERT_TRUE(made) << get_keyword(type);
+            EXPECT_EQ(made->get_type(), type) << get_keyword(type);
         }
     }
     EXPECT_EQ(creater.asked.size(), 9u);
-    for (int type : {TYPE_LOOPSOUND, TYPE_PLAYSOUND, TYPE_ANIMATED_SPOTLIGHT, TYPE_ANIMATED_POINTLIGHT,
-                     TYPE_LOOPPARTICLES, TYPE_TEXTURE_ANIM, TYPE_LENSFLARE, TYPE_BBOX}) {
-        std::unique_ptr<AC_LOOP_BASE> made(create_action(get_keyword(type)));
-        EXPECT_TRUE(made) << get_keyword(type);
-    }
     set_creater(nullptr);
     EXPECT_EQ(create_action("AC_TEST"), nullptr);
     std::unique_ptr<AC_LOOP_BASE> lower(create_action("ac_loopsound"));

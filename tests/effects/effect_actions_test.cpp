@@ -421,3 +421,30 @@ TEST_F(EFFECT_ACTIONS, ADeletedShadowCasterLeavesTheManagersList)
     copy.reset();
     EXPECT_TRUE(light_positions().empty());
 }
+
+// ---- Entries cut short -------------------------------------------------------
+
+TEST_F(EFFECT_ACTIONS, AnEntryCutShortLogsOneLineAndTheActionStillRuns)
+{
+    struct CASE {
+        const char* keyword;
+        int type;
+    };
+    const CASE cases[] = {{"AC_LOOPPARTICLES", TYPE_LOOPPARTICLES}, {"AC_TEXTURE_ANIM", TYPE_TEXTURE_ANIM},
+                          {"AC_BBOX", TYPE_BBOX}, {"AC_LENSFLARE", TYPE_LENSFLARE},
+                          {"AC_SHADOW_CASTER", TYPE_SHADOW_CASTER}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        owner.actions.clear();
+        const int lines = log_lines();
+        load_actions(std::string("ActionCount=\t1\n\tAction=\t") + c.keyword + "\n\tID=\tcut\n");
+        ASSERT_EQ(owner.actions.get_count(), 1);
+        EXPECT_EQ(owner.actions.get_first()->get_type(), c.type);
+        EXPECT_EQ(log_lines(), lines + 1) << log_text();
+        owner.start();
+        run(0.2, STEP);
+        owner.actions.get_first()->trigger();
+        run(0.2, STEP);
+        EXPECT_NE(saved_actions().find(c.keyword), std::string::npos);
+    }
+}

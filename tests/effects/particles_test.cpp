@@ -5,8 +5,12 @@
 // and descriptions made on another thread while the manager runs.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <thread>
 #include <vector>
@@ -657,4 +661,41 @@ TEST_F(PARTICLES, DescriptionsMadeOnAnotherThreadWaitForTheNextUpdate)
     }
     EXPECT_EQ(manager()->get_desc_count(), MADE + 1) << "every flash has gone (" << frames << " frames)";
     EXPECT_EQ(manager()->get_descs()->get_first(), made.back()) << "the newest first";
+}
+
+TEST_F(PARTICLES, ADescriptionReadOnTheLoadingThreadJoinsTheManagerOnlyWhenItIsWhole)
+{
+    // The block comes through a pipe in two parts: the kind word first, then,
+    // once the frames have had their chance to meet the description, the rest.
+    ASSERT_EQ(::mkfifo((dir + "/Pipe.txt").c_str(), 0600), 0);
+    PDESC_BASE* loaded = nullptr;
+    std::thread loader([&] {
+        FILE_DESC f;
+        if (f.open_read("Pipe.txt")) loaded = PS2::load_desc(&f, &paths, "Pipe.txt");
+    });
+    // More blanks than the reader buffers: it has the kind, and waits inside the block.
+    std::string head = "PDescType=\tPNORMAL\n";
+    head.resize(256 * 1024, ' ');
+    std::string block = desc_block("PNORMAL", "7\t2", "1 2 3 4", "Yes\tNo");
+    block = block.substr(block.find('\n'));
+    FILE* pipe = std::fopen((dir + "/Pipe.txt").c_str(), "w");
+    ASSERT_NE(pipe, nullptr);
+    ASSERT_EQ(std::fwrite(head.data(), 1, head.size(), pipe), head.size());
+    std::fflush(pipe);
+    int seen = 0;
+    for (int i = 0; i < 50; ++i) {
+        manager()->update();
+        seen = std::max(seen, manager()->get_desc_count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(seen, 0) << "a description still being read was in the manager's walk";
+    std::fputs(block.c_str(), pipe);
+    std::fclose(pipe);
+    loader.join();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(manager()->get_desc_count(), 1);
+    EXPECT_EQ(manager()->get_descs()->get_first(), loaded);
+    EXPECT_EQ(static_cast<PDESC_NORMAL*>(loaded)->get_start_energy(), 7.0f);
+    EXPECT_TRUE(loaded->is_sorted());
+    EXPECT_EQ(log_lines(), 0) << log_text();
 }

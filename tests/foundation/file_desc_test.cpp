@@ -394,6 +394,19 @@ TEST(FileDesc, BytesLeftCountFromTheReadPositionToTheEndOfTheFile)
     EXPECT_EQ(d.bytes_left(), 0) << "writing";
 }
 
+TEST(FileDesc, AtEndOnlyWhenNothingButWhiteSpaceIsLeft)
+{
+    OPENED f("Key= word \t\r\n  \n");
+    FILE_DESC& d = f.desc;
+    EXPECT_FALSE(d.at_end());
+    EXPECT_EQ(next_word(d), "Key=");
+    EXPECT_FALSE(d.at_end());
+    EXPECT_EQ(next_word(d), "word") << "asking reads nothing";
+    EXPECT_TRUE(d.at_end());
+    d.close();
+    EXPECT_TRUE(d.at_end()) << "closed";
+}
+
 TEST(FileDesc, MissingFileAndClosedFileGiveFailureResults)
 {
     std::string dir = kt_test::make_temp_folder("desc_missing");

@@ -87,6 +87,9 @@ TEST(GROUND_FILE, ADamagedFileIsRefusedWholeWithOneLogLine)
         {"blocks whose count wraps", named().head(2, 0x80000000u, 1, 4, 2, 10).cells(8).bytes, "do not fit"},
         {"a cell short", named().head(2, 2, 1, 4, 2, 10).cells(7).bytes, "file truncated"},
         {"a grid far beyond the file", named().head(1, 1, 1, 65536, 65536, 10).cells(1).bytes, "file truncated"},
+        // The largest sides the layout takes: their byte count does not fit 64 bits.
+        {"a grid of the largest sides", named().head(1, 1, 1, 0x7FFFFFFFu, 0x7FFFFFFFu, 10).cells(1).bytes,
+         "file truncated"},
         {"a grid wider than memory", named().head(1, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 10).bytes, "too large"},
         {"a side too large for an empty grid", named().head(1, 0, 0, 0x80000000u, 0, 10).bytes, "too large"},
         {"quad size NaN", named().head(2, 2, 1, 4, 2, NaN).cells(8).bytes, "quad size"},

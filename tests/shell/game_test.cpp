@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "actors/actor_stand_ins.h"
+#include "actors/player.h"
 #include "effects/level_lights.h"
 #include "foundation/test_info.h"
 #include "graphics/texture.h"
@@ -67,12 +67,13 @@ protected:
     }
     PLAYER::SCORE* score1() { return PLAYER::get_instance()->get_score1(); }
     PLAYER::SCORE* score2() { return PLAYER::get_instance()->get_score2(); }
-    // A record that reached `index`, with two extra lives.
+    // A record that reached `index`, with two extra lives banked.
     static void write_save(const char* path, int index)
     {
         PLAYER::SCORE record;
         record.set_level_index(index);
         record.add_lives(2);
+        record.commit();
         ASSERT_TRUE(record.save(path));
     }
     // The save file's place on disk ("Data\\Heli.sav" is a game path).
@@ -219,17 +220,22 @@ TEST(GAME_CAMERA_MOVE, the_mover_walks_five_times_faster_within_89_degrees_of_pi
     EXPECT_EQ(mover.mode, GAME::MYCAMERA_MOVE::LEVEL_CAMERA);
 }
 
-TEST(GAME_CAMERA_MOVE, only_the_walk_mode_moves_the_camera_and_nothing_moves_while_a_level_loads)
+TEST(GAME_CAMERA_MOVE, the_walk_mode_steers_the_level_camera_follows_the_scroll_and_nothing_moves_while_a_level_loads)
 {
     kt_test::FAKE_CLOCK clock(D3D_RENDERER::get_instance()->get_frametimer());
     clock.settle(0.1);
+    // The level camera's target: 10 ahead of the scroll position (reached in
+    // one step of 0.1 s).
+    D3DXVECTOR3 scroll;
+    LEVEL::get_instance()->get_scroll_pos(&scroll);
     const struct {
         int mode;
         BOOL loaded;
         float z;
     } cases[] = {{GAME::MYCAMERA_MOVE::WALK, TRUE, 2.344f},
                  {GAME::MYCAMERA_MOVE::WALK, FALSE, 0.0f},
-                 {GAME::MYCAMERA_MOVE::LEVEL_CAMERA, TRUE, 0.0f},
+                 {GAME::MYCAMERA_MOVE::LEVEL_CAMERA, TRUE, scroll.z + 10.0f},
+                 {GAME::MYCAMERA_MOVE::LEVEL_CAMERA, FALSE, 0.0f},
                  {GAME::MYCAMERA_MOVE::SPLINE, TRUE, 0.0f}};
     for (const auto& c : cases) {
         GAME::MYCAMERA_MOVE mover;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "actors/actor_stand_ins.h"
+#include "actors/player.h"
 #include "platform/system_joystick.h"
 #include "platform/system_window.h"
 #include "shell/ktinput_handler.h"
@@ -30,13 +30,6 @@ std::string typed(KTINPUT_HANDLER* in)
     char text[KTINPUT_HANDLER::TYPED_KEYS + 1];
     in->get_typed_text(text, sizeof text);
     return text;
-}
-
-int count(const std::string& call)
-{
-    int n = 0;
-    for (const std::string& c : STAND_IN::calls()) n += c == call;
-    return n;
 }
 
 // What a case does after each presented frame: input injected then arrives
@@ -122,13 +115,17 @@ TEST_F(GAME_RUN, keys_alt_the_windows_key_typing_focus_and_routing_reach_the_han
          }},
         {"a cheat code among other keys matches once and empties the ring", 3,
          [](int frame, HWND g, KTINPUT_HANDLER* in) {
+             static int before[2];
+             PLAYER* player = PLAYER::get_instance();
              if (frame == 1) {
-                 STAND_IN::clear();
+                 before[0] = player->get_score1()->get_continues();
+                 before[1] = player->get_score2()->get_continues();
                  for (char c : std::string("QQONEMOREXY")) tap(g, c);
              }
              if (frame == 3) {
                  // One match gives both players a continue.
-                 EXPECT_EQ(count("PLAYER::SCORE::add_continues 1"), 2);
+                 EXPECT_EQ(player->get_score1()->get_continues(), before[0] + 1);
+                 EXPECT_EQ(player->get_score2()->get_continues(), before[1] + 1);
                  EXPECT_EQ(typed(in), "XY");
              }
          }},

@@ -212,6 +212,22 @@ TEST_F(EVENTS, a_fire_nested_33_deep_is_refused_with_one_log_line)
     EXPECT_EQ(loop->holder.get_fire_count(), 2 * EVENT_MNGR::MAX_FIRE_DEPTH);
 }
 
+TEST_F(EVENTS, a_cycle_whose_list_names_its_event_twice_ends_after_a_bounded_number_of_starts)
+{
+    std::unique_ptr<EVENT_MNGR> mngr = load("[REC_FIRE] Name= loop Events= loop loop END\n");
+    EV_REC_FIRE* loop = kt_test::find_recording<EV_REC_FIRE>(mngr.get(), "loop");
+    ASSERT_NE(loop, nullptr);
+    loop->holder.fire();  // 2^32 starts without the bound
+    const NAMES& calls = STAND_IN::calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "fire loop"), EVENT_MNGR::MAX_CHAIN_STARTS);
+    EXPECT_EQ(log_lines_with("events are refused after 10000 started by one fire"), 1);
+    EXPECT_EQ(EVENT_MNGR::current, nullptr);
+    // The next fire has the whole budget again.
+    STAND_IN::clear();
+    loop->holder.fire();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "fire loop"), EVENT_MNGR::MAX_CHAIN_STARTS);
+}
+
 TEST_F(EVENTS, update_and_reset_walk_the_events_in_file_order_with_their_manager_current)
 {
     std::unique_ptr<EVENT_MNGR> mngr = load("[REC_UPDATE] Name= u1\n[REC] Name= r\n[REC_UPDATE] Name= u2\n");

@@ -51,7 +51,7 @@ protected:
         platform::set_exit_hook_for_tests(nullptr);
         level->set_scroll_speed(0.0f);
         level->reset_level_values_for_tests();
-        for (const std::string& dir : level_folders) std::filesystem::remove_all(dir);
+        for (const std::string& dir : data_folders) std::filesystem::remove_all(dir);
         cwd.reset();
     }
 
@@ -61,17 +61,27 @@ protected:
         write_file(folder + "/Game.ini", "[StartUp]\nFirstStart=No\n[Grafics]\nWindowed=Yes\n" + lines);
     }
     void use_fake_device() { D3D_RENDERER::get_instance()->set_graphics_system(&fake); }
-    // A file of the level folder "Levels\<level>\" under the game's data root.
-    // The game keeps the root of the first test of the process; the folders
-    // written go again when the test ends.
-    void write_level_file(const std::string& level_name, const std::string& file, const std::string& text)
+    // The game's data root: the game keeps the root of the first test of the
+    // process, whatever folder a later test works in.
+    std::string data_root() const
     {
         std::string root = game->get_data_root_path();
         for (char& c : root) c = c == '\\' ? '/' : c;
-        const std::string dir = root + "/Levels/" + level_name;
+        return root;
+    }
+    // A folder under the data root ("Meshes", "Levels/Desert00"), removed again
+    // when the test ends; its path.
+    std::string data_folder(const std::string& relative)
+    {
+        const std::string dir = data_root() + "/" + relative;
         std::filesystem::create_directories(dir);
-        write_file(dir + "/" + file, text);
-        level_folders.push_back(dir);
+        data_folders.push_back(dir);
+        return dir;
+    }
+    // A file of the level folder "Levels\<level>\".
+    void write_level_file(const std::string& level_name, const std::string& file, const std::string& text)
+    {
+        write_file(data_folder("Levels/" + level_name) + "/" + file, text);
     }
 
     // init, run until the budget is spent or the game ends, shutdown.
@@ -128,7 +138,7 @@ protected:
 
     platform::FAKE_GRAPHICS fake;
     std::string folder;
-    std::vector<std::string> level_folders;
+    std::vector<std::string> data_folders;
     std::unique_ptr<SCOPED_CWD> cwd;
     GAME* game = nullptr;
     LEVEL* level = nullptr;

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "actors/player.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
 #include "support/fake_clock.h"
+#include "support/test_support.h"
 #include "world/actor_fixture.h"
 #include "world/game_run_fixture.h"
 #include "world/level_passes.h"
@@ -18,14 +20,26 @@ namespace {
 
 using kt_test::GAME_RUN;
 
-// A stand-in vehicle at a place of the world.
-struct VEHICLE : kt_test::TEST_ACTOR {
-    explicit VEHICLE(float x, float z = 0.0f)
-    {
-        D3DXMatrixTranslation(get_local_matrix(), x, 0.0f, z);
-        update_matrix(nullptr);
+// A player joins and the vehicle is put at a place of the world.
+ACTOR* join_at(PLAYER::VEHICLE which, float x, float z = 0.0f)
+{
+    PLAYER* player = PLAYER::get_instance();
+    if (which == PLAYER::HELI_VEHICLE) {
+        player->next_life_heli(FALSE);
+    } else {
+        player->next_life_jeep(FALSE);
     }
-};
+    ACTOR* vehicle = which == PLAYER::HELI_VEHICLE ? player->get_heli() : player->get_jeep();
+    const D3DXVECTOR3 place(x, 0.0f, z);
+    vehicle->set_pos(&place);
+    return vehicle;
+}
+
+void reset_players()
+{
+    PLAYER::get_instance()->get_score1()->reset();
+    PLAYER::get_instance()->get_score2()->reset();
+}
 
 TEST_F(GAME_RUN, the_camera_follows_the_player_sideways_only_within_its_lateral_limit)
 {
@@ -41,10 +55,13 @@ TEST_F(GAME_RUN, the_camera_follows_the_player_sideways_only_within_its_lateral_
     for (const auto& c : cases) {
         write_level_file("MainMenu", "Level.txt",
                          std::string("[CAMERA] Offset= 0 60 10 Pitch= 45 ") + c.camera + "\n");
-        VEHICLE heli(30.0f);
-        PLAYER::get_instance()->set_stand_in_vehicles(&heli, nullptr, nullptr);
         std::vector<float> xs;
-        play(60, [&](int) { xs.push_back(game->get_camera()->get_position().x); });
+        // Player 1 joins after the first frame; the camera then goes after it.
+        play(61, [&](int frame) {
+            if (frame == 1) join_at(PLAYER::HELI_VEHICLE, 30.0f);
+            if (frame > 1) xs.push_back(game->get_camera()->get_position().x);
+        });
+        reset_players();
         ASSERT_EQ(xs.size(), 60u);
         float highest = 0.0f;
         for (float x : xs) highest = std::max(highest, x);
@@ -99,21 +116,29 @@ class CAMERA_FOLLOW : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        folder = kt_test::make_temp_folder("camera_follow");
+        cwd = std::make_unique<kt_test::SCOPED_CWD>(folder);
         clock = std::make_unique<kt_test::FAKE_CLOCK>(D3D_RENDERER::get_instance()->get_frametimer());
         camera.init(nullptr, 0.0f, 60.0f, 11.0f, 0.1f, 200.0f);
-        PLAYER::get_instance()->set_stand_in_vehicles(&heli, nullptr, nullptr);
+        PLAYER::get_instance()->create_vehicles();
+        join_at(PLAYER::HELI_VEHICLE, 30.0f);
         settings.lateral_limit = 100.0f;
     }
     void TearDown() override
     {
         PLAYER::get_instance()->release();
+        COLLISION_MNGR::get_instance()->clear();
+        reset_players();
+        LEVEL::get_instance()->water_enabled = TRUE;
         clock.reset();
+        cwd.reset();
     }
     float distance() const { return 30.0f - camera.get_position().x; }
 
+    std::string folder;
+    std::unique_ptr<kt_test::SCOPED_CWD> cwd;
     std::unique_ptr<kt_test::FAKE_CLOCK> clock;
     CAMERA camera;
-    VEHICLE heli{30.0f};
     LEVEL::CAM_SETTINGS settings;
 };
 
@@ -156,9 +181,8 @@ TEST_F(CAMERA_FOLLOW, slow_frames_and_a_negative_smoothing_never_overshoot_or_dr
 
 TEST_F(CAMERA_FOLLOW, two_players_move_the_target_to_their_centre_plus_the_spread)
 {
-    VEHICLE jeep(-10.0f, 40.0f);
-    PLAYER::get_instance()->set_stand_in_vehicles(&heli, &jeep, nullptr);
     LEVEL::get_instance()->water_enabled = FALSE;
+    join_at(PLAYER::JEEP_VEHICLE, -10.0f, 40.0f);
     settings.spread_factor = D3DXVECTOR3(0.0f, 1.0f, 0.5f);
     D3DXVECTOR3 centre;
     float spread = -1.0f;
@@ -171,12 +195,12 @@ TEST_F(CAMERA_FOLLOW, two_players_move_the_target_to_their_centre_plus_the_sprea
     LEVEL::get_instance()->get_scroll_pos(&scroll);
     settings.get_target(&target);
     EXPECT_EQ(target, D3DXVECTOR3(10.0f, scroll.y + 60.0f + 20.0f, scroll.z + 10.0f + 10.0f));
-    // On water the jeep is not in play: one player, no spread.
-    LEVEL::get_instance()->water_enabled = TRUE;
+    // Player 2 out of play: one player, no spread.
+    PLAYER::get_instance()->get_score2()->set_status(PLAYER::SCORE::NOT_JOINED);
     settings.get_player_centre(&centre, &spread);
     EXPECT_EQ(centre, D3DXVECTOR3(30.0f, 0.0f, 0.0f));
     EXPECT_EQ(spread, 0.0f);
-    PLAYER::get_instance()->set_stand_in_vehicles(nullptr, nullptr, nullptr);
+    PLAYER::get_instance()->get_score1()->set_status(PLAYER::SCORE::OUT);
     settings.get_player_centre(&centre, &spread);
     EXPECT_EQ(centre, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
 }

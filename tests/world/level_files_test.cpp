@@ -167,9 +167,10 @@ TEST_F(LEVEL_FILES, frontline_collections_are_the_lvl_ones_and_only_they_make_th
     ACTION::set_creater(&mine);
     ACTION::CREATER_BASE* during_play = nullptr;
     std::vector<std::string> ids;
-    FLAT_SHADOW_MANAGER::LIGHT_INFO* light = nullptr;
+    // The light as frame 2 saw it: it goes with its collection at the level's end.
+    FLAT_SHADOW_MANAGER::LIGHT_INFO light;
+    bool found = false;
     BOOL registered = FALSE;
-    D3DXVECTOR3 light_pos;
     int lamp_priority = 0;
     BOOL stars_is_levels = TRUE;
     play(3, [&](int frame) {
@@ -178,9 +179,12 @@ TEST_F(LEVEL_FILES, frontline_collections_are_the_lvl_ones_and_only_they_make_th
         CONTAINER<OBJ_COLLECTION*, 10, 10>* front = level->get_frontline();
         for (int i = 0; i < front->get_count(); ++i) ids.emplace_back(front->get(i)->get_id()->c_str());
         if (level->get_shadow_casters()->get_count() == 1) {
-            light = level->get_shadow_casters()->get_first()->get_light();
-            registered = FLAT_SHADOW_MANAGER::get_instance()->has_light(light);
-            light_pos = light->position;
+            FLAT_SHADOW_MANAGER::LIGHT_INFO* caster_light = level->get_shadow_casters()->get_first()->get_light();
+            registered = FLAT_SHADOW_MANAGER::get_instance()->has_light(caster_light);
+            light.position = caster_light->position;
+            light.radius = caster_light->radius;
+            light.parallel = caster_light->parallel;
+            found = true;
         }
         if (front->get_count() == 1) {
             auto* lamp = dynamic_cast<ACTION::AC_ANIMATED_POINTLIGHT*>(front->get(0)->find_action("lamp"));
@@ -193,14 +197,14 @@ TEST_F(LEVEL_FILES, frontline_collections_are_the_lvl_ones_and_only_they_make_th
     });
     EXPECT_EQ(during_play, &mine) << "the hook in place before the load is back";
     EXPECT_EQ(ids, (std::vector<std::string>{"lvl_Bridge"}));
-    ASSERT_NE(light, nullptr);
+    ASSERT_TRUE(found);
     EXPECT_TRUE(registered) << "the frontline's reset starts the caster";
     // The collection stands at x 10 and scrolls with the level (z 1 at start).
-    EXPECT_NEAR(light_pos.x, 11.0f, 1e-4f);
-    EXPECT_NEAR(light_pos.y, 50.0f, 1e-4f);
-    EXPECT_NEAR(light_pos.z, 3.0f, 1e-4f);
-    EXPECT_EQ(light->radius, 100.0f);
-    EXPECT_FALSE(light->parallel);
+    EXPECT_NEAR(light.position.x, 11.0f, 1e-4f);
+    EXPECT_NEAR(light.position.y, 50.0f, 1e-4f);
+    EXPECT_NEAR(light.position.z, 3.0f, 1e-4f);
+    EXPECT_EQ(light.radius, 100.0f);
+    EXPECT_FALSE(light.parallel);
     EXPECT_EQ(lamp_priority, 100);
     EXPECT_FALSE(stars_is_levels) << "a background object's caster is the engine's own";
     // At the level's end the casters are gone with their collections.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "actors/actor_stand_ins.h"
+#include "actors/player_vehicles.h"
 #include "effects/sound_library.h"
 #include "effects/sound_manager.h"
 #include "foundation/stand_in_calls.h"
@@ -54,6 +54,8 @@ protected:
         paths->set_roots(root.c_str(), root.c_str());
         paths->set_level("Desert01");
         level->load();
+        // Player 1 plays, player 2 has not joined.
+        PLAYER::get_instance()->get_score1()->set_status(PLAYER::SCORE::PLAYING);
         STAND_IN::clear();
         level->set_scroll_speed(2.0f);
     }
@@ -80,14 +82,15 @@ TEST_F(CHEATS, the_first_code_found_in_the_last_sixteen_keys_takes_effect_with_o
         CALLS calls;
         float scroll_speed;
     } cases[] = {
-        {"ONEMORE", TRUE, {"PLAYER::SCORE::add_continues 1", "PLAYER::SCORE::add_continues 1"}, 2.0f},
-        {"QQEXTRALIVESQQ", TRUE, {"PLAYER::SCORE::add_lives 1", "PLAYER::SCORE::add_lives 1"}, 2.0f},
-        {"HEAVYARTILLERY", TRUE, {"PLAYER::set_weapons_enabled 1 45.0"}, 2.0f},
+        {"ONEMORE", TRUE, {}, 2.0f},
+        {"QQEXTRALIVESQQ", TRUE, {}, 2.0f},
+        // The helicopter alone plays: only its weapons are switched on.
+        {"HEAVYARTILLERY", TRUE, {"PLAYER::HELI::set_weapons_enabled 1"}, 2.0f},
         {"XSILENTX", TRUE, {"SHOT_MNGR::block_fire 45.0"}, 2.0f},
         {"FASTLANE", TRUE, {}, 10.0f},
-        {"ZIRONCLADHULLSZ", TRUE, {"PLAYER::set_vehicle_state 4"}, 2.0f},
+        {"ZIRONCLADHULLSZ", TRUE, {}, 2.0f},
         // Two codes: the one tested first wins, wherever it stands.
-        {"SILENTONEMORE", TRUE, {"PLAYER::SCORE::add_continues 1", "PLAYER::SCORE::add_continues 1"}, 2.0f},
+        {"SILENTONEMORE", TRUE, {}, 2.0f},
         // The code lies before the last sixteen keys.
         {"FASTLANEABCDEFGHIJKLMNOP", FALSE, {}, 2.0f},
         {"FASTLAN", FALSE, {}, 2.0f},
@@ -105,10 +108,28 @@ TEST_F(CHEATS, the_first_code_found_in_the_last_sixteen_keys_takes_effect_with_o
     }
     EXPECT_EQ(library->looped, 0);
     EXPECT_FALSE(level->check_cheat_codes(nullptr));
-    ASSERT_EQ(library->loads.size(), 1u);
+    // The level's cheat sound, then the players' explosion.
+    ASSERT_EQ(library->loads.size(), 2u);
     EXPECT_NE(library->loads[0].find("Sounds"), std::string::npos);
-    EXPECT_EQ(PLAYER::get_instance()->get_score1()->get_continues(), 2);
-    EXPECT_EQ(PLAYER::get_instance()->get_score2()->get_lives(), 6);
+    EXPECT_NE(library->loads[0].find("cheat.wav"), std::string::npos);
+    EXPECT_NE(library->loads[1].find("Player_xpl.wav"), std::string::npos);
+    PLAYER* player = PLAYER::get_instance();
+    EXPECT_EQ(player->get_score1()->get_continues(), 2);
+    EXPECT_EQ(player->get_score2()->get_continues(), 2);
+    EXPECT_EQ(player->get_score1()->get_lives(), 6);
+    EXPECT_EQ(player->get_score2()->get_lives(), 6);
+    EXPECT_EQ(static_cast<PLAYER_VEHICLE_STAND_IN*>(player->get_heli())->get_life_state()->get_state(),
+              PLAYER::VEHICLE_STATE::INVINCIBLE);
+}
+
+TEST_F(CHEATS, a_level_without_its_folder_still_plays_the_cheat_sound)
+{
+    level->end();
+    level->get_path_interface()->set_level("Rural04");
+    level->load();
+    const int plays_before = library->plays;
+    EXPECT_TRUE(level->check_cheat_codes("ONEMORE"));
+    EXPECT_EQ(library->plays - plays_before, 1);
 }
 
 TEST(LEVEL_CHEAT_CODES, the_six_codes_are_capital_letters_of_their_lengths_and_none_holds_another)

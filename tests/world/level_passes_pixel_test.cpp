@@ -51,10 +51,9 @@ protected:
     void SetUp() override
     {
         GAME_RUN::SetUp();
-        root = game->get_data_root_path();
-        for (char& c : root) c = c == '\\' ? '/' : c;
-        std::filesystem::create_directories(root + "/Meshes");
-        std::filesystem::create_directories(root + "/Tex");
+        root = data_root();
+        data_folder("Meshes");
+        data_folder("Tex");
         write_picture("white.bmp", 0xFFFFFFFF);
         write_picture("red.bmp", 0xFFFF0000);
         write_picture("glass.tga", 0x80FFFFFF);
@@ -65,12 +64,6 @@ protected:
                          "[*OBJECTS*]\n" + kt_test::scene_text::collection_head("lvl_Sun") +
                              "[ACTIONS]\nActionCount= 1\nAction= AC_SHADOW_CASTER\nID= sun\nData= 0 100 11 1000 Yes\n" +
                              kt_test::scene_text::end() + "[*END*]\n");
-    }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(root + "/Meshes");
-        std::filesystem::remove_all(root + "/Tex");
-        GAME_RUN::TearDown();
     }
     void write_picture(const char* name, uint32_t argb)
     {
@@ -191,7 +184,7 @@ TEST_F(LEVEL_PASSES_PIXELS, a_high_actor_casts_through_the_high_pass_only_and_sh
         std::unique_ptr<PIXEL_ACTOR> a;
         const platform::IMAGE image = run(SHADOWS, c.ini, [&] {
             a = load<PIXEL_ACTOR>("Slab.MSH", -3, c.y, 11);
-            PLAYER::get_instance()->set_stand_in_vehicles(a.get(), nullptr, nullptr);
+            ENEMY_MNGR::get_instance()->get_stand_in_actors()->add(a.get());
         });
         const int under = grey(image, pixel_x(-3));
         if (c.shadow) {

@@ -27,26 +27,24 @@ TEST_F(GAME_RUN, the_level_loads_starts_updates_and_ends_its_managers_in_order)
     play(2, mark_frame);
 
     const CALLS load = calls_between("LEVEL_LOADER::LEVEL_LOADER", "LEVEL_LOADER::~LEVEL_LOADER");
-    EXPECT_EQ(load, (CALLS{"COCKPIT::create", "MENU_MNGR::init", "LANDSCAPE::load", "PLAYER::create_vehicles",
+    EXPECT_EQ(load, (CALLS{"COCKPIT::create", "MENU_MNGR::init", "LANDSCAPE::load", "PLAYER::make_vehicle PLAYER::JEEP",
+                           "PLAYER::make_vehicle PLAYER::HELI", "PLAYER::make_vehicle PLAYER::BOAT",
                            "ENEMY_MNGR::load", "LEVEL::load_precreate"}));
 
     const CALLS start = calls_between("LEVEL_LOADER::~LEVEL_LOADER", "update tick");
-    EXPECT_EQ(start, (CALLS{"COCKPIT::reset", "MENU_MNGR::reset", "PLAYER::start_level", "ENEMY_MNGR::reset_sequence",
+    EXPECT_EQ(start, (CALLS{"COCKPIT::reset", "MENU_MNGR::reset", "ENEMY_MNGR::reset_sequence",
                             "LANDSCAPE::add_collider", "SHOT_MNGR::allow_fire", "start tick"}));
 
     // One frame: the update in its order, then the passes the render list draws,
     // each walking the managers in its own order.
     const CALLS frame = calls_between("frame 1", "frame 2");
     const CALLS update = {"update tick",      "COCKPIT::update", "MENU_MNGR::update", "BONUS_MNGR::update",
-                          "LANDSCAPE::update", "ENEMY_MNGR::update", "SHOT_MNGR::update", "PLAYER::update",
-                          "SHOT_MNGR::collide", "PLAYER::check_collisions"};
+                          "LANDSCAPE::update", "ENEMY_MNGR::update", "SHOT_MNGR::update", "SHOT_MNGR::collide"};
     const CALLS low = {"BONUS_MNGR::render_low_shadows", "ENEMY_MNGR::render_low_shadows",
-                       "PLAYER::render_low_shadows", "SHOT_MNGR::render_low_shadows", "LANDSCAPE::render_low_shadows"};
-    const CALLS water = {"BONUS_MNGR::render_mirrored", "ENEMY_MNGR::render_mirrored", "PLAYER::render_reflections",
-                         "LANDSCAPE::render_water"};
+                       "SHOT_MNGR::render_low_shadows", "LANDSCAPE::render_low_shadows"};
+    const CALLS water = {"BONUS_MNGR::render_mirrored", "ENEMY_MNGR::render_mirrored", "LANDSCAPE::render_water"};
     const CALLS high = {"BONUS_MNGR::render_high_shadows", "ENEMY_MNGR::render_high_shadows",
-                        "PLAYER::render_high_shadows", "SHOT_MNGR::render_high_shadows",
-                        "LANDSCAPE::render_high_shadows"};
+                        "SHOT_MNGR::render_high_shadows", "LANDSCAPE::render_high_shadows"};
     // The low shadows and the water have the same keys; either may come first.
     CALLS low_then_water = update, water_then_low = update;
     low_then_water.insert(low_then_water.end(), low.begin(), low.end());
@@ -58,9 +56,8 @@ TEST_F(GAME_RUN, the_level_loads_starts_updates_and_ends_its_managers_in_order)
     EXPECT_TRUE(frame == low_then_water || frame == water_then_low) << ::testing::PrintToString(frame);
 
     const CALLS end = calls_between("frame 2", "");
-    EXPECT_EQ(end, (CALLS{"LEVEL::stop_player_recording", "MENU_MNGR::release", "SHOT_MNGR::clear",
-                          "LANDSCAPE::clear", "PLAYER::release", "ENEMY_MNGR::clear", "BONUS_MNGR::clear",
-                          "COCKPIT::destroy"}));
+    EXPECT_EQ(end, (CALLS{"MENU_MNGR::release", "SHOT_MNGR::clear", "LANDSCAPE::clear", "ENEMY_MNGR::clear",
+                          "BONUS_MNGR::clear", "COCKPIT::destroy"}));
 }
 
 TEST_F(GAME_RUN, shadows_off_in_the_settings_queue_no_shadow_pass_and_the_water_pass_stays)
@@ -68,8 +65,8 @@ TEST_F(GAME_RUN, shadows_off_in_the_settings_queue_no_shadow_pass_and_the_water_
     use_fake_device();
     write_settings("Shadows=No\n");
     play(3);
-    EXPECT_EQ(count_calls("PLAYER::render_low_shadows"), 0);
-    EXPECT_EQ(count_calls("PLAYER::render_high_shadows"), 0);
+    EXPECT_EQ(count_calls("SHOT_MNGR::render_low_shadows"), 0);
+    EXPECT_EQ(count_calls("SHOT_MNGR::render_high_shadows"), 0);
     EXPECT_EQ(count_calls("LANDSCAPE::render_water"), 3);
 }
 
@@ -144,12 +141,31 @@ TEST_F(GAME_RUN, a_new_name_runs_the_next_level_a_quit_message_reruns_it_and_clo
     EXPECT_NE(ini.find("MusicVolume=7.000000"), std::string::npos) << ini;
 }
 
+TEST_F(GAME_RUN, a_quit_message_behind_a_close_request_does_not_keep_the_game_running)
+{
+    use_fake_device();
+    int frames = 0;
+    play(50, [&](int frame) {
+        frames = frame;
+        if (frame == 2) {
+            platform::inject_close_request(game->get_hwnd());
+            platform::post_quit_message(0);
+        }
+    });
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(count_calls("LEVEL_LOADER::LEVEL_LOADER"), 1);
+}
+
 TEST_F(GAME_RUN, a_level_without_its_folder_runs_empty_with_one_log_line_naming_it)
 {
     use_fake_device();
     write_settings("[Settings]\nStartLevel=Rural03\n");
     play(3);
+    // The level's own files say nothing more; the vehicles' files in its
+    // folder are the players' and each says it is missing.
     EXPECT_EQ(log_lines_with("/Data/Levels/Rural03/"), 1) << kt_test::read_file(folder + "/LogFile.TxT");
+    EXPECT_EQ(log_lines_with("Rural03\\Level"), 0);
+    EXPECT_EQ(log_lines_with("/Data/Levels/Rural03/ is missing"), 1);
     EXPECT_EQ(log_lines_with("runs empty"), 1);
 }
 
@@ -176,7 +192,7 @@ TEST_F(GAME_RUN, the_debug_mode_picks_the_debug_views_drawn_after_the_render_lis
         {1, {"SHOT_MNGR::draw_debug"}},
         {2,
          {"SHOT_MNGR::draw_debug", "LANDSCAPE::draw_debug", "ENEMY_MNGR::render_bounding_boxes",
-          "PLAYER::render_bounding_boxes", "BONUS_MNGR::render_bounding_boxes", "MENU_MNGR::render_bounding_box"}},
+          "BONUS_MNGR::render_bounding_boxes", "MENU_MNGR::render_bounding_box"}},
     };
     for (const auto& c : cases) {
         STAND_IN::clear();
@@ -193,7 +209,7 @@ TEST_F(GAME_RUN, a_lost_device_draws_nothing_while_the_level_goes_on)
     level->set_scroll_speed(6.0f);
     fake.fail(platform::FAKE_OP::TEST_COOPERATIVE_LEVEL, platform::ERR_DEVICELOST);
     play(3, mark_frame);
-    EXPECT_EQ(count_calls("PLAYER::update"), 3);
+    EXPECT_EQ(count_calls("SHOT_MNGR::collide"), 3);
     EXPECT_EQ(count_calls("LANDSCAPE::render_water"), 0);
     EXPECT_EQ(fake.count_of(platform::FAKE_OP::BEGIN_SCENE), 0u);
     EXPECT_EQ(RENDER_LIST::get_instance()->get_transparent_count(), 0);

@@ -1,0 +1,115 @@
+// fuzz-seconds: 60
+// Any bytes as a level's "Level.txt": the level's event manager reads its event
+// sections (the game's built events and the tests' recording keywords), then
+// the level reads its own sections; the start list fires, three seconds of
+// frames update the events, every input holder's message is dispatched, the
+// camera follows and measures its view, and the level's end clears it all.
+// Whatever the file, nothing may crash, the current manager must be back to
+// none after every call, and the end must leave no event, holder or prefix
+// list that points at what it freed.
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "../tests/world/recording_events.h"
+#include "foundation/log_file.h"
+#include "foundation/stand_in_calls.h"
+#include "graphics/camera.h"
+#include "graphics/d3d_renderer.h"
+#include "platform/message_box.h"
+#include "platform/system_clock.h"
+#include "platform/system_messages.h"
+#include "platform/system_process.h"
+#include "world/level.h"
+
+namespace {
+
+struct WORLD {
+    std::string dir;
+    std::string file;
+    CAMERA camera;
+
+    WORLD()
+    {
+        dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_level_txt_" +
+              std::to_string(::getpid());
+        std::error_code ignored;
+        std::filesystem::create_directories(dir + "/Levels/Fuzz", ignored);
+        file = dir + "/Levels/Fuzz/Level.txt";
+        LOGFILE::redirect_for_tests("/dev/null");
+        set_message_box_sink([](const char*, const char*) {});
+        platform::set_exit_hook_for_tests([](int) { __builtin_trap(); });
+        kt_test::register_recording_events();
+        PATH_INTERFACE* paths = LEVEL::get_instance()->get_path_interface();
+        paths->set_roots((dir + "/").c_str(), (dir + "/").c_str());
+        paths->set_level("Fuzz");
+        platform::use_manual_clock_for_tests();
+        D3D_RENDERER::get_instance()->get_frametimer()->reset();
+        camera.init(nullptr, 0.0f, 60.0f, 11.0f, 0.1f, 200.0f);
+        D3D_RENDERER::get_instance()->set_camera(&camera);
+    }
+    ~WORLD()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+void check_current()
+{
+    if (EVENT_MNGR::current) __builtin_trap();
+}
+
+// One message of every kind an input holder can wait for.
+void dispatch_all(LEVEL* level)
+{
+    static const UINT messages[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_USER + 1, WM_USER + 5};
+    static const int keys[] = {VK_SPACE, VK_RETURN, '1', '5', 'K', VK_F1, VK_F8};
+    for (UINT m : messages) level->dispatch_input(m, 0, 0);
+    for (int k : keys) {
+        level->dispatch_input(WM_KEYDOWN, static_cast<WPARAM>(k), 0);
+        level->dispatch_input(WM_KEYUP, static_cast<WPARAM>(k), 0);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static WORLD world;
+    FILE* f = std::fopen(world.file.c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    LEVEL* level = LEVEL::get_instance();
+    level->set_state(LEVEL::RUNNING);
+    level->load_level_txt();
+    check_current();
+    level->get_start_holder()->fire();
+    check_current();
+    FRAMETIMER* timer = D3D_RENDERER::get_instance()->get_frametimer();
+    for (int frame = 0; frame < 30; ++frame) {
+        platform::advance_manual_clock(0.1);
+        timer->update();
+        level->get_event_mngr()->update();
+        check_current();
+        if (frame == 10) dispatch_all(level);
+        level->move_camera(&world.camera);
+    }
+    level->get_event_mngr()->reset();
+    check_current();
+    level->end();
+    check_current();
+    if (level->get_event_mngr()->get_events()->get_count() || level->get_input_holders()->get_count() ||
+        level->get_start_holder()->get_events()->get_count()) {
+        __builtin_trap();
+    }
+    // What a level's file set stays for the next one, as in the game; the
+    // recording events' notes do not.
+    STAND_IN::clear();
+    return 0;
+}

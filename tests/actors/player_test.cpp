@@ -1,0 +1,407 @@
+// The player manager on stand-in vehicles: joining, lives and continues, the
+// end of the game on game time, the weapons switch, the acting vehicle, the
+// vehicles' files, and respawns that start inside a vehicle's own run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actors/actor_stand_ins.h"
+#include "actors/player_vehicles.h"
+#include "effects/light_actions.h"
+#include "foundation/stand_in_calls.h"
+#include "graphics/d3d_renderer.h"
+#include "shell/game.h"
+#include "support/fake_clock.h"
+#include "support/test_support.h"
+#include "world/collision_manager.h"
+#include "world/event_manager.h"
+#include "world/level.h"
+
+namespace {
+
+// A power of two: every game time of these tests is exact.
+constexpr double FRAME = 1.0 / 64.0;
+using STATUS = PLAYER::SCORE::STATUS;
+using LIFE = PLAYER::VEHICLE_STATE::STATE;
+
+PLAYER_VEHICLE_STAND_IN* stand_in(ACTOR* vehicle) { return static_cast<PLAYER_VEHICLE_STAND_IN*>(vehicle); }
+
+class PLAYERS : public ::testing::Test {
+public:  // the steps of the life-rule table reach in
+    void SetUp() override
+    {
+        folder = kt_test::make_temp_folder("players");
+        cwd = std::make_unique<kt_test::SCOPED_CWD>(folder);
+        std::filesystem::create_directories(folder + "/Data/Levels/Desert01/Player");
+        PATH_INTERFACE* paths = level->get_path_interface();
+        const std::string root = folder + "\\Data";
+        paths->set_roots(root.c_str(), root.c_str());
+        paths->set_level("Desert01");
+        level->water_enabled = FALSE;
+        clock = std::make_unique<kt_test::FAKE_CLOCK>(D3D_RENDERER::get_instance()->get_frametimer());
+        player->get_score1()->reset();
+        player->get_score2()->reset();
+        player->create_vehicles();
+        player->start_level();
+        STAND_IN::clear();
+    }
+    void TearDown() override
+    {
+        PLAYER_VEHICLE_STAND_IN::on_reset_for_tests = nullptr;
+        PLAYER_VEHICLE_STAND_IN::on_contact_check_for_tests = nullptr;
+        SHOT_MNGR::get_instance()->set_current_shot_for_tests(nullptr);
+        BONUS_MNGR::get_instance()->set_current_bonus(nullptr);
+        player->release();
+        COLLISION_MNGR::get_instance()->clear();
+        player->get_score1()->reset();
+        player->get_score2()->reset();
+        level->water_enabled = TRUE;
+        level->set_scroll_speed(0.0f);
+        clock.reset();
+        cwd.reset();
+    }
+    // Frames of the game: the players' update and contact checks, then the clock.
+    void run(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            player->update();
+            player->check_collisions();
+            clock->frame(FRAME);
+        }
+    }
+    // The vehicle dies; the frames until it is gone (1 s of dying) and one more.
+    void kill(ACTOR* vehicle)
+    {
+        stand_in(vehicle)->die();
+        run(66);
+    }
+    int made(const char* vehicle) const
+    {
+        int n = 0;
+        for (const std::string& c : STAND_IN::calls()) n += c == std::string("PLAYER::make_vehicle ") + vehicle;
+        return n;
+    }
+    int life(ACTOR* vehicle) { return stand_in(vehicle)->get_life_state()->get_state(); }
+    float z_of(ACTOR* vehicle) { return vehicle->get_world_matrix()->_43; }
+
+    LEVEL* level = LEVEL::get_instance();
+    PLAYER* player = PLAYER::get_instance();
+    PLAYER::SCORE* one = PLAYER::get_instance()->get_score1();
+    PLAYER::SCORE* two = PLAYER::get_instance()->get_score2();
+    std::string folder;
+    std::unique_ptr<kt_test::SCOPED_CWD> cwd;
+    std::unique_ptr<kt_test::FAKE_CLOCK> clock;
+};
+
+TEST_F(PLAYERS, the_life_rules)
+{
+    using STEP = std::function<void(PLAYERS*)>;
+    const STEP join1 = [](PLAYERS* t) { t->player->next_life_heli(FALSE); };
+    const STEP join2 = [](PLAYERS* t) { t->player->next_life_jeep(FALSE); };
+    const STEP die1 = [](PLAYERS* t) { t->kill(t->player->get_heli()); };
+    const STEP die2 = [](PLAYERS* t) {
+        t->kill(t->level->water_enabled ? t->player->get_boat() : t->player->get_jeep());
+    };
+    const struct {
+        const char* what;
+        PLAYER::SCORE* PLAYERS::*record;
+        int lives, continues;  // before the level (banked)
+        BOOL water;
+        std::vector<STEP> steps;
+        int status, lives_after, continues_after, spawns;
+    } cases[] = {
+        {"the first fire spawns without spending a life", &PLAYERS::one, 5, 0, FALSE, {join1}, STATUS::PLAYING, 5, 0, 1},
+        {"the first death leaves 4 and respawns at once", &PLAYERS::one, 5, 0, FALSE, {join1, die1}, STATUS::PLAYING, 4,
+         0, 2},
+        {"the last life without continues: out", &PLAYERS::one, 1, 0, FALSE, {join1, die1}, STATUS::OUT, 0, 0, 1},
+        {"the last life with a continue: waits for fire", &PLAYERS::one, 1, 1, FALSE, {join1, die1},
+         STATUS::NOT_JOINED, 0, 1, 1},
+        {"fire then buys four lives with the continue", &PLAYERS::one, 1, 1, FALSE, {join1, die1, join1},
+         STATUS::PLAYING, 4, 0, 2},
+        {"a negative continue count: player 1 is out", &PLAYERS::one, 1, -1, FALSE, {join1, die1}, STATUS::OUT, 0, -1,
+         1},
+        {"a negative continue count: player 2 still continues", &PLAYERS::two, 1, -1, FALSE, {join2, die2, join2},
+         STATUS::PLAYING, 4, -2, 2},
+        {"player 2 out of lives and continues", &PLAYERS::two, 1, 0, FALSE, {join2, die2}, STATUS::OUT, 0, 0, 1},
+        {"player 2 on water gets the boat", &PLAYERS::two, 5, 0, TRUE, {join2, die2}, STATUS::PLAYING, 4, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PLAYER::SCORE* r = this->*c.record;
+        r->reset();
+        r->add_lives(c.lives - 5);
+        r->add_continues(c.continues);
+        r->add_score(500);
+        r->commit();
+        level->water_enabled = c.water;
+        player->start_level();
+        STAND_IN::clear();
+        for (const STEP& step : c.steps) step(this);
+        EXPECT_EQ(r->get_status(), c.status);
+        EXPECT_EQ(r->get_lives(), c.lives_after);
+        EXPECT_EQ(r->get_continues(), c.continues_after);
+        const bool heli = r == one;
+        const char* vehicle = heli ? "PLAYER::HELI" : c.water ? "PLAYER::BOAT" : "PLAYER::JEEP";
+        EXPECT_EQ(made(vehicle), c.spawns);
+        EXPECT_EQ(made(heli ? "PLAYER::JEEP" : "PLAYER::HELI"), 0);
+        // A continue starts the score again.
+        EXPECT_EQ(r->get_score(), c.continues_after < c.continues ? 0 : 500);
+        ACTOR* mine = heli ? player->get_heli() : c.water ? player->get_boat() : player->get_jeep();
+        if (c.status == STATUS::PLAYING) {
+            EXPECT_EQ(life(mine), LIFE::SPAWNING);
+            EXPECT_GT(z_of(mine), PLAYER::PARKED_Z) << "at its start place";
+        } else {
+            EXPECT_EQ(z_of(mine), PLAYER::PARKED_Z);
+        }
+        if (!heli) {
+            ACTOR* other = c.water ? player->get_jeep() : player->get_boat();
+            EXPECT_EQ(z_of(other), PLAYER::PARKED_Z) << "the other vehicle of player 2 stays parked";
+            EXPECT_EQ(player->is_boat_active(), c.status == STATUS::PLAYING && c.water);
+            EXPECT_EQ(player->is_jeep_active(), c.status == STATUS::PLAYING && !c.water);
+        }
+        player->start_level();
+    }
+}
+
+TEST_F(PLAYERS, a_spawn_is_three_seconds_long_and_the_next_level_start_lets_an_out_player_join_again)
+{
+    player->next_life_heli(FALSE);
+    ACTOR* heli = player->get_heli();
+    run(192);
+    EXPECT_EQ(life(heli), LIFE::SPAWNING);
+    run(1);
+    EXPECT_EQ(life(heli), LIFE::ALIVE);
+    stand_in(heli)->die();
+    stand_in(heli)->die();  // no second explosion, no second death
+    EXPECT_EQ(life(heli), LIFE::DYING);
+
+    one->add_lives(-10);
+    run(70);
+    EXPECT_EQ(one->get_status(), STATUS::OUT);
+    player->start_level();
+    EXPECT_EQ(one->get_status(), STATUS::NOT_JOINED);
+    EXPECT_TRUE(one->get_free_spawn());
+    player->next_life_heli(FALSE);
+    EXPECT_EQ(one->get_status(), STATUS::OUT) << "a free spawn, but nothing to spawn with";
+}
+
+TEST_F(PLAYERS, one_player_alone_is_never_game_over_and_both_out_open_the_results_five_game_seconds_later)
+{
+    one->add_lives(-4);
+    one->commit();
+    player->next_life_heli(FALSE);
+    kill(player->get_heli());
+    ASSERT_EQ(one->get_status(), STATUS::OUT);
+    STAND_IN::clear();
+    run(640);
+    EXPECT_FALSE(player->is_game_over());
+    EXPECT_TRUE(STAND_IN::calls().empty()) << ::testing::PrintToString(STAND_IN::calls());
+
+    two->add_lives(-4);
+    two->commit();
+    player->next_life_jeep(FALSE);
+    ASSERT_EQ(two->get_status(), STATUS::PLAYING) << "player 2 may still join";
+    stand_in(player->get_jeep())->die();
+    level->set_scroll_speed(3.0f);
+    FRAMETIMER* timer = D3D_RENDERER::get_instance()->get_frametimer();
+    auto count = [](const std::string& call) {
+        int n = 0;
+        for (const std::string& c : STAND_IN::calls()) n += c == call;
+        return n;
+    };
+    // Game frames are counted from the update that finds both players out;
+    // a hundred paused frames in between do not count.
+    int game_frames = 0, paused_left = 0, results_at = -1;
+    bool paused_once = false;
+    while (results_at < 0 && game_frames < 2000) {
+        const bool both_out = player->is_game_over();
+        player->update();
+        if (both_out && !timer->is_paused()) ++game_frames;
+        if (count("MENU_MNGR::set_menu ResultsMenu")) results_at = game_frames;
+        if (game_frames == 100 && !paused_once) {
+            timer->pause(TRUE);
+            paused_once = true;
+            paused_left = 100;
+        } else if (paused_left > 0 && --paused_left == 0) {
+            timer->pause(FALSE);
+        }
+        clock->frame(FRAME);
+    }
+    EXPECT_EQ(results_at, 321) << "the first update is game time 0, the results come at 5.0 s";
+    EXPECT_EQ(level->get_scroll_speed(), 0.0f);
+    run(400);
+    EXPECT_EQ(count("MENU_MNGR::set_menu ResultsMenu"), 1);
+    EXPECT_EQ(count("ENEMY_MNGR::set_creation_paused 1"), 1);
+    EXPECT_EQ(count("SHOT_MNGR::block_fire 360000.0"), 1);
+}
+
+TEST_F(PLAYERS, the_weapons_switch_ends_once_at_the_end_time_of_the_last_call)
+{
+    player->next_life_heli(FALSE);
+    player->set_weapons_enabled(TRUE, 45.0f);
+    run(64 * 10);
+    player->set_weapons_enabled(TRUE, 45.0f);
+    STAND_IN::clear();
+    run(64 * 45 - 1);
+    auto switches = [] {
+        std::vector<std::string> out;
+        for (const std::string& c : STAND_IN::calls()) {
+            if (c.find("set_weapons_enabled") != std::string::npos) out.push_back(c);
+        }
+        return out;
+    };
+    EXPECT_TRUE(switches().empty());
+    run(64 * 20);
+    EXPECT_EQ(switches(), (std::vector<std::string>{"PLAYER::HELI::set_weapons_enabled 0"}));
+}
+
+TEST_F(PLAYERS, the_acting_vehicle_is_the_event_owner_then_the_contact_check_then_the_shot_then_the_bonus)
+{
+    player->next_life_heli(FALSE);
+    player->next_life_jeep(FALSE);
+    ACTOR* heli = player->get_heli();
+    ACTOR* jeep = player->get_jeep();
+    EVENT_MNGR heli_events, level_events;
+    heli_events.set_owner(heli->get_owner_info());
+    OWNER_INFO not_an_actor{0, heli, 1};
+    level_events.set_owner(&not_an_actor);
+    SHOT_MNGR::SHOT jeep_shot{jeep};
+    BONUS_MNGR::BONUS heli_bonus{heli}, nobodys_bonus{nullptr};
+    const struct {
+        const char* what;
+        EVENT_MNGR* running;
+        ACTOR* processed;
+        SHOT_MNGR::SHOT* shot;
+        BONUS_MNGR::BONUS* bonus;
+        ACTOR* acting;
+        int source;
+    } cases[] = {
+        {"the helicopter's own events, a jeep shot current", &heli_events, jeep, &jeep_shot, &heli_bonus, heli, 0},
+        {"events whose owner is no actor count for nobody", &level_events, jeep, nullptr, nullptr, jeep, 1},
+        {"the jeep's contact check", nullptr, jeep, &jeep_shot, nullptr, jeep, 1},
+        {"a jeep shot", nullptr, nullptr, &jeep_shot, &heli_bonus, jeep, 2},
+        {"a bonus the helicopter took", nullptr, nullptr, nullptr, &heli_bonus, heli, 3},
+        {"a bonus nobody took", nullptr, nullptr, nullptr, &nobodys_bonus, nullptr, -7},
+    };
+    for (const auto& c : cases) {
+        EVENT_MNGR::CURRENT_SCOPE scope(c.running);
+        player->set_processed_actor(c.processed);
+        SHOT_MNGR::get_instance()->set_current_shot_for_tests(c.shot);
+        BONUS_MNGR::get_instance()->set_current_bonus(c.bonus);
+        int source = -7;
+        EXPECT_EQ(player->find_acting_vehicle(&source), c.acting) << c.what;
+        EXPECT_EQ(source, c.source) << c.what;
+        EXPECT_EQ(player->get_acting_score(), c.acting == heli ? one : c.acting == jeep ? two : nullptr) << c.what;
+    }
+    player->set_processed_actor(nullptr);
+    EXPECT_EQ(player->is_player_vehicle(nullptr), nullptr);
+    EXPECT_EQ(player->get_ammo(jeep, nullptr), 0);
+    EXPECT_EQ(STAND_IN::calls().back(), "PLAYER::JEEP::get_ammo none");
+}
+
+TEST_F(PLAYERS, a_respawn_from_inside_the_vehicles_own_reset_or_contact_check_frees_the_old_one_afterwards)
+{
+    // The vehicle's start events join the player once more: a respawn inside
+    // the reset of the vehicle being spawned.
+    std::vector<ACTOR*> resets;
+    PLAYER_VEHICLE_STAND_IN::on_reset_for_tests = [&](PLAYER_VEHICLE_STAND_IN* v) {
+        EXPECT_EQ(player->get_heli(), v) << "the player's pointer names the vehicle in its reset";
+        resets.push_back(v);
+        if (resets.size() == 1) player->next_life_heli(FALSE);
+    };
+    player->next_life_heli(FALSE);
+    ASSERT_EQ(resets.size(), 2u);
+    EXPECT_EQ(player->get_heli(), resets[1]);
+    EXPECT_EQ(one->get_lives(), 4);
+    EXPECT_EQ(life(player->get_heli()), LIFE::SPAWNING);
+    EXPECT_EQ(COLLISION_MNGR::get_instance()->get_count(), 1) << "only the new helicopter is registered";
+    PLAYER_VEHICLE_STAND_IN::on_reset_for_tests = nullptr;
+
+    // A bonus the helicopter touches joins it again inside its contact check.
+    ACTOR* checked = nullptr;
+    PLAYER_VEHICLE_STAND_IN::on_contact_check_for_tests = [&](PLAYER_VEHICLE_STAND_IN* v) {
+        if (checked) return;
+        checked = v;
+        EXPECT_EQ(player->get_processed_vehicle(), v);
+        player->next_life_heli(FALSE);
+    };
+    run(2);
+    ASSERT_NE(checked, nullptr);
+    EXPECT_NE(player->get_heli(), checked);
+    EXPECT_EQ(player->get_processed_actor(), nullptr);
+    EXPECT_EQ(one->get_lives(), 3);
+    EXPECT_EQ(stand_in(player->get_heli())->get_contact_checks(), 1) << "the new one was checked in the next frame";
+    EXPECT_EQ(COLLISION_MNGR::get_instance()->get_count(), 1);
+}
+
+TEST_F(PLAYERS, a_vehicle_reads_its_object_file_with_bright_spot_lights_and_the_action_hook_is_put_back)
+{
+    kt_test::write_file(folder + "/Data/Levels/Desert01/Player/Heli.dsc",
+                        "[*OBJECTS*]\n[SIMPLE_OBJ] ID= skipped\n[OBJ_COLLECTION] ID= Whatever\n"
+                        "Matrix= 1 0 0 0\nMatrix= 0 1 0 0\nMatrix= 0 0 1 0\nMatrix= 0 0 0 1\nPosIP= NONE\n"
+                        "[ACTIONS]\nActionCount= 1\nAction= AC_ANIMATED_SPOTLIGHT\nID= beam\n"
+                        "LightDiffuse_RGB= 1 1 1\nPositionXYZ= 0 0 0\nAtt_LQ= 0 0\nRange= 20\n"
+                        "Angle_InnerCone= 10 40\nDirection= 0 0 1\nKeepDirection= No\nStepCount= 1\n"
+                        "Step= 255 255 255 20 1\n[END]\n");
+    struct KEEP : ACTION::CREATER_BASE {
+        ACTION::AC_LOOP_BASE* create(const char*) override { return nullptr; }
+    } installed;
+    ACTION::set_creater(&installed);
+    player->next_life_heli(FALSE);
+    EXPECT_EQ(ACTION::get_creater(), &installed);
+    ACTION::set_creater(nullptr);
+    ACTOR* heli = player->get_heli();
+    EXPECT_STREQ(heli->get_id()->c_str(), "Heli");
+    auto* beam = dynamic_cast<ACTION::AC_ANIMATED_SPOTLIGHT*>(heli->find_action("beam"));
+    ASSERT_NE(beam, nullptr);
+    EXPECT_EQ(beam->get_light()->get_priority(), 100);
+
+    // The jeep has no file and the boat's has no objects: they stay as built,
+    // and the log says so once each.
+    kt_test::write_file(folder + "/Data/Levels/Desert01/Player/Boat.dsc", "[OBJ_COLLECTION] ID= Boat\n");
+    const std::string log_before = kt_test::read_file(folder + "/LogFile.TxT");
+    player->next_life_jeep(FALSE);
+    level->water_enabled = TRUE;
+    player->get_score2()->set_status(STATUS::NOT_JOINED);
+    player->next_life_jeep(FALSE);
+    EXPECT_EQ(stand_in(player->get_jeep())->get_parts()->get_count(), 0);
+    EXPECT_EQ(stand_in(player->get_boat())->get_parts()->get_count(), 0);
+    const std::string log = kt_test::read_file(folder + "/LogFile.TxT").substr(log_before.size());
+    EXPECT_EQ(log, "cannot open descriptor file " + folder + "\\Data\\Levels\\Desert01\\Player\\Jeep.dsc\n" +
+                       "PLAYER::load: " + folder + "\\Data\\Levels\\Desert01\\Player\\Boat.dsc has no OBJECTS block; "
+                       "the vehicle has no parts\n");
+}
+
+TEST_F(PLAYERS, two_records_on_one_set_update_it_once_a_frame)
+{
+    // Four changes due at once: a replay applies one a frame.
+    const std::vector<KTINPUT_HANDLER::SET::RECORD> records = {
+        {0.0f, 0, 1}, {0.0f, 1, 1}, {0.0f, 2, 1}, {0.0f, 3, 1}, {90.0f, 0, 0}};
+    kt_test::write_file(folder + "/Data/Levels/Desert01/Shared.rec",
+                        std::string(reinterpret_cast<const char*>(records.data()), records.size() * 12));
+    KTINPUT_HANDLER::SET* shared = GAME::get_instance()->get_default_inputset();
+    one->set_inputset(shared);
+    two->set_inputset(shared);
+    shared->set_mode(KTINPUT_HANDLER::SET::REPLAYING, "Shared.rec");
+    run(2);
+    EXPECT_EQ(shared->get_index(), 2);
+    shared->set_mode(KTINPUT_HANDLER::SET::LIVE, nullptr);
+}
+
+TEST_F(PLAYERS, every_level_start_parks_the_vehicles_and_a_campaign_level_keeps_the_records)
+{
+    player->next_life_heli(FALSE);
+    one->add_score(300);
+    one->commit();
+    player->start_level();
+    EXPECT_EQ(one->get_score(), 300);
+    EXPECT_EQ(one->get_status(), STATUS::NOT_JOINED);
+    EXPECT_EQ(z_of(player->get_heli()), PLAYER::PARKED_Z);
+    EXPECT_FALSE(player->is_heli_active());
+}
+
+}  // namespace
