@@ -132,8 +132,8 @@ ACTION::AC_LOOP_BASE* lens_flare(const char* id, const D3DXVECTOR3& at, float an
         float distance, size;
         int sub;
     };
-    const ELEMENT elements[] = {{0.0f, 0.12f, 3}, {0.8f, 0.22f, 2}, {0.6f, 0.1f, 3}, {1.0f, 0.35f, 1},
-                                {1.5f, 0.18f, 2}, {2.2f, 0.8f, 0}};
+    const ELEMENT elements[] = {{0.0f, 0.1f, 3}, {0.8f, 0.16f, 2}, {0.6f, 0.08f, 3}, {1.0f, 0.22f, 1},
+                                {1.5f, 0.12f, 2}, {2.2f, 0.6f, 0}};
     CONTAINER<OTHER_FX::LENSFLARE::LENSINFO*, 8, 8> list;
     list.set_owner(TRUE);
     for (const ELEMENT& el : elements) {

@@ -177,8 +177,8 @@ void write_desert00(DEMO_TREE* tree)
     {
         demo_scenes::SCENE_SCOPE scope(tree, LEVEL);
         demo_scenes::LEVEL_SCENE scene;
-        scene.add_background(sky_box(&scope, "Bg_Sky"));
-        scene.set_sky("Bg_Sky");
+        // The camera looks down at the valley and never sees the horizon, so
+        // the level has no sky box (its pass would be drawn over whole).
         scene.add_background(land(&scope));
         scene.add_loop_action(demo_actions::loop_sound("Wind", "Ambience.wav", D3DXVECTOR3(0, 5, 200), 50.0f, 800.0f,
                                                        scope.get_paths()));

@@ -116,7 +116,7 @@ OBJ_COLLECTION* airstrip(demo_scenes::SCENE_SCOPE* scope)
     simple(scope, menu, "Palm1", "Broadleaf.MSH", place(D3DXVECTOR3(11, 0, 13)));
     simple(scope, menu, "Palm2", "Broadleaf.MSH", place(D3DXVECTOR3(12.5f, 0, 25), 80.0f));
     simple(scope, menu, "Fir1", "Fir.MSH", place(D3DXVECTOR3(-16, 0, 24), 30.0f));
-    simple(scope, menu, "Rock1", "Rock1.MSH", place(D3DXVECTOR3(-4.5f, 0, 2), 40.0f));
+    simple(scope, menu, "Rock1", "Rock1.MSH", place(D3DXVECTOR3(-13, 0, 6), 40.0f));
     simple(scope, menu, "Rock2", "Rock2.MSH", place(D3DXVECTOR3(6, 0, 38), 120.0f));
     simple(scope, menu, "Rock3", "Rock2.MSH", place(D3DXVECTOR3(-24, 0, 18), 200.0f));
 

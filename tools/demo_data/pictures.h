@@ -25,8 +25,8 @@ extern const D3DXVECTOR3 SUN_DIRECTION;
 // -x/+z corner, TR +x/+z, BR +x/-z, BL -x/-z).
 // The quad shows the inner part of its tile; the margin of
 // GROUND_TILE_MARGIN pixels round it continues the picture.
-constexpr int GROUND_TILE_PIXELS = 128;
-constexpr int GROUND_TILE_MARGIN = 8;
+constexpr int GROUND_TILE_PIXELS = 64;
+constexpr int GROUND_TILE_MARGIN = 4;
 constexpr int GROUND_ATLAS_COLUMNS = 8;
 constexpr int GROUND_ATLAS_ROWS = 4;
 enum GROUND_CORNER { GROUND_TL = 1, GROUND_TR = 2, GROUND_BR = 4, GROUND_BL = 8 };

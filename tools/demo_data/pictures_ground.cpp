@@ -68,7 +68,7 @@ COLOR desert_sand(float u, float v)
     const float phase = TWO_PI * (u * 3 + v * 1) + 3.0f * fractal_noise(u * 4, v * 4, 4, 3, 212);
     const float ripple = 0.5f + 0.5f * std::sin(phase);
     const float grain = value_noise(u * 128, v * 128, 128, 213);
-    return mix(rgb(192, 160, 110), rgb(234, 208, 160), 0.25f + 0.42f * base + 0.2f * ripple + 0.13f * grain);
+    return mix(rgb(192, 160, 110), rgb(234, 208, 160), 0.3f + 0.45f * base + 0.08f * ripple + 0.12f * grain);
 }
 
 COLOR desert_gravel(float u, float v)

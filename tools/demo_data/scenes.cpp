@@ -209,9 +209,11 @@ bool save_level_file(const char* path, const LEVEL_FILE& file)
     for (int k = 0; k < 3; k++) f.write_float(-0.5f * file.grid.cell[k] * float(file.grid.count[k]));
     f.write_string("AmbientRGB=", TRUE);
     for (float v : file.grid.ambient) f.write_float(v);
-    f.write_section("SKYBOX");
-    f.write_string("Id=", TRUE);
-    f.write_string(file.sky.c_str(), FALSE);
+    if (!file.sky.empty()) {
+        f.write_section("SKYBOX");
+        f.write_string("Id=", TRUE);
+        f.write_string(file.sky.c_str(), FALSE);
+    }
     write_block_end(&f);
     return f.close() != FALSE;
 }
@@ -325,7 +327,8 @@ bool read_back(SCENE_SCOPE* scope, const char* path, const LEVEL_FILE& meant, st
     read_frontline(path, scope->get_paths(), &got.frontline);
     LIST<ACTION::AC_LOOP_BASE*>* actions = background.get_actions();
     for (ACTION::AC_LOOP_BASE* a = actions->get_first(); a; a = a->next) got.actions.insert(got.actions.begin(), a);
-    got.sky = background.get_skybox()->get_id()->c_str();
+    // Without a sky box the manager keeps its automatic id.
+    if (!meant.sky.empty()) got.sky = background.get_skybox()->get_id()->c_str();
     bool sound = true;
     if (!read_grid(path, &got.grid)) {
         *why = "the light grid block does not read whole";
@@ -337,7 +340,7 @@ bool read_back(SCENE_SCOPE* scope, const char* path, const LEVEL_FILE& meant, st
                std::to_string(got.actions.size()) + " loop actions, not " + std::to_string(meant.background.size()) +
                ", " + std::to_string(meant.frontline.size()) + " and " + std::to_string(meant.actions.size());
         sound = false;
-    } else if (!sky_is_background(got)) {
+    } else if (!meant.sky.empty() && !sky_is_background(got)) {
         *why = "the sky box \"" + got.sky + "\" names no background collection";
         sound = false;
     } else {
@@ -495,7 +498,7 @@ bool write_level_scene(SCENE_SCOPE* scope, LEVEL_SCENE* scene)
     file.grid = scene->get_grid();
     file.sky = scene->get_sky();
     std::string why;
-    if (!demo_checks::is_word(file.sky.c_str(), &why)) sound = tree->fail(rel, "the sky box: " + why);
+    if (!file.sky.empty() && !demo_checks::is_word(file.sky.c_str(), &why)) sound = tree->fail(rel, "the sky box: " + why);
     if (!sound) return false;
     auto check = [scope, &file, &rel, tree](const char* path, std::string* why) {
         if (!read_back(scope, path, file, why)) return false;

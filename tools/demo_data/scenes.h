@@ -9,7 +9,7 @@
 //                collections, each in the order it was added
 //   [*ACTIONS*]  [LOOP_ACTIONS] and the background's loop actions
 //   [*GLOBALS*]  [LEVELLIGHTS] with the light grid and [SKYBOX] with the id of
-//                the background collection that is the sky box
+//                the background collection that is the sky box (when it has one)
 // Before it is written every object is checked for the traps of the format:
 // ids and file names that are single words of at most 79 characters, the
 // prefix of every top-level object, no object inside another that carries a
@@ -108,6 +108,7 @@ public:
     void add_frontline(OBJ_COLLECTION* c) { frontline_.push_back(c); }
     void add_loop_action(ACTION::AC_LOOP_BASE* a) { actions_.push_back(a); }
     void set_grid(const GRID& grid) { grid_ = grid; }
+    // A level whose camera never sees the horizon has none (empty).
     void set_sky(const char* id) { sky_id_ = id; }
 
     const std::vector<OBJ3D_BASE*>& get_background() const { return background_; }
