@@ -1,6 +1,7 @@
 #include "demo_data.h"
 
 #include "fonts.h"
+#include "game_config.h"
 #include "levels.h"
 #include "meshes.h"
 #include "music.h"
@@ -11,6 +12,7 @@
 bool write_demo_data(DEMO_TREE* tree, const DEMO_OPTIONS& options)
 {
     demo_settings::write_settings(tree, options.start_level);
+    demo_game_config::write_game_config(tree);
     demo_pictures::write_pictures(tree);
     demo_fonts::write_fonts(tree);
     demo_meshes::write_meshes(tree);
