@@ -30,7 +30,7 @@ const char* const LEVEL = "Credits";
 const char* const GROUND = "Credits.GND";
 const char* const TEXT_FILE = "Credits.txt";
 
-// The names, as they scroll: blank lines first, so the text enters from below.
+// The names, as they scroll up from the foot of the panel.
 const char* const CREDITS[] = {
     "KORVANTIDE",
     "",

@@ -1,5 +1,6 @@
 #include "level_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "foundation/names.h"
 #include "world/event_manager.h"
 #include "world/level.h"
+#include "world/level_pace_events.h"
 
 namespace demo_level_text {
 
@@ -34,6 +36,19 @@ bool reads_as_meant(const char* path, const LEVEL_TEXT& text, const std::vector<
     for (const std::string& name : events) {
         if (!mngr.find_event(name.c_str())) {
             *why = "the event manager has no event " + name;
+            return false;
+        }
+    }
+    auto* speed = dynamic_cast<EVENT_MNGR::EV_SET_FRONT_VELOCITY*>(mngr.find_event(SPEED_EVENT));
+    if (!speed || !same(speed->get_target(), text.scroll_speed) ||
+        !same(speed->get_ramp(), std::max(text.scroll_ramp, EVENT_MNGR::EV_SET_FRONT_VELOCITY::MIN_RAMP))) {
+        *why = "the scroll speed event reads another speed or ramp";
+        return false;
+    }
+    if (!text.music.empty()) {
+        auto* music = dynamic_cast<EVENT_MNGR::EV_PLAYMUSIC*>(mngr.find_event(MUSIC_EVENT));
+        if (!music || text.music != music->get_file() || !same(music->get_volume(), text.music_volume)) {
+            *why = "the music event reads another tune or volume";
             return false;
         }
     }
