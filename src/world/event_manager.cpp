@@ -211,10 +211,12 @@ void EVENT_MNGR::load_path(const char* path, OWNER_INFO* owner)
 {
     owner_ = owner;
     FILE_DESC file;
-    if (!path || !file.open_read(path)) {
-        log_printf("EVENT_MNGR::load: %s cannot be opened; its owner runs without events", path ? path : "(no file)");
+    if (!path) {
+        log_line("EVENT_MNGR::load: no file is named; its owner runs without events");
         return;
     }
+    // A missing file is logged by the descriptor reader; its owner runs without events.
+    if (!file.open_read(path)) return;
     CURRENT_SCOPE scope(this);
     SOURCE_SCOPE source(path);
     read_sections(&file, path);

@@ -213,7 +213,7 @@ public:
 
     // Every event section of `file` in the folder kind `folder` of the level's
     // folder table, appended in file order. owner is kept also when the file is
-    // missing (logged: the owner runs without events).
+    // missing (the descriptor reader logs it; the owner runs without events).
     void load(const char* file, int folder, OWNER_INFO* owner);
     // The same with a whole path.
     void load_path(const char* path, OWNER_INFO* owner);

@@ -176,10 +176,13 @@ void LEVEL::load()
     cheat_sound_.set_sound("cheat.wav", &paths_);
     // An empty level has said so once; its missing level files say nothing more.
     if (has_files) {
-        load_frontline_collections();
-        STRING<PATH_INTERFACE::PATH_LENGTH> scene;
-        scene.set(paths_.get_path(FOLDER_KIND, "Level.DSC"));
-        BGOBJ_MNGR::get_instance()->load(scene.c_str(), &paths_, "Bg_");
+        // A missing "Level.DSC" is logged once, by the frontline reader's open;
+        // the background reader is not sent after it.
+        if (load_frontline_collections()) {
+            STRING<PATH_INTERFACE::PATH_LENGTH> scene;
+            scene.set(paths_.get_path(FOLDER_KIND, "Level.DSC"));
+            BGOBJ_MNGR::get_instance()->load(scene.c_str(), &paths_, "Bg_");
+        }
         load_level_txt();
     }
     COCKPIT::get_instance()->create();
@@ -200,7 +203,11 @@ void LEVEL::start()
     paused_ = FALSE;
     COLLISION_MNGR::get_instance()->clear();
     render_list->clear();
-    D3D_RENDERER::get_instance()->get_frametimer()->reset();
+    FRAMETIMER* timer = D3D_RENDERER::get_instance()->get_frametimer();
+    timer->reset();
+    // A level left during its pause set the game frame time to 0, which the
+    // clock's reset keeps: the next level would stand still for ten frames.
+    timer->pause(FALSE);
     start_camera();
     check_stencil();
     COCKPIT::get_instance()->reset();

@@ -151,7 +151,8 @@ public:
     void render_reflections();
 
     // The level's files (level_files.cpp).
-    void load_frontline_collections();
+    // FALSE when "Level.DSC" cannot be opened (logged once, by the reader).
+    BOOL load_frontline_collections();
     void load_level_txt();
     void load_shadows(FILE_DESC* file);
     void load_water(FILE_DESC* file);

@@ -35,7 +35,7 @@ void skip_label(FILE_DESC* file)
 
 // ---- "Level.DSC" ----------------------------------------------------------------
 
-void LEVEL::load_frontline_collections()
+BOOL LEVEL::load_frontline_collections()
 {
     // The level's own action keywords, asked before the engine's while the
     // frontline collections load: flat-shadow lights, and animated lights that
@@ -70,13 +70,11 @@ void LEVEL::load_frontline_collections()
     STRING<PATH_INTERFACE::PATH_LENGTH> path;
     path.set(paths_.get_path(FOLDER_KIND, "Level.DSC"));
     FILE_DESC file;
-    if (!file.open_read(path.c_str())) {
-        log_printf("LEVEL::load: %s cannot be opened; the level has no frontline collections", path.c_str());
-        return;
-    }
+    // A missing file is logged by the descriptor reader.
+    if (!file.open_read(path.c_str())) return FALSE;
     if (!file.find_objects_block()) {
         log_printf("LEVEL::load: %s has no [*OBJECTS*] block; the level has no frontline collections", path.c_str());
-        return;
+        return TRUE;
     }
     MYCREATER creater(&shadow_casters_);
     ACTION::CREATER_BASE* previous = ACTION::get_creater();
@@ -98,6 +96,7 @@ void LEVEL::load_frontline_collections()
         frontline_.add(collection);
     }
     ACTION::set_creater(previous);
+    return TRUE;
 }
 
 // ---- "Level.txt" ---------------------------------------------------------------
@@ -122,12 +121,13 @@ CONTAINER<ID_STRING*, 64, 128>* LEVEL::get_avoid_impact_prefixes()
 
 void LEVEL::load_level_txt()
 {
-    event_mngr_.load("Level.txt", FOLDER_KIND, nullptr);
     STRING<PATH_INTERFACE::PATH_LENGTH> path;
     path.set(paths_.get_path(FOLDER_KIND, "Level.txt"));
     FILE_DESC file;
-    // A missing file was logged by the event manager.
+    // A missing file is logged once, by the descriptor reader: the level has no
+    // events, and the values of the level before stay.
     if (!file.open_read(path.c_str())) return;
+    event_mngr_.load("Level.txt", FOLDER_KIND, nullptr);
     EVENT_MNGR::SOURCE_SCOPE source(path.c_str());
     char name[FILE_DESC::NAME_LENGTH];
     BOOL default_enl_logged = FALSE;

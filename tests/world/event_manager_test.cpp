@@ -272,7 +272,9 @@ TEST_F(EVENTS, a_missing_file_keeps_the_owner_and_loads_no_events_with_one_log_l
     mngr.load_path((folder + "/nothing.txt").c_str(), &owner);
     EXPECT_EQ(mngr.get_owner(), &owner);
     EXPECT_EQ(mngr.get_events()->get_count(), 0);
-    EXPECT_EQ(log_lines_with("nothing.txt cannot be opened"), 1);
+    // The descriptor reader names the file; nothing else repeats it.
+    EXPECT_EQ(log_lines_with("nothing.txt"), 1);
+    EXPECT_EQ(log_lines_with("cannot open descriptor file"), 1);
 }
 
 TEST(EVENT_KEYWORDS, the_game_knows_58_keywords_in_order_and_tests_add_theirs_after_them)

@@ -45,6 +45,11 @@ protected:
     void TearDown() override
     {
         TEST_MODE::leave();
+        // The renderer and its clock live as long as the process. A test that
+        // ends with the clock paused (a lost device never reset) would leave a
+        // game frame time of 0, which a new device's clock reset keeps, for
+        // whatever the next test times before its level starts.
+        D3D_RENDERER::get_instance()->get_frametimer()->pause(FALSE);
         D3D_RENDERER::get_instance()->destroy();
         D3D_RENDERER::get_instance()->set_graphics_system(nullptr);
         set_message_box_sink({});

@@ -77,6 +77,8 @@ TEST_F(LEVEL_FILES, the_values_of_one_level_carry_into_a_level_without_a_file_wh
     EXPECT_EQ(starts(), (CALLS{"start hello", "frame 1", "frame 2", "frame 3", "frame 4", "frame 5", "frame 6",
                                "frame 7", "frame 8"}));
     EXPECT_EQ(level->get_level_name(), std::string("LevelB"));
+    // Level B's missing file is one line, though two readers want it.
+    EXPECT_EQ(log_lines_with("LevelB\\Level.txt"), 1);
     EXPECT_FALSE(level->water_enabled);
     EXPECT_FLOAT_EQ(level->get_water_height(), 3.5f);
     EXPECT_FLOAT_EQ(level->get_water_plane()->d, -3.5f);
@@ -129,7 +131,8 @@ TEST_F(LEVEL_FILES, missing_files_and_holder_names_without_event_are_logged_once
     write_settings("[Settings]\nStartLevel=Odd\n");
     play(2);
     EXPECT_EQ(log_lines_with("no event named \"nowhere\""), 1);
-    EXPECT_EQ(log_lines_with("Level.DSC cannot be opened"), 1);
+    // One line each for the missing scene file, whichever readers want it.
+    EXPECT_EQ(log_lines_with("Level.DSC"), 1);
     EXPECT_EQ(log_lines_with("[DEFAULT_ENL] is skipped"), 1);
     EXPECT_EQ(starts(), (CALLS{"start here"}));
 }

@@ -99,6 +99,28 @@ TEST_F(GAME_RUN, escape_pauses_the_scroll_and_the_game_time_until_the_level_is_r
     EXPECT_EQ(count_calls("MENU_MNGR::set_menu PauseMenu"), 2);
 }
 
+TEST_F(GAME_RUN, a_level_left_during_the_pause_does_not_hold_up_the_next_one)
+{
+    use_fake_device();
+    level->set_scroll_speed(6.0f);
+    std::vector<std::pair<std::string, float>> seen;  // level, scroll z
+    play(16, [&](int frame) {
+        D3DXVECTOR3 p;
+        seen.emplace_back(level->get_level_name(), level->get_scroll_pos(&p)->z);
+        if (frame == 3) platform::inject_key(game->get_hwnd(), VK_ESCAPE, false, false, nullptr);
+        if (frame == 8) {
+            ASSERT_TRUE(level->is_paused());
+            game->set_level("Next");
+            level->set_state(LEVEL::LEAVE);
+        }
+    });
+    ASSERT_EQ(seen.size(), 16u);
+    ASSERT_EQ(seen[8].first, "Next");
+    EXPECT_FALSE(level->is_paused());
+    // One frame's scroll (6 units a second at 60 frames) from the start at z 1.
+    EXPECT_NEAR(seen[8].second, 1.1f, 0.01f);
+}
+
 TEST_F(GAME_RUN, escape_in_the_credits_goes_to_the_main_menu_without_a_pause)
 {
     use_fake_device();
