@@ -192,6 +192,8 @@ void write_desert00(DEMO_TREE* tree)
     demo_level_text::LEVEL_TEXT text;
     text.scroll_speed = SCROLL_SPEED;
     text.scroll_ramp = 2.0f;
+    // The scenery ends some 155 units ahead of where the scroll stops.
+    text.stop_after = 40.0f;
     text.water = true;
     text.water_height = WATER_HEIGHT;
     text.shadow_height = 0.02f;

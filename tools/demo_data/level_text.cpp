@@ -10,6 +10,7 @@
 #include "world/event_manager.h"
 #include "world/level.h"
 #include "world/level_pace_events.h"
+#include "world/script_events.h"
 
 namespace demo_level_text {
 
@@ -17,6 +18,8 @@ namespace {
 
 const char* const MUSIC_EVENT = "LevelMusic";
 const char* const SPEED_EVENT = "LevelSpeed";
+const char* const STOP_EVENT = "LevelStop";
+const char* const END_EVENT = "LevelEnd";
 
 bool same(float a, float b) { return std::fabs(a - b) <= 1e-4f * (1.0f + std::fabs(b)); }
 bool same(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
@@ -44,6 +47,15 @@ bool reads_as_meant(const char* path, const LEVEL_TEXT& text, const std::vector<
         !same(speed->get_ramp(), std::max(text.scroll_ramp, EVENT_MNGR::EV_SET_FRONT_VELOCITY::MIN_RAMP))) {
         *why = "the scroll speed event reads another speed or ramp";
         return false;
+    }
+    if (text.stop_after > 0.0f) {
+        auto* stop = dynamic_cast<EVENT_MNGR::EV_SET_FRONT_VELOCITY*>(mngr.find_event(STOP_EVENT));
+        auto* end = dynamic_cast<EVENT_MNGR::EV_STARTEVENTS*>(mngr.find_event(END_EVENT));
+        if (!stop || !same(stop->get_target(), 0.0f) || !end || !same(end->get_delay(), text.stop_after) ||
+            end->get_holder()->get_events()->get_count() != 1) {
+            *why = "the stop at the level's end reads otherwise";
+            return false;
+        }
     }
     if (!text.music.empty()) {
         auto* music = dynamic_cast<EVENT_MNGR::EV_PLAYMUSIC*>(mngr.find_event(MUSIC_EVENT));
@@ -104,11 +116,33 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
     d.label("RampSeconds=", 1);
     d.number(text.scroll_ramp);
     events.push_back(SPEED_EVENT);
+    std::vector<std::string> start = events;
+    if (text.stop_after > 0.0f) {
+        d.section("SET_FRONT_VELOCITY");
+        d.label("Name=", 1);
+        d.word(STOP_EVENT);
+        d.label("Speed=", 1);
+        d.number(0.0f);
+        d.label("RampSeconds=", 1);
+        d.number(text.stop_ramp);
+        d.section("START_EVENTS");
+        d.label("Name=", 1);
+        d.word(END_EVENT);
+        d.label("Events=", 0);
+        d.begin_list();
+        d.word(STOP_EVENT);
+        d.end_list();
+        d.label("Delay=", 1);
+        d.number(text.stop_after);
+        events.push_back(STOP_EVENT);
+        events.push_back(END_EVENT);
+        start.push_back(END_EVENT);
+    }
 
     d.section("SETTINGS");
     d.label("StartEvents=", 0);
     d.begin_list();
-    for (const std::string& e : events) d.word(e.c_str());
+    for (const std::string& e : start) d.word(e.c_str());
     d.end_list();
 
     d.section("SHADOWS");

@@ -1,6 +1,6 @@
 #pragma once
 // "Level.txt" of a demo level: the events its start list runs (the level's
-// music, the scroll speed), the start list itself and the sections every level
+// music, the scroll speed, the delayed stop at its end), the start list itself and the sections every level
 // states, so that nothing carries over from the level run before it:
 //   [SHADOWS]  flat shadows on or off, the shadow plane's height, its colour
 //   [WATER]    water level or not, the water's height
@@ -23,6 +23,10 @@ struct LEVEL_TEXT {
     // The scroll speed the level ramps to from its start, units per second.
     float scroll_speed = 0.0f;
     float scroll_ramp = 0.0f;  // seconds
+    // After this many seconds the scroll ramps down to a stop over
+    // `stop_ramp` seconds, before the level's scenery ends; never when 0.
+    float stop_after = 0.0f;
+    float stop_ramp = 3.0f;
 
     bool shadows = true;
     float shadow_height = 0.02f;
