@@ -344,9 +344,15 @@ bool read_back(SCENE_SCOPE* scope, const char* path, const LEVEL_FILE& meant, st
         *why = "the sky box \"" + got.sky + "\" names no background collection";
         sound = false;
     } else {
+        // The save borrows the actions into a list of its own, which relinks
+        // them; the manager's own chain is put back after it, or the manager
+        // would free only the head of its list.
+        std::vector<ACTION::AC_LOOP_BASE*> chain;
+        for (ACTION::AC_LOOP_BASE* a = actions->get_first(); a; a = a->next) chain.push_back(a);
         const std::string again = std::string(path) + ".again";
         sound = save_level_file(again.c_str(), got) && same_but_tables(path, again.c_str(), why);
         platform::fs_remove(again.c_str());
+        for (size_t k = 0; k < chain.size(); k++) chain[k]->next = k + 1 < chain.size() ? chain[k + 1] : nullptr;
     }
     for (OBJ3D_BASE* o : got.frontline) delete o;
     return sound;
