@@ -15,6 +15,22 @@
 #include "platform/system_clock.h"
 #include "platform/system_process.h"
 
+// The renderer on `graphics` (not recording) with the start-up pool of dynamic
+// buffers, and `camera` at (0, 0, -10) looking along +z made the active one.
+inline void fuzz_start_fake_renderer(platform::FAKE_GRAPHICS* graphics, CAMERA* camera)
+{
+    D3D_RENDERER* r = D3D_RENDERER::get_instance();
+    r->set_graphics_system(graphics);
+    r->create(nullptr, "NoSuchSettings.ini");
+    RESOURCE_MANAGER* resources = r->get_resource_manager();
+    for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
+        resources->create_vb_dyn(f, 65535);
+    }
+    graphics->set_recording(false);
+    camera->init(nullptr, 0, 0, -10, 1, 100);
+    camera->activate();
+}
+
 struct FUZZ_FAKE_RENDERER {
     FUZZ_FAKE_RENDERER()
     {
@@ -24,16 +40,7 @@ struct FUZZ_FAKE_RENDERER {
         // Texture names come from the input: no cache file is ever written beside one.
         UseCompressedTextures = FALSE;
         platform::use_manual_clock_for_tests();
-        D3D_RENDERER* r = D3D_RENDERER::get_instance();
-        r->set_graphics_system(&graphics);
-        r->create(nullptr, "NoSuchSettings.ini");
-        RESOURCE_MANAGER* resources = r->get_resource_manager();
-        for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-            resources->create_vb_dyn(f, 65535);
-        }
-        graphics.set_recording(false);
-        camera.init(nullptr, 0, 0, -10, 1, 100);
-        camera.activate();
+        fuzz_start_fake_renderer(&graphics, &camera);
         paths.set_roots("/nonexistent/", "/nonexistent/");
         paths.init_sub_folders();
     }

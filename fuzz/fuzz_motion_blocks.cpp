@@ -13,6 +13,7 @@
 #include "effects/font3d.h"
 #include "foundation/file_desc.h"
 #include "foundation/path_interface.h"
+#include "fuzz_fake_renderer.h"
 #include "fuzz_input_file.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
@@ -36,16 +37,7 @@ struct DRAWING_WORLD {
     {
         // Texture names come from the input: no cache file is ever written beside one.
         UseCompressedTextures = FALSE;
-        D3D_RENDERER* r = D3D_RENDERER::get_instance();
-        r->set_graphics_system(&graphics);
-        r->create(nullptr, "NoSuchSettings.ini");
-        RESOURCE_MANAGER* resources = r->get_resource_manager();
-        for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-            resources->create_vb_dyn(f, 65535);
-        }
-        graphics.set_recording(false);
-        camera.init(nullptr, 0, 0, -10, 1, 100);
-        camera.activate();
+        fuzz_start_fake_renderer(&graphics, &camera);
     }
     platform::FAKE_GRAPHICS graphics;
     CAMERA camera;

@@ -43,7 +43,11 @@ done
 [ $failed -eq 0 ] || exit 1
 
 # The whole suite again under the sanitizers; any report fails the run.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
+# The leak checker does not follow __tls_get_addr: its record of the driver's
+# dynamic thread-local blocks can hold a stale entry at exit, on which its
+# thread-stopping tracer crashes (depending on the program's layout). Our own
+# thread-locals are static TLS and are scanned all the same.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 bash tools/build.sh build-asan -DKT_SANITIZE=ON -DKT_BENCH=OFF

@@ -294,6 +294,18 @@ void LENSFLARE::set_flares(CONTAINER_BASE<LENSINFO*>* list)
     }
 }
 
+void LENSFLARE::set_max_angle(float degrees) { cosine_ = std::cos(degrees * 0.5f * PI / 180.0f); }
+
+void LENSFLARE::set_sheet(float start_u, float start_v, float delta_u, float delta_v, int count)
+{
+    start_u_ = start_u;
+    start_v_ = start_v;
+    delta_u_ = delta_u;
+    delta_v_ = delta_v;
+    sub_count_ = count < 1 ? 1 : (count > MAX_SUB_TEXTURES ? MAX_SUB_TEXTURES : count);
+    fill_rects();
+}
+
 void LENSFLARE::set_texture(const char* name, PATH_INTERFACE* paths)
 {
     texture_ = find_texture(name, paths, "LENSFLARE");

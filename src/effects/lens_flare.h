@@ -76,6 +76,10 @@ public:
 
     // The full cone angle in degrees.
     float get_max_angle() const;
+    void set_max_angle(float degrees);
+    // For flares built in code: the sheet's rectangles (the count kept within
+    // 1..80, as load keeps it) and each element's rectangle from them.
+    void set_sheet(float start_u, float start_v, float delta_u, float delta_v, int count);
 
     int get_flare_count() const { return flares_.get_count(); }
     const LENSINFO* get_flare(int i) const { return i >= 0 && i < flares_.get_count() ? flares_.get_data() + i : nullptr; }

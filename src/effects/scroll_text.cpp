@@ -402,6 +402,33 @@ void AC_SCROLLTEXT::init(const char* texture, const char* font_name, const char*
     text_states_.set_transparent();
 }
 
+void AC_SCROLLTEXT::set_layout(const LAYOUT& layout)
+{
+    text_offset_x_ = layout.text_x;
+    text_offset_y_ = layout.text_y;
+    char_width_ = layout.char_width;
+    window_height_ = layout.window_height;
+    velocity_ = layout.velocity;
+    line_distance_ = layout.line_distance;
+    fade_in_ = layout.fade_in >= MIN_FADE ? layout.fade_in : MIN_FADE;
+    fade_out_ = layout.fade_out >= MIN_FADE ? layout.fade_out : MIN_FADE;
+}
+
+void AC_SCROLLTEXT::set_window(const D3DXVECTOR3& offset, const D3DXVECTOR3& x_edge, const D3DXVECTOR3& y_edge)
+{
+    sprite_.offset = offset;
+    sprite_.x_edge = x_edge;
+    sprite_.y_edge = y_edge;
+    keep_placement();
+}
+
+void AC_SCROLLTEXT::set_text_colour(BYTE red, BYTE green, BYTE blue)
+{
+    red_ = red;
+    green_ = green;
+    blue_ = blue;
+}
+
 void AC_SCROLLTEXT::set_font(const char* font_name)
 {
     if (FONT3D* loaded = FONT3D_MNGR::get_instance()->get_font(font_name, nullptr)) font_ = loaded;

@@ -116,6 +116,22 @@ public:
     // On: both render-state blocks lose their Z test (drawn over everything).
     virtual void set_move_with_camera(BOOL on);
 
+    // For scroll texts built in code, after init: the text's place in the
+    // window, its cell width, the window's height, the speed, the line distance
+    // and the fade bands (kept at least MIN_FADE), as an entry gives them.
+    struct LAYOUT {
+        float text_x = 0.0f, text_y = 0.0f;
+        float char_width = 0.1f;
+        float window_height = 1.0f;
+        float velocity = 0.1f;
+        float line_distance = 0.1f;
+        float fade_in = 0.1f, fade_out = 0.1f;
+    };
+    void set_layout(const LAYOUT& layout);
+    // The window's centre and half-edges, which become the loaded placement.
+    void set_window(const D3DXVECTOR3& offset, const D3DXVECTOR3& x_edge, const D3DXVECTOR3& y_edge);
+    void set_text_colour(BYTE red, BYTE green, BYTE blue);
+
     // From the render job, inside the scene: the window, then the lines that
     // reach into it.
     void render();

@@ -49,6 +49,23 @@ BOOL COLOR_INTERPOLATOR::load(FILE_DESC* file)
     return r.ok();
 }
 
+BOOL COLOR_INTERPOLATOR::set_steps(const STEP* steps, int n)
+{
+    index_ = 0;
+    if (n < 0 || n > MAX_STEPS || (n > 0 && !steps) || !steps_.resize(n)) {
+        steps_.free();
+        return FALSE;
+    }
+    for (int i = 0; i < n; ++i) {
+        STEP* s = steps_.at(i);
+        *s = steps[i];
+        s->progress = 0.0f;
+        if (!(s->duration >= MIN_DURATION)) s->duration = MIN_DURATION;  // NaN too
+        if (s->duration > MAX_DURATION) s->duration = MAX_DURATION;
+    }
+    return TRUE;
+}
+
 void COLOR_INTERPOLATOR::save(FILE_DESC* file) const
 {
     file->write_string("StepCount=", TRUE);

@@ -47,6 +47,10 @@ public:
     // with one log line; FALSE then.
     BOOL load(FILE_DESC* file);
     void save(FILE_DESC* file) const;
+    // For owners that build their steps in code (the demo data): copies of the
+    // n steps, durations kept within their bounds, from the first step. FALSE
+    // (no steps) for a count out of 0..1024 or without memory.
+    BOOL set_steps(const STEP* steps, int n);
     // Back to the first step with no progress in any.
     void reset();
     // Advances one frame and gives the colour (alpha 255) and value between the

@@ -9,6 +9,7 @@
 #include "foundation/log_file.h"
 #include "foundation/path_interface.h"
 #include "world/level.h"
+#include "world/level_pace_events.h"
 #include "world/script_events.h"
 
 namespace {
@@ -36,7 +37,7 @@ constexpr KEYWORD KEYWORDS[EVENT_MNGR::KEYWORD_COUNT] = {
     {"STARTEVENTS_LOADREACHED", nullptr},
     {"RUMBLE", nullptr},
     {"SCREENBLENDER", nullptr},
-    {"SET_FRONT_VELOCITY", nullptr},
+    {"SET_FRONT_VELOCITY", &make_event<EVENT_MNGR::EV_SET_FRONT_VELOCITY>},
     {"SPAWN_DYNE", nullptr},
     {"SPAWN_BONUS", nullptr},
     {"KILL_PARENT", nullptr},
@@ -69,7 +70,7 @@ constexpr KEYWORD KEYWORDS[EVENT_MNGR::KEYWORD_COUNT] = {
     {"ADD_RANKSCORE", nullptr},
     {"ADD_RANKSCORE_TO_PLAYER", nullptr},
     {"ON_REACH_NEWRANK", nullptr},
-    {"PLAYMUSIC", nullptr},
+    {"PLAYMUSIC", &make_event<EVENT_MNGR::EV_PLAYMUSIC>},
     {"SOUNDSETTINGS", nullptr},
     {"SETTESTFLAGS", nullptr},
     {"ON_NO_DYNE", nullptr},

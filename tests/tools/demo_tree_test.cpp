@@ -58,7 +58,9 @@ TEST(DemoTree, TwoRunsWriteTheSameBytesAndTheTreeStaysSmall)
     }
     EXPECT_LT(bytes, size_t(20) << 20);
     for (const char* kind : {"Game.ini", "Data/Tex/Default.bmp", "Data/Meshes/SkyFront.MSH", "Data/Meshes/Bird.TWM",
-                             "Data/Sounds/cheat.wav", "Data/Other/MainMenu.mod", "Data/Other/Credits.mod"}) {
+                             "Data/Sounds/cheat.wav", "Data/Other/MainMenu.mod", "Data/Other/Credits.mod",
+                             "Game.cfg", "Data/Levels/MainMenu/Level.DSC", "Data/Levels/Credits/Level.txt",
+                             "Data/Levels/Desert00/Level.DSC", "Data/Meshes/Desert00.GND"}) {
         EXPECT_EQ(first.count(kind), 1u) << kind;
     }
 }

@@ -1,6 +1,8 @@
 #include "demo_data.h"
 
 #include "fonts.h"
+#include "game_config.h"
+#include "levels.h"
 #include "meshes.h"
 #include "music.h"
 #include "pictures.h"
@@ -10,11 +12,13 @@
 bool write_demo_data(DEMO_TREE* tree, const DEMO_OPTIONS& options)
 {
     demo_settings::write_settings(tree, options.start_level);
+    demo_game_config::write_game_config(tree);
     demo_pictures::write_pictures(tree);
     demo_fonts::write_fonts(tree);
     demo_meshes::write_meshes(tree);
     demo_sounds::write_sounds(tree);
     demo_music::write_music(tree);
+    demo_levels::write_levels(tree);
     tree->check_named_files();
     return tree->is_sound();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The whole demo data tree, module by module: "Game.ini", the pictures, fonts,
-// meshes, sounds and music. A new kind of file is one module with a write_<kind>
+// meshes, sounds, music and the levels. A new kind of file is one module with a write_<kind>
 // (DEMO_TREE*) function, called from write_demo_data in the order its files
 // are needed (a module that names files of another comes after it, or the
 // names are checked at the end anyway).

@@ -54,6 +54,9 @@ bool reads_as_meant(DEMO_TREE* tree, const char* staged, const STYLE& style, con
     return same;
 }
 
+const STYLE TEXT_FONT{"Font1.fon", "Font1.tga", 32, 2, rgb(255, 255, 255), rgb(0, 0, 0, 0.85f)};
+const STYLE FIGURES_FONT{"Font2.fon", "Font2.tga", 16, 1, rgb(255, 255, 255), rgb(0, 0, 0, 0.7f)};
+
 void write_font(DEMO_TREE* tree, const STYLE& style)
 {
     auto sheet = std::make_shared<pixel_font::SHEET>(
@@ -81,8 +84,19 @@ void write_font(DEMO_TREE* tree, const STYLE& style)
 
 void write_fonts(DEMO_TREE* tree)
 {
-    write_font(tree, STYLE{"Font1.fon", "Font1.tga", 32, 2, rgb(255, 255, 255), rgb(0, 0, 0, 0.85f)});
-    write_font(tree, STYLE{"Font2.fon", "Font2.tga", 16, 1, rgb(255, 255, 255), rgb(0, 0, 0, 0.7f)});
+    write_font(tree, TEXT_FONT);
+    write_font(tree, FIGURES_FONT);
+}
+
+float text_cells(const char* text)
+{
+    static const pixel_font::SHEET sheet = pixel_font::make_sheet(CELLS, CELLS, TEXT_FONT.cell, FIRST_CODE,
+                                                                  TEXT_FONT.scale, TEXT_FONT.ink, TEXT_FONT.outline);
+    float cells = 0.0f;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; c++) {
+        cells += 1.0f - float(sheet.trims[*c]) / float(TEXT_FONT.cell);
+    }
+    return cells;
 }
 
 }  // namespace demo_fonts

@@ -13,4 +13,8 @@ namespace demo_fonts {
 
 void write_fonts(DEMO_TREE* tree);
 
+// How wide a text is in "Font1.fon", in cell widths (as the 3D font advances:
+// each character its cell less its trim), for laying out lines.
+float text_cells(const char* text);
+
 }  // namespace demo_fonts

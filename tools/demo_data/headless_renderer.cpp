@@ -12,7 +12,7 @@ HEADLESS_RENDERER::HEADLESS_RENDERER()
     r->set_graphics_system(&graphics_);
     r->create(nullptr, "NoSuchSettings.ini");
     RESOURCE_MANAGER* resources = r->get_resource_manager();
-    for (const VFORMAT* format : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1}) {
+    for (const VFORMAT* format : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
         resources->create_vb_dyn(format, 65535);
     }
 }

@@ -8,8 +8,8 @@
 
 class HEADLESS_RENDERER {
 public:
-    // Every [Grafics] key at its default, and the pooled dynamic buffers the
-    // game makes at start.
+    // Every [Grafics] key at its default, and the four pooled dynamic buffers
+    // the game makes at start.
     HEADLESS_RENDERER();
     ~HEADLESS_RENDERER();
     HEADLESS_RENDERER(const HEADLESS_RENDERER&) = delete;

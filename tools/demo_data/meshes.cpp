@@ -367,6 +367,72 @@ void write_boat(DEMO_TREE* tree)
     write_mesh(tree, "Boat.MSH", mesh);
 }
 
+// A radio mast on a small foot, its lamp housing at the top (y 7).
+void write_mast(DEMO_TREE* tree)
+{
+    MESH_BUILDER b;
+    SHAPE_TRANSFORM foot = placed(0, 0.2f, 0), pole = placed(0, 3.6f, 0), lamp = placed(0, 7.0f, 0);
+    b.add_box(0.8f, 0.4f, 0.8f, &foot);
+    b.add_cylinder(0.1f, 6.8f, 8, 1, &pole);
+    b.add_box(0.3f, 0.3f, 0.3f, &lamp);
+    for (float y : {2.5f, 4.5f}) {
+        SHAPE_TRANSFORM arm = placed(0, y, 0, 0, 0, 90);
+        b.add_cylinder(0.04f, 1.4f, 6, 1, &arm);
+    }
+    MESH_FILE_DATA mesh;
+    finish(&b, "Metal.bmp", LOOK::SHINY, &mesh);
+    write_mesh(tree, "Mast.MSH", mesh);
+}
+
+// A round pond's water: a flat disc of radius 10 just above y = 0, its picture
+// repeated four times across. (Meshes come at the size they are shown: a
+// scaled placement would also scale the normals the lighting takes.)
+void write_pond(DEMO_TREE* tree)
+{
+    MESH_BUILDER b;
+    SHAPE_TRANSFORM t = placed(0, 0.005f, 0);
+    b.add_cylinder(10.0f, 0.01f, 40, 1, &t);
+    MESH_FILE_DATA mesh;
+    finish(&b, "River.tga", LOOK::WATER, &mesh);
+    place_uvs(&mesh, 0, mesh.get_vertex_count(), 0, 0, 1.5f, 1.5f);
+    write_mesh(tree, "Pond.MSH", mesh);
+}
+
+// A long low dune of sand, to stand on the horizon.
+void write_dune(DEMO_TREE* tree)
+{
+    MESH_BUILDER b;
+    SHAPE_TRANSFORM t = scaled_at(1.0f, 0.22f, 0.55f, 0, 0, 0);
+    b.add_sphere(14.0f, 20, 10, &t);
+    const LUMPS lumps{0.12f, 311};
+    b.deform(lumpy, &lumps);
+    const float cut = -1.0f;
+    b.deform(rock_base, &cut);
+    MESH_FILE_DATA mesh;
+    finish(&b, "Sand.bmp", LOOK::MATTE, &mesh);
+    place_uvs(&mesh, 0, mesh.get_vertex_count(), 0, 0, 4.0f, 2.0f);
+    write_mesh(tree, "Dune.MSH", mesh);
+}
+
+// A concrete road bridge 34 long (along x) on three piers, its deck at y 3.
+void write_bridge(DEMO_TREE* tree)
+{
+    MESH_BUILDER b;
+    SHAPE_TRANSFORM deck = placed(0, 3.0f, 0);
+    b.add_box(34.0f, 0.7f, 6.0f, &deck);
+    for (float x : {-9.0f, 0.0f, 9.0f}) {
+        SHAPE_TRANSFORM pier = placed(x, 1.35f, 0);
+        b.add_box(1.2f, 2.7f, 3.0f, &pier);
+    }
+    for (float z : {-2.8f, 2.8f}) {
+        SHAPE_TRANSFORM rail = placed(0, 3.65f, z);
+        b.add_box(34.0f, 0.6f, 0.3f, &rail);
+    }
+    MESH_FILE_DATA mesh;
+    finish(&b, "Bunker.bmp", LOOK::MATTE, &mesh);
+    write_mesh(tree, "Bridge.MSH", mesh);
+}
+
 void write_vehicles(DEMO_TREE* tree)
 {
     write_heli(tree);
@@ -407,6 +473,24 @@ void write_bird(DEMO_TREE* tree)
 }
 
 }  // namespace
+
+void write_river(DEMO_TREE* tree, const char* name, float width, float length, float (*centre_x)(float z))
+{
+    MESH_BUILDER b;
+    b.add_grid(width, length, int(width / 4.0f) + 1, int(length / 4.0f));
+    struct BEND {
+        float (*centre_x)(float z);
+    };
+    const BEND bend{centre_x};
+    b.deform([](const D3DXVECTOR3& p, const void* ctx) {
+        return D3DXVECTOR3(p.x + static_cast<const BEND*>(ctx)->centre_x(p.z), p.y, p.z);
+    }, &bend);
+    MESH_FILE_DATA mesh;
+    finish(&b, "River.tga", LOOK::WATER, &mesh);
+    // One picture about every 20 units.
+    place_uvs(&mesh, 0, mesh.get_vertex_count(), 0, 0, width / 20.0f, length / 20.0f);
+    write_mesh(tree, name, mesh);
+}
 
 void write_mesh(DEMO_TREE* tree, const char* name, const MESH_FILE_DATA& source, ROLE role)
 {
@@ -479,12 +563,19 @@ void write_meshes(DEMO_TREE* tree)
     write_flat(tree, "Water.MSH", "Water.tga", LOOK::WATER, 60.0f, 12, 4.0f, ROLE::SCENERY);
     write_rock(tree, "Rock1.MSH", 1.4f, D3DXVECTOR3(1.0f, 0.8f, 1.1f), 301);
     write_rock(tree, "Rock2.MSH", 2.2f, D3DXVECTOR3(1.4f, 0.7f, 0.9f), 302);
+    write_rock(tree, "Boulder.MSH", 4.5f, D3DXVECTOR3(1.3f, 0.75f, 1.0f), 303);
     write_tree(tree, "Fir.MSH", true);
     write_tree(tree, "Broadleaf.MSH", false);
     write_house(tree, "House1.MSH", 6.0f, 3.5f, 5.0f);
     write_house(tree, "House2.MSH", 5.0f, 6.0f, 5.0f);
     write_bunker(tree);
     write_ramp(tree);
+    write_mast(tree);
+    write_pond(tree);
+    write_bridge(tree);
+    write_dune(tree);
+    write_flat(tree, "Sea.MSH", "Water.tga", LOOK::WATER, 160.0f, 16, 10.0f, ROLE::SCENERY);
+    write_flat(tree, "Helipad.MSH", "Helipad.bmp", LOOK::MATTE, 10.0f, 1, 1.0f, ROLE::SCENERY);
     write_vehicles(tree);
     write_bird(tree);
 }

@@ -40,6 +40,11 @@ enum class ROLE { SCENERY, GROUND, SKY };
 // their meshes through it.
 void write_mesh(DEMO_TREE* tree, const char* name, const MESH_FILE_DATA& mesh, ROLE role = ROLE::SCENERY);
 
+// A strip of water `width` wide along z from -length / 2 to length / 2 in
+// cells of about 4 units, its middle at x = centre_x(z), flat at y = 0 (the
+// placement lifts it to the level's water height).
+void write_river(DEMO_TREE* tree, const char* name, float width, float length, float (*centre_x)(float z));
+
 void write_meshes(DEMO_TREE* tree);
 
 }  // namespace demo_meshes

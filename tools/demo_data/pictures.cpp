@@ -53,6 +53,9 @@ const std::vector<PICTURE>& get_pictures()
         {"Spark.tga", paint_spark},         {"Explosion.tga", paint_explosion},
         {"FlareRing.tga", paint_flare_ring}, {"FlareGlow.tga", paint_flare_glow},
         {"FlareHalo.tga", paint_flare_halo},
+        {"DesertAtlas.bmp", paint_desert_atlas}, {"RuralAtlas.bmp", paint_rural_atlas},
+        {"SuburbsAtlas.bmp", paint_suburbs_atlas}, {"LensFlare.tga", paint_lens_flare},
+        {"Helipad.bmp", paint_helipad},     {"River.tga", paint_river},     {"CreditsPanel.tga", paint_credits_panel},
     };
     return pictures;
 }

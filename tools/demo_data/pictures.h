@@ -18,6 +18,20 @@ namespace demo_pictures {
 // lens flares and lights that go with the sky take it.
 extern const D3DXVECTOR3 SUN_DIRECTION;
 
+// The ground atlases: GROUND_ATLAS_COLUMNS x GROUND_ATLAS_ROWS tiles of
+// GROUND_TILE_PIXELS, for the quads of a ground file. Pair 0 is the area's base
+// terrain with its second, pair 1 the base with its third: a tile shows the
+// other terrain of its pair at the corners whose bit is set (TL at the quad's
+// -x/+z corner, TR +x/+z, BR +x/-z, BL -x/-z).
+// The quad shows the inner part of its tile; the margin of
+// GROUND_TILE_MARGIN pixels round it continues the picture.
+constexpr int GROUND_TILE_PIXELS = 64;
+constexpr int GROUND_TILE_MARGIN = 4;
+constexpr int GROUND_ATLAS_COLUMNS = 8;
+constexpr int GROUND_ATLAS_ROWS = 4;
+enum GROUND_CORNER { GROUND_TL = 1, GROUND_TR = 2, GROUND_BR = 4, GROUND_BL = 8 };
+int ground_atlas_tile(int pair, int corners);
+
 // The explosion sheet: FRAMES_ACROSS x FRAMES_DOWN frames, row by row.
 constexpr int EXPLOSION_FRAMES_ACROSS = 4;
 constexpr int EXPLOSION_FRAMES_DOWN = 4;
@@ -44,6 +58,8 @@ CANVAS paint_sand();
 CANVAS paint_grass();
 CANVAS paint_rock();
 CANVAS paint_water();
+// Flowing water for rivers and ponds: streaks along v.
+CANVAS paint_river();
 CANVAS paint_sky_front();
 CANVAS paint_sky_back();
 CANVAS paint_sky_left();
@@ -68,5 +84,15 @@ CANVAS paint_explosion();
 CANVAS paint_flare_ring();
 CANVAS paint_flare_glow();
 CANVAS paint_flare_halo();
+// The lens flare's sheet: glow, halo, ring and spot, a quarter each.
+CANVAS paint_lens_flare();
+CANVAS paint_helipad();
+// The see-through panel behind the credits.
+CANVAS paint_credits_panel();
+// Base, second and third terrain: sand, gravel and dried mud; grass, a
+// ploughed field and mud; lawn, asphalt and paving.
+CANVAS paint_desert_atlas();
+CANVAS paint_rural_atlas();
+CANVAS paint_suburbs_atlas();
 
 }  // namespace demo_pictures

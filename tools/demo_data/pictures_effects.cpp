@@ -120,3 +120,59 @@ CANVAS paint_flare_halo()
 }
 
 }  // namespace demo_pictures
+
+namespace demo_pictures {
+
+CANVAS paint_lens_flare()
+{
+    // Glow, halo, ring and a small hot spot side by side: the flare's sheet.
+    CANVAS c(512, 128, true);
+    c.paste(paint_flare_glow(), 0, 0);
+    c.paste(paint_flare_halo(), 128, 0);
+    c.paste(paint_flare_ring(), 256, 0);
+    CANVAS spot(128, 128, true);
+    spot.fill([](float u, float v) {
+        const float r = radius_at(u, v);
+        return faded(rgb(255, 236, 200), std::exp(-r * r * 12) * 0.9f);
+    });
+    c.paste(spot, 384, 0);
+    return c;
+}
+
+CANVAS paint_helipad()
+{
+    // Concrete with a yellow ring and a white H, seen from above (u along x, v along -z).
+    CANVAS c(256, 256, false);
+    c.fill([](float u, float v) {
+        const float n = fractal_noise(u * 8, v * 8, 8, 4, 161);
+        const float r = radius_at(u, v);
+        COLOR col = scaled(mix(rgb(120, 120, 116), rgb(150, 148, 142), n), 1.0f);
+        if (r > 0.80f && r < 0.88f) col = rgb(224, 184, 40);
+        if (r > 0.96f) col = rgb(70, 70, 68);
+        return col;
+    });
+    const COLOR white = rgb(236, 236, 230);
+    c.rect(80, 64, 100, 192, white);
+    c.rect(156, 64, 176, 192, white);
+    c.rect(100, 118, 156, 138, white);
+    return c;
+}
+
+}  // namespace demo_pictures
+
+namespace demo_pictures {
+
+CANVAS paint_credits_panel()
+{
+    // Smoked glass with soft edges, under the scrolling names.
+    CANVAS c(128, 128, true);
+    c.fill([](float u, float v) {
+        const float dx = std::fmax(std::fabs(u - 0.5f) * 2 - 0.8f, 0.0f) / 0.2f;
+        const float dy = std::fmax(std::fabs(v - 0.5f) * 2 - 0.8f, 0.0f) / 0.2f;
+        const float edge = clamp01(std::hypot(dx, dy));
+        return faded(rgb(14, 18, 26), 0.62f * (1.0f - smoothstep(0.4f, 1.0f, edge)));
+    });
+    return c;
+}
+
+}  // namespace demo_pictures

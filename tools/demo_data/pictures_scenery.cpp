@@ -194,6 +194,22 @@ CANVAS paint_water()
     return c;
 }
 
+CANVAS paint_river()
+{
+    // Water that flows along v: long soft streaks, a few glints, see-through.
+    CANVAS c(256, 256, true);
+    c.fill([](float u, float v) {
+        const float flow = fractal_noise(u * 6, v * 2, 6, 4, 56);
+        const float ripple = 0.5f + 0.5f * std::sin(TWO_PI * (v * 4 + u * 1) + 5 * fractal_noise(u * 3, v * 3, 3, 3, 57));
+        const float glint = smoothstep(0.80f, 0.95f, flow * 0.6f + ripple * 0.4f);
+        COLOR col = mix(rgb(30, 78, 96), rgb(52, 118, 128), flow);
+        col = mix(col, rgb(196, 224, 226), glint * 0.5f);
+        col.a = 0.68f + 0.2f * glint;
+        return col;
+    });
+    return c;
+}
+
 CANVAS paint_sky_front() { return sky_face(0); }
 CANVAS paint_sky_right() { return sky_face(1); }
 CANVAS paint_sky_back() { return sky_face(2); }

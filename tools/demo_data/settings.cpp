@@ -30,6 +30,7 @@ void write_settings(DEMO_TREE* tree, const char* start_level)
         {"Grafics", "TextureNonAlphaFormat", "22"},  // X8R8G8B8: the sky's gradients stay smooth
         {"Grafics", "TextureAlphaFormat", "21"},     // A8R8G8B8
         {"Grafics", "GenerateMipMaps", "Yes"},
+        {"Grafics", "ZBufferFormat", "75"},          // D24S8: the flat shadows count with the stencil
         {"Grafics", "Shadows", "Yes"},
         {"Grafics", "Reflexions", "Yes"},
         {"Settings", "StartLevel", start_level && *start_level ? start_level : "MainMenu"},

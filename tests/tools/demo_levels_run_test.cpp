@@ -1,0 +1,188 @@
+// The demo levels as a player sees them: the built game started in each level
+// of a freshly written tree, 600 frames in its test mode under the private
+// Xvfb (drawing on every core, unlike the single-threaded drawing tests), its
+// log and two screenshots looked at. The game takes the machine's
+// single-instance lock, so the suite's name starts with GAME_LOCK.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo_data.h"
+#include "foundation/log_file.h"
+#include "platform/image_codec.h"
+#include "support/process_support.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int FRAMES = 600;
+constexpr int FIRST_SHOT = 30;
+
+struct RGB {
+    int r, g, b;
+    int sum() const { return r + g + b; }
+};
+
+struct SHOT {
+    platform::IMAGE image;
+    RGB at(int x, int y) const
+    {
+        const uint32_t p = image.at(x, y);
+        return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
+    }
+    // How many pixels of the box (x0..x1, y0..y1, every `step`th) pass.
+    int count(int x0, int y0, int x1, int y1, int step, const std::function<bool(RGB)>& pass) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; y += step) {
+            for (int x = x0; x < x1; x += step) n += pass(at(x, y)) ? 1 : 0;
+        }
+        return n;
+    }
+    // The darkest pixel of the box.
+    int darkest(int x0, int y0, int x1, int y1) const
+    {
+        int low = 3 * 255;
+        for (int y = y0; y < y1; y++) {
+            for (int x = x0; x < x1; x++) low = std::min(low, at(x, y).sum());
+        }
+        return low;
+    }
+};
+
+bool is_sky(RGB c) { return c.b > c.r + 20 && c.b > 120; }
+bool is_sand(RGB c) { return c.r > 140 && c.r > c.b + 30; }
+
+// One tree for the whole suite; each run copies it, as a player's fresh folder.
+const std::string& demo_tree()
+{
+    static const std::string root = [] {
+        const std::string folder = kt_test::make_temp_folder("demolevels");
+        LOGFILE::redirect_for_tests((kt_test::make_temp_folder("demolevelslog") + "/LogFile.TxT").c_str());
+        DEMO_TREE tree(folder.c_str());
+        EXPECT_TRUE(write_demo_data(&tree, DEMO_OPTIONS()));
+        return folder;
+    }();
+    return root;
+}
+
+struct RUN {
+    int exit_code = -1;
+    std::vector<std::string> log;
+    SHOT first, last;
+};
+
+RUN run_level(const std::string& level)
+{
+    RUN run;
+    const std::string folder = kt_test::make_temp_folder(("run" + level).c_str());
+    fs::copy(demo_tree(), folder, fs::copy_options::recursive);
+    std::string ini = kt_test::read_file(folder + "/Game.ini");
+    const std::string key = "StartLevel=MainMenu";
+    const size_t at = ini.find(key);
+    EXPECT_NE(at, std::string::npos) << "Game.ini names the first level";
+    if (at != std::string::npos) ini.replace(at, key.size(), "StartLevel=" + level);
+    kt_test::write_file(folder + "/Game.ini", ini);
+
+    const std::string shots = std::to_string(FIRST_SHOT) + ":first.png," + std::to_string(FRAMES) + ":last.png";
+    const pid_t pid = kt_test::start_program(
+        {KT_GAME_PROGRAM, {}, folder, {"LP_NUM_THREADS"}, {"KT_HEADLESS=1", "KT_TEST_FRAMES=" + std::to_string(FRAMES),
+                                           "KT_TEST_SHOTS=" + shots}});
+    run.exit_code = pid > 0 ? kt_test::wait_for_exit(pid, 240000) : -2;
+    std::istringstream log(kt_test::read_file(folder + "/LogFile.TxT"));
+    for (std::string line; std::getline(log, line);) run.log.push_back(line);
+    EXPECT_TRUE(platform::decode_image_file((folder + "/first.png").c_str(), &run.first.image)) << level;
+    EXPECT_TRUE(platform::decode_image_file((folder + "/last.png").c_str(), &run.last.image)) << level;
+    return run;
+}
+
+// The log holds the test mode's own lines and nothing else but the vehicles'
+// files of the level's player folder, which come with the vehicles.
+void expect_clean_log(const RUN& run, const std::string& level)
+{
+    for (const std::string& line : run.log) {
+        const bool test_mode = line.rfind("test mode:", 0) == 0;
+        const bool vehicle = line.find("\\Player\\") != std::string::npos && line.find(".dsc") != std::string::npos;
+        EXPECT_TRUE(test_mode || vehicle) << level << " logs: " << line;
+    }
+    EXPECT_FALSE(run.log.empty()) << level << " wrote no log";
+}
+
+class GAME_LOCK_DemoLevels : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(kt_test::ensure_display()); }
+
+    RUN play(const std::string& level)
+    {
+        RUN run = run_level(level);
+        EXPECT_EQ(run.exit_code, 0) << level << " did not end by its frame budget";
+        expect_clean_log(run, level);
+        return run;
+    }
+};
+
+TEST_F(GAME_LOCK_DemoLevels, MainMenuShowsSkyGroundTheHelicopterOnItsPadAndTheVersion)
+{
+    const RUN run = play("MainMenu");
+    for (const SHOT* shot : {&run.first, &run.last}) {
+        ASSERT_EQ(shot->image.width, 1024);
+        ASSERT_EQ(shot->image.height, 768);
+        EXPECT_GT(shot->count(0, 0, 1024, 120, 16, is_sky), 300) << "sky over the top of the screen";
+        EXPECT_GT(shot->count(0, 580, 1024, 700, 16, is_sand), 250) << "lit sand in front of the eye";
+        // The helicopter in the middle of the screen, dark olive on the pad.
+        EXPECT_LT(shot->darkest(440, 360, 580, 460), 150) << "the helicopter";
+        const int yellow = shot->count(0, 740, 80, 768, 1, [](RGB c) { return c.r > 180 && c.g > 180 && c.b < 90; });
+        EXPECT_GT(yellow, 20) << "the yellow version in the lower left corner";
+    }
+}
+
+TEST_F(GAME_LOCK_DemoLevels, CreditsScrollTheirTextUpOverTheOasis)
+{
+    const RUN run = play("Credits");
+    // The text's colour inside the dark panel in the middle of the screen.
+    auto is_text = [](RGB c) { return c.r > 200 && c.g > 180 && c.b > 140; };
+    auto top_text_row = [&is_text](const SHOT& shot) {
+        for (int y = 70; y < 620; y += 2) {
+            if (shot.count(300, y, 720, y + 1, 1, is_text) > 0) return y;
+        }
+        return 10000;
+    };
+    for (const SHOT* shot : {&run.first, &run.last}) {
+        EXPECT_GT(shot->count(0, 0, 1024, 40, 16, is_sky), 80) << "sky above the panel";
+        EXPECT_GT(shot->count(0, 660, 1024, 768, 16, is_sand), 200) << "the oasis's sand below it";
+    }
+    const int first = top_text_row(run.first), last = top_text_row(run.last);
+    EXPECT_GT(first, 560) << "at first the text has only begun to enter at the panel's foot";
+    EXPECT_LT(last, 400) << "ten seconds on it stands high in the panel";
+}
+
+TEST_F(GAME_LOCK_DemoLevels, Desert00ScrollsItsValleyUnderTheEscort)
+{
+    const RUN run = play("Desert00");
+    int changed = 0, samples = 0;
+    for (const SHOT* shot : {&run.first, &run.last}) {
+        // The camera looks down at the valley: sand and the river fill the
+        // screen, lit; the two escorting helicopters keep their places.
+        EXPECT_GT(shot->count(0, 0, 1024, 768, 32, is_sand), 300) << "lit sand";
+        EXPECT_GT(shot->count(0, 0, 1024, 768, 32, [](RGB c) { return c.g > c.r + 5 && c.b > c.r; }), 100)
+            << "the river";
+        EXPECT_LT(shot->darkest(330, 320, 410, 420), 120) << "the left escort";
+        EXPECT_LT(shot->darkest(670, 340, 750, 440), 120) << "the right escort";
+    }
+    for (int y = 0; y < 768; y += 16) {
+        for (int x = 0; x < 1024; x += 16) {
+            const RGB a = run.first.at(x, y), b = run.last.at(x, y);
+            changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60 ? 1 : 0;
+            samples++;
+        }
+    }
+    EXPECT_GT(changed, samples / 4) << "the ground has scrolled on between the shots";
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// "Level.txt" of a demo level: the events its start list runs (the level's
+// music, the scroll speed, the delayed stop at its end), the start list itself and the sections every level
+// states, so that nothing carries over from the level run before it:
+//   [SHADOWS]  flat shadows on or off, the shadow plane's height, its colour
+//   [WATER]    water level or not, the water's height
+//   [CAMERA]   offset from the scroll position, pitch, lateral limit, spread
+//              factor, smoothing
+// Written through DESC_WRITER (so the traps of the format are refused) and read
+// back through the level's event manager (every event made by a class of this
+// build, every name of the start list found) and its camera reader.
+#include <string>
+
+#include "demo_tree.h"
+#include "platform/d3dx_types.h"
+
+namespace demo_level_text {
+
+struct LEVEL_TEXT {
+    // The tracker module of the "Other" folder the level plays; none when empty.
+    std::string music;
+    float music_volume = 80.0f;
+    // The scroll speed the level ramps to from its start, units per second.
+    float scroll_speed = 0.0f;
+    float scroll_ramp = 0.0f;  // seconds
+    // After this many seconds the scroll ramps down to a stop over
+    // `stop_ramp` seconds, before the level's scenery ends; never when 0.
+    float stop_after = 0.0f;
+    float stop_ramp = 3.0f;
+
+    bool shadows = true;
+    float shadow_height = 0.02f;
+    D3DCOLOR shadow_colour = 0x5A000000;  // black, alpha 90
+
+    bool water = false;
+    float water_height = 0.0f;
+
+    D3DXVECTOR3 camera_offset{0.0f, 60.0f, 10.0f};
+    float camera_pitch = 45.0f;
+    float lateral_limit = 0.0f;
+    D3DXVECTOR3 spread_factor{0.0f, 0.0f, 0.0f};
+    float smoothing = 1.0f;
+};
+
+void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text);
+
+}  // namespace demo_level_text

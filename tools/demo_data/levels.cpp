@@ -1,0 +1,65 @@
+#include "levels.h"
+
+#include "actions.h"
+#include "graphics/obj_collection.h"
+#include "graphics/obj_simple.h"
+#include "meshes.h"
+#include "pictures.h"
+#include "scenes.h"
+
+namespace demo_levels {
+
+using demo_scenes::place;
+
+void write_levels(DEMO_TREE* tree)
+{
+    write_main_menu(tree);
+    write_credits(tree);
+    write_desert00(tree);
+}
+
+OBJ_COLLECTION* sky_box(demo_scenes::SCENE_SCOPE* scope, const char* id)
+{
+    OBJ_COLLECTION* sky = demo_scenes::collection(nullptr, id, place(D3DXVECTOR3(0, 0, 0)));
+    for (int face = 0; face < demo_meshes::SKY_FACES; face++) {
+        const std::string name = std::string("Sky") + demo_meshes::sky_face_name(face);
+        OBJ_SIMPLE* s = demo_scenes::simple(scope, sky, name.c_str(), (name + ".MSH").c_str(), place(D3DXVECTOR3(0, 0, 0)));
+        // Painted light: the sky ignores the level's lights and writes no depth
+        // (the main pass clears it anyway).
+        s->render_states.set(RENDERSTATES::LIGHTING, FALSE);
+        s->render_states.set(RENDERSTATES::Z_WRITE, FALSE);
+    }
+    return sky;
+}
+
+OBJ_COLLECTION* helicopter(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* parent, const char* id,
+                           const D3DXMATRIX& m, float rotor)
+{
+    OBJ_COLLECTION* heli = demo_scenes::collection(parent, id, m);
+    demo_scenes::simple(scope, heli, "Body", "Heli.MSH", place(D3DXVECTOR3(0, 0, 0)));
+    OBJ_COLLECTION* hub = demo_scenes::collection(heli, "RotorHub", place(D3DXVECTOR3(0, 2.52f, 0.2f)));
+    demo_scenes::turn(hub, 0, rotor, 0);
+    demo_scenes::simple(scope, hub, "Rotor", "HeliRotor.MSH", place(D3DXVECTOR3(0, 0, 0)));
+    return heli;
+}
+
+OBJ_COLLECTION* jeep(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* parent, const char* id, const D3DXMATRIX& m)
+{
+    OBJ_COLLECTION* j = demo_scenes::collection(parent, id, m);
+    demo_scenes::simple(scope, j, "Body", "Jeep.MSH", place(D3DXVECTOR3(0, 0, 0)));
+    const char* names[4] = {"TyreFL", "TyreFR", "TyreBL", "TyreBR"};
+    for (int k = 0; k < 4; k++) {
+        const float x = (k % 2) ? 1.05f : -1.05f, z = (k < 2) ? 1.25f : -1.25f;
+        demo_scenes::simple(scope, j, names[k], "JeepTyre.MSH", place(D3DXVECTOR3(x, 0.42f, z)));
+    }
+    return j;
+}
+
+void add_sun(OBJ_COLLECTION* owner, const char* id, float distance)
+{
+    const D3DXVECTOR3 at = demo_pictures::SUN_DIRECTION * distance;
+    demo_scenes::add_action(owner, demo_actions::point_light(id, at, {{255, 238, 214, distance * 3.0f, 10.0f},
+                                                                     {255, 238, 214, distance * 3.0f, 10.0f}}));
+}
+
+}  // namespace demo_levels

@@ -1,0 +1,40 @@
+#pragma once
+// The demo levels, one module each, and the pieces they share. A level is its
+// folder "Levels\<name>\" with "Level.DSC" (scenes.h) and "Level.txt"
+// (level_text.h), and the ground file its scene lies on (grounds.h):
+//   MainMenu  an airstrip by a lagoon at the desert's edge, the helicopter
+//             turning on its pad, for the menus to stand over
+//   Credits   the names scrolling up over the oasis at the end of the desert
+//   Desert00  the first campaign scene: about 40 s of desert scrolling by
+// World axes: x right, y up, +z the way the levels scroll.
+#include "demo_tree.h"
+#include "platform/d3dx_types.h"
+
+class OBJ_COLLECTION;
+
+namespace demo_scenes {
+class SCENE_SCOPE;
+}
+
+namespace demo_levels {
+
+void write_levels(DEMO_TREE* tree);
+
+void write_main_menu(DEMO_TREE* tree);
+void write_credits(DEMO_TREE* tree);
+void write_desert00(DEMO_TREE* tree);
+
+// ---- shared pieces ---------------------------------------------------------------
+
+// The sky box: a background collection of the six faces around its origin.
+OBJ_COLLECTION* sky_box(demo_scenes::SCENE_SCOPE* scope, const char* id);
+// The helicopter on its skids at m, its rotor turning `rotor` degrees a second.
+OBJ_COLLECTION* helicopter(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* parent, const char* id,
+                           const D3DXMATRIX& m, float rotor);
+// The jeep on its four tyres at m.
+OBJ_COLLECTION* jeep(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* parent, const char* id, const D3DXMATRIX& m);
+// The light of the sky's sun for a scene around the origin: a warm point light
+// far out along the sun's direction whose range reaches past the scene.
+void add_sun(OBJ_COLLECTION* owner, const char* id, float distance);
+
+}  // namespace demo_levels
