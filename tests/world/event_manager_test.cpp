@@ -42,11 +42,7 @@ protected:
     // A fresh manager with the events of `text`.
     std::unique_ptr<EVENT_MNGR> load(const std::string& text)
     {
-        const std::string path = folder + "/events" + std::to_string(++files) + ".txt";
-        kt_test::write_file(path, text);
-        auto mngr = std::make_unique<EVENT_MNGR>();
-        mngr->load_path(path.c_str(), nullptr);
-        return mngr;
+        return kt_test::load_event_text(folder + "/events" + std::to_string(++files) + ".txt", text);
     }
     int log_lines_with(const std::string& part) const
     {

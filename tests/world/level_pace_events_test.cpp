@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 #include "world/level.h"
 #include "world/level_pace_events.h"
+#include "world/recording_events.h"
 
 namespace {
 
@@ -35,11 +36,7 @@ protected:
     }
     std::unique_ptr<EVENT_MNGR> load(const std::string& text)
     {
-        const std::string path = folder + "/events" + std::to_string(++files) + ".txt";
-        kt_test::write_file(path, text);
-        auto mngr = std::make_unique<EVENT_MNGR>();
-        mngr->load_path(path.c_str(), nullptr);
-        return mngr;
+        return kt_test::load_event_text(folder + "/events" + std::to_string(++files) + ".txt", text);
     }
     // One frame of 0.125 s: the manager's update.
     void frame(EVENT_MNGR* mngr)

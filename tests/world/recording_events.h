@@ -10,6 +10,8 @@
 //                                        manager is again what it was
 // Notes go to the stand-in call list (foundation/stand_in_calls.h) in the order
 // they happen. Main thread only.
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "foundation/file_desc.h"
@@ -17,6 +19,15 @@
 #include "world/event_manager.h"
 
 namespace kt_test {
+
+// A fresh manager with the events of `text`, written to `path` first.
+inline std::unique_ptr<EVENT_MNGR> load_event_text(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+    auto mngr = std::make_unique<EVENT_MNGR>();
+    mngr->load_path(path.c_str(), nullptr);
+    return mngr;
+}
 
 class EV_REC : public EVENT_MNGR::EV_BASE {
 public:

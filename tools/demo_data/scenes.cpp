@@ -393,23 +393,30 @@ OBJ_COLLECTION* collection(OBJ_COLLECTION* parent, const char* id, const D3DXMAT
     return c;
 }
 
-OBJ_SIMPLE* simple(SCENE_SCOPE* scope, OBJ_COLLECTION* parent, const char* id, const char* mesh, const D3DXMATRIX& m)
+namespace {
+
+// A leaf object of `mesh`, placed by `m` and adopted by `parent`.
+template <class OBJ>
+OBJ* mesh_leaf(SCENE_SCOPE* scope, OBJ_COLLECTION* parent, const char* id, const char* mesh, const D3DXMATRIX& m)
 {
-    OBJ_SIMPLE* s = new OBJ_SIMPLE;
+    OBJ* s = new OBJ;
     s->setup(id, mesh, scope->get_paths());
     set_placement(s, id, m);
     adopt(parent, s);
     return s;
 }
 
+}  // namespace
+
+OBJ_SIMPLE* simple(SCENE_SCOPE* scope, OBJ_COLLECTION* parent, const char* id, const char* mesh, const D3DXMATRIX& m)
+{
+    return mesh_leaf<OBJ_SIMPLE>(scope, parent, id, mesh, m);
+}
+
 OBJ_SIMPLE_TWEEN* tween(SCENE_SCOPE* scope, OBJ_COLLECTION* parent, const char* id, const char* mesh,
                         const D3DXMATRIX& m)
 {
-    OBJ_SIMPLE_TWEEN* s = new OBJ_SIMPLE_TWEEN;
-    s->setup(id, mesh, scope->get_paths());
-    set_placement(s, id, m);
-    adopt(parent, s);
-    return s;
+    return mesh_leaf<OBJ_SIMPLE_TWEEN>(scope, parent, id, mesh, m);
 }
 
 MARKER* marker(OBJ_COLLECTION* parent, const char* id, const D3DXMATRIX& m)
