@@ -102,14 +102,12 @@ RUN run_level(const std::string& level)
     return run;
 }
 
-// The log holds the test mode's own lines and nothing else but the vehicles'
-// files of the level's player folder, which come with the vehicles.
+// The log holds the test mode's own lines and nothing else: no missing file
+// (the players' vehicles of the level's player folder among them), no read error.
 void expect_clean_log(const RUN& run, const std::string& level)
 {
     for (const std::string& line : run.log) {
-        const bool test_mode = line.rfind("test mode:", 0) == 0;
-        const bool vehicle = line.find("\\Player\\") != std::string::npos && line.find(".dsc") != std::string::npos;
-        EXPECT_TRUE(test_mode || vehicle) << level << " logs: " << line;
+        EXPECT_EQ(line.rfind("test mode:", 0), 0u) << level << " logs: " << line;
     }
     EXPECT_FALSE(run.log.empty()) << level << " wrote no log";
 }
