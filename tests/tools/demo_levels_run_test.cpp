@@ -102,14 +102,12 @@ RUN run_level(const std::string& level)
     return run;
 }
 
-// The log holds the test mode's own lines and nothing else but the vehicles'
-// files of the level's player folder, which come with the vehicles.
+// The log holds the test mode's own lines and nothing else: no missing file
+// (the players' vehicles of the level's player folder among them), no read error.
 void expect_clean_log(const RUN& run, const std::string& level)
 {
     for (const std::string& line : run.log) {
-        const bool test_mode = line.rfind("test mode:", 0) == 0;
-        const bool vehicle = line.find("\\Player\\") != std::string::npos && line.find(".dsc") != std::string::npos;
-        EXPECT_TRUE(test_mode || vehicle) << level << " logs: " << line;
+        EXPECT_EQ(line.rfind("test mode:", 0), 0u) << level << " logs: " << line;
     }
     EXPECT_FALSE(run.log.empty()) << level << " wrote no log";
 }
@@ -167,13 +165,16 @@ TEST_F(GAME_LOCK_DemoLevels, Desert00ScrollsItsValleyUnderTheEscort)
     const RUN run = play("Desert00");
     int changed = 0, samples = 0;
     for (const SHOT* shot : {&run.first, &run.last}) {
-        // The camera looks down at the valley: sand and the river fill the
-        // screen, lit; the two escorting helicopters keep their places.
-        EXPECT_GT(shot->count(0, 0, 1024, 768, 32, is_sand), 300) << "lit sand";
-        EXPECT_GT(shot->count(0, 0, 1024, 768, 32, [](RGB c) { return c.g > c.r + 5 && c.b > c.r; }), 100)
+        // The camera looks up the valley: a band of sky over the far dunes at
+        // the top, lit sand and the river below; the two escorting helicopters
+        // keep their places ahead.
+        EXPECT_GT(shot->count(0, 0, 1024, 60, 16, is_sky), 200) << "sky above the horizon";
+        EXPECT_EQ(shot->count(0, 300, 1024, 768, 32, is_sky), 0) << "no sky below the far dunes";
+        EXPECT_GT(shot->count(0, 300, 1024, 768, 32, is_sand), 100) << "lit sand";
+        EXPECT_GT(shot->count(0, 300, 1024, 768, 32, [](RGB c) { return c.g > c.r + 5 && c.b > c.r; }), 60)
             << "the river";
-        EXPECT_LT(shot->darkest(330, 320, 410, 420), 120) << "the left escort";
-        EXPECT_LT(shot->darkest(670, 340, 750, 440), 120) << "the right escort";
+        EXPECT_LT(shot->darkest(250, 225, 360, 315), 120) << "the left escort";
+        EXPECT_LT(shot->darkest(720, 230, 830, 320), 120) << "the right escort";
     }
     for (int y = 0; y < 768; y += 16) {
         for (int x = 0; x < 1024; x += 16) {

@@ -3,9 +3,10 @@
 // second for about 40 s (some 330 units of river): sand banks with gravel
 // patches, palms along the water, mud-brick villages, a military outpost with
 // its bunker, a jetty with the boat, rocks and dunes at the edges. The scenery
-// stands in the world (background objects); what travels with the front line
-// is the sun, the light of the flat shadows and a pair of helicopters keeping
-// station ahead of the players. It is a water level: the river is the water
+// stands in the world (background objects) under the sky box; what travels
+// with the front line is the sun, the light of the flat shadows, a pair of
+// helicopters keeping station ahead of the players and the far dunes that
+// close the view up the valley. It is a water level: the river is the water
 // the reflection pass mirrors in, and player 2 will drive the boat.
 #include <cmath>
 #include <string>
@@ -33,10 +34,13 @@ const char* const LEVEL = "Desert00";
 const char* const GROUND = "Desert00.GND";
 const char* const RIVER = "Desert00River.MSH";
 
-// The level's pace and extent: 8 units a second for about 40 s, the view
-// reaching some 155 units ahead of the scroll position.
+// The level's pace and extent: 8 units a second for about 40 s (the scroll
+// stops near z 325), the ground in view up to the far clip some 200 units
+// ahead of the eye. The ground and the river reach past where the last view
+// ends; the far dunes riding the front line hide what lies beyond.
 const float SCROLL_SPEED = 8.0f;
 const float SCENERY_END = 480.0f;
+const float GROUND_END = 560.0f;
 const float WATER_HEIGHT = 0.3f;
 const float RIVER_WIDTH = 26.0f;
 const float BRIDGE_Z = 205.0f;
@@ -48,7 +52,7 @@ std::string named(const char* stem, int k) { return stem + std::to_string(k); }
 
 void write_ground(DEMO_TREE* tree)
 {
-    demo_grounds::GROUND_PLAN plan(48, 240, 4.0f);  // 192 x 960 units: z from -480 to 480
+    demo_grounds::GROUND_PLAN plan(56, 280, 4.0f);  // 224 x 1120 units: x from -112 to 112, z from -560 to 560
     plan.paint([](float x, float z) {
         const float off = std::fabs(x - river_x(z));
         if (off < RIVER_WIDTH * 0.5f - 2.0f) return demo_grounds::THIRD;
@@ -143,7 +147,8 @@ OBJ_COLLECTION* land(demo_scenes::SCENE_SCOPE* scope)
 }
 
 // What travels with the front line: the sun and the light of the flat shadows,
-// and two helicopters keeping station ahead, each on a slow loop of its own.
+// two helicopters keeping station ahead, each on a slow loop of its own, and
+// the far dunes.
 OBJ_COLLECTION* front_line(demo_scenes::SCENE_SCOPE* scope)
 {
     OBJ_COLLECTION* front = demo_scenes::collection(nullptr, "LvL_FrontLine", place(D3DXVECTOR3(0, 0, 0)));
@@ -163,6 +168,16 @@ OBJ_COLLECTION* front_line(demo_scenes::SCENE_SCOPE* scope)
         demo_scenes::fly(escort, loop, 2.5f + 0.4f * float(k), false);
         helicopter(scope, escort, "Helicopter", place(D3DXVECTOR3(0, 0, 0)), 1000.0f);
     }
+    // A ridge of great dunes just inside the far clip, riding with the front
+    // line as far hills seem to: it closes the valley where the ground would
+    // end at the clip, the sky's haze above it.
+    OBJ_COLLECTION* hills = demo_scenes::collection(front, "FarDunes", place(D3DXVECTOR3(0, 0, 0)));
+    demo_random::SEQUENCE r(423);
+    for (int k = 0; k < 5; k++) {
+        const float x = -150.0f + 75.0f * float(k) + r.range(-5, 5);
+        simple(scope, hills, named("FarDune", k).c_str(), "FarDune.MSH",
+               place(D3DXVECTOR3(x, 0, 190.0f + r.range(-5, 5)), r.range(-6, 6)));
+    }
     demo_scenes::add_action(front, demo_actions::loop_sound("Rotors", "EngineHeli.wav", D3DXVECTOR3(0, 13, 58), 10.0f,
                                                            120.0f, scope->get_paths()));
     return front;
@@ -173,12 +188,12 @@ OBJ_COLLECTION* front_line(demo_scenes::SCENE_SCOPE* scope)
 void write_desert00(DEMO_TREE* tree)
 {
     write_ground(tree);
-    demo_meshes::write_river(tree, RIVER, RIVER_WIDTH, 2.0f * SCENERY_END, river_x);
+    demo_meshes::write_river(tree, RIVER, RIVER_WIDTH, 2.0f * GROUND_END, river_x);
     {
         demo_scenes::SCENE_SCOPE scope(tree, LEVEL);
         demo_scenes::LEVEL_SCENE scene;
-        // The camera looks down at the valley and never sees the horizon, so
-        // the level has no sky box (its pass would be drawn over whole).
+        scene.add_background(sky_box(&scope, "Bg_Sky"));
+        scene.set_sky("Bg_Sky");
         scene.add_background(land(&scope));
         scene.add_loop_action(demo_actions::loop_sound("Wind", "Ambience.wav", D3DXVECTOR3(0, 5, 200), 50.0f, 800.0f,
                                                        scope.get_paths()));
@@ -197,8 +212,10 @@ void write_desert00(DEMO_TREE* tree)
     text.water = true;
     text.water_height = WATER_HEIGHT;
     text.shadow_height = 0.02f;
-    text.camera_offset = D3DXVECTOR3(0, 60, 10);
-    text.camera_pitch = 45.0f;
+    // Low over the valley and tilted up enough that a band of sky shows over
+    // the far dunes at the top of the screen.
+    text.camera_offset = D3DXVECTOR3(0, 24, 10);
+    text.camera_pitch = 18.0f;
     demo_level_text::write_level_text(tree, LEVEL, text);
 }
 

@@ -1,5 +1,7 @@
 #include "levels.h"
 
+#include <string>
+
 #include "actions.h"
 #include "graphics/obj_collection.h"
 #include "graphics/obj_simple.h"
@@ -16,6 +18,22 @@ void write_levels(DEMO_TREE* tree)
     write_main_menu(tree);
     write_credits(tree);
     write_desert00(tree);
+    for (const char* level : {"MainMenu", "Credits", "Desert00"}) write_player_vehicles(tree, level);
+}
+
+void write_player_vehicles(DEMO_TREE* tree, const char* level)
+{
+    demo_scenes::SCENE_SCOPE scope(tree, level);
+    const D3DXMATRIX origin = place(D3DXVECTOR3(0, 0, 0));
+    OBJ_COLLECTION* boat = demo_scenes::collection(nullptr, "Boat", origin);
+    demo_scenes::simple(&scope, boat, "Hull", "Boat.MSH", origin);
+    OBJ_COLLECTION* const vehicles[] = {helicopter(&scope, nullptr, "Heli", origin, 1000.0f),
+                                        jeep(&scope, nullptr, "Jeep", origin), boat};
+    for (OBJ_COLLECTION* v : vehicles) {
+        const std::string file = std::string(v->get_id()->c_str()) + ".dsc";
+        demo_scenes::write_object_file(&scope, tree->data_path(PATH_INTERFACE::LEVEL_PLAYER, file.c_str(), level), v);
+        delete v;
+    }
 }
 
 OBJ_COLLECTION* sky_box(demo_scenes::SCENE_SCOPE* scope, const char* id)

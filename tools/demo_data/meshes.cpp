@@ -398,20 +398,32 @@ void write_pond(DEMO_TREE* tree)
     write_mesh(tree, "Pond.MSH", mesh);
 }
 
-// A long low dune of sand, to stand on the horizon.
-void write_dune(DEMO_TREE* tree)
+// A long low dune of sand, `radius` to either side, `height` a fraction of it
+// high and `depth` deep: "Dune.MSH" stands on the horizon, the great
+// "FarDune.MSH" closes a valley at the far clip. Built to size, not scaled:
+// the fixed-function lighting would darken a scaled normal.
+struct DUNE {
+    const char* name;
+    float radius, height, depth;
+    int slices, stacks;
+    float lumps;  // the bumps, a fraction of the size
+    uint32_t seed;
+    float u_repeat, v_repeat;
+};
+
+void write_dune(DEMO_TREE* tree, const DUNE& d)
 {
     MESH_BUILDER b;
-    SHAPE_TRANSFORM t = scaled_at(1.0f, 0.22f, 0.55f, 0, 0, 0);
-    b.add_sphere(14.0f, 20, 10, &t);
-    const LUMPS lumps{0.12f, 311};
+    SHAPE_TRANSFORM t = scaled_at(1.0f, d.height, d.depth, 0, 0, 0);
+    b.add_sphere(d.radius, d.slices, d.stacks, &t);
+    const LUMPS lumps{d.lumps, d.seed};
     b.deform(lumpy, &lumps);
     const float cut = -1.0f;
     b.deform(rock_base, &cut);
     MESH_FILE_DATA mesh;
     finish(&b, "Sand.bmp", LOOK::MATTE, &mesh);
-    place_uvs(&mesh, 0, mesh.get_vertex_count(), 0, 0, 4.0f, 2.0f);
-    write_mesh(tree, "Dune.MSH", mesh);
+    place_uvs(&mesh, 0, mesh.get_vertex_count(), 0, 0, d.u_repeat, d.v_repeat);
+    write_mesh(tree, d.name, mesh);
 }
 
 // A concrete road bridge 34 long (along x) on three piers, its deck at y 3.
@@ -573,7 +585,8 @@ void write_meshes(DEMO_TREE* tree)
     write_mast(tree);
     write_pond(tree);
     write_bridge(tree);
-    write_dune(tree);
+    write_dune(tree, {"Dune.MSH", 14.0f, 0.22f, 0.55f, 20, 10, 0.12f, 311, 4.0f, 2.0f});
+    write_dune(tree, {"FarDune.MSH", 50.0f, 0.28f, 0.4f, 32, 12, 0.03f, 312, 14.0f, 4.0f});
     write_flat(tree, "Sea.MSH", "Water.tga", LOOK::WATER, 160.0f, 16, 10.0f, ROLE::SCENERY);
     write_flat(tree, "Helipad.MSH", "Helipad.bmp", LOOK::MATTE, 10.0f, 1, 1.0f, ROLE::SCENERY);
     write_vehicles(tree);

@@ -358,6 +358,42 @@ bool read_back(SCENE_SCOPE* scope, const char* path, const LEVEL_FILE& meant, st
     return sound;
 }
 
+bool save_object_file(const char* path, OBJ3D_BASE* obj)
+{
+    FILE_DESC f;
+    if (!f.open_write(path)) return false;
+    write_block_head(&f, "OBJECTS");
+    obj->save(&f, 0);
+    write_block_end(&f);
+    return f.close() != FALSE;
+}
+
+// As the player manager loads a vehicle: the first collection of the objects
+// block, whatever its id, and nothing after it.
+bool read_back_object(SCENE_SCOPE* scope, const char* path, std::string* why)
+{
+    FILE_DESC f;
+    if (!f.open_read(path) || !f.find_objects_block()) {
+        *why = "it has no objects block";
+        return false;
+    }
+    char section[FILE_DESC::NAME_LENGTH];
+    while (f.read_section(section)) {
+        if (!str_equal(section, "OBJ_COLLECTION")) continue;
+        char label[FILE_DESC::NAME_LENGTH], id[ID_STRING::LENGTH];
+        if (!f.read_word(label) || !f.read_word(id, sizeof id)) break;
+        OBJ_COLLECTION got;
+        got.load(&f, id, scope->get_paths());
+        reverse_lists(&got);
+        const std::string again = std::string(path) + ".again";
+        const bool sound = save_object_file(again.c_str(), &got) && same_but_tables(path, again.c_str(), why);
+        platform::fs_remove(again.c_str());
+        return sound;
+    }
+    *why = "its objects block holds no collection";
+    return false;
+}
+
 }  // namespace
 
 SCENE_SCOPE::SCENE_SCOPE(DEMO_TREE* tree, const char* level) : tree_(tree), level_(level ? level : "")
@@ -519,6 +555,22 @@ bool write_level_scene(SCENE_SCOPE* scope, LEVEL_SCENE* scene)
         return true;
     };
     return tree->add_file(rel, [&file](const char* path) { return save_level_file(path, file); }, check);
+}
+
+bool write_object_file(SCENE_SCOPE* scope, const std::string& rel, OBJ_COLLECTION* obj)
+{
+    DEMO_TREE* tree = scope->get_tree();
+    if (!check_tree(tree, rel, obj, nullptr)) return false;
+    reverse_lists(obj);
+    auto check = [scope, &rel, tree](const char* path, std::string* why) {
+        if (!read_back_object(scope, path, why)) return false;
+        expect_named_files(tree, rel, path);
+        return true;
+    };
+    const bool sound = tree->add_file(rel, [obj](const char* path) { return save_object_file(path, obj); }, check);
+    // The caller's tree is left in the order it built it.
+    reverse_lists(obj);
+    return sound;
 }
 
 }  // namespace demo_scenes

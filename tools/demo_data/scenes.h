@@ -129,6 +129,12 @@ private:
 // line) when it was refused or does not read back as written.
 bool write_level_scene(SCENE_SCOPE* scope, LEVEL_SCENE* scene);
 
+// Checks and writes a scene file of one object: an objects block holding the
+// collection `obj` alone (a player vehicle's "<name>.dsc" of the level's
+// player folder), read back as the player manager reads it, the first
+// "[OBJ_COLLECTION]" of the block loaded and saved again. The caller keeps `obj`.
+bool write_object_file(SCENE_SCOPE* scope, const std::string& rel, OBJ_COLLECTION* obj);
+
 // The traps of one object tree (exposed for the tests): `top_prefix` is the
 // prefix its top-level object must carry ("LvL_" or "Bg_"; null for a scene
 // file of its own). Every file the tree names is expected by `rel`.
