@@ -141,9 +141,7 @@ std::string collection_text(int i)
 struct ACTION_SCENE {
     explicit ACTION_SCENE(D3D_RENDERER* r) : renderer(r)
     {
-        for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-            r->get_resource_manager()->create_vb_dyn(f, 65535);
-        }
+        r->get_resource_manager()->create_frame_pool();
         PS2::PMANAGER::get_instance()->set_render_layer(1010);
         LEVELLIGHTS::get_instance()->init_grid(10, 10, 10, 10, 2, 10);
         camera.init(nullptr, 0, 0, -40, 0.5f, 500);

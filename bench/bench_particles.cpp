@@ -116,9 +116,7 @@ void set_up_folder()
 struct PARTICLE_SCENE {
     explicit PARTICLE_SCENE(D3D_RENDERER* r) : renderer(r)
     {
-        for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-            r->get_resource_manager()->create_vb_dyn(f, 65535);
-        }
+        r->get_resource_manager()->create_frame_pool();
         PS2::PMANAGER::get_instance()->set_render_layer(1010);
         camera.init(nullptr, 0, 0, -DISTANCE, 0.5f, 500);
         camera.activate();

@@ -28,9 +28,7 @@ constexpr auto make_mesh = bench::make_fan_mesh;
 
 void make_pool(D3D_RENDERER* r)
 {
-    for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-        r->get_resource_manager()->create_vb_dyn(f, 65535);
-    }
+    r->get_resource_manager()->create_frame_pool();
 }
 
 // One mesh drawn the way the engine's particles and sprites draw.

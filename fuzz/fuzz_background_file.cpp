@@ -90,9 +90,7 @@ struct WORLD {
         r->set_graphics_system(&graphics);
         r->create(nullptr, "NoSuchSettings.ini");
         graphics.set_recording(false);
-        for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-            r->get_resource_manager()->create_vb_dyn(f, 65535);
-        }
+        r->get_resource_manager()->create_frame_pool();
         PS2::PMANAGER::get_instance()->set_render_layer(1010);
         platform::use_manual_clock_for_tests();
         r->get_frametimer()->reset();

@@ -22,10 +22,7 @@ inline void fuzz_start_fake_renderer(platform::FAKE_GRAPHICS* graphics, CAMERA* 
     D3D_RENDERER* r = D3D_RENDERER::get_instance();
     r->set_graphics_system(graphics);
     r->create(nullptr, "NoSuchSettings.ini");
-    RESOURCE_MANAGER* resources = r->get_resource_manager();
-    for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-        resources->create_vb_dyn(f, 65535);
-    }
+    r->get_resource_manager()->create_frame_pool();
     graphics->set_recording(false);
     camera->init(nullptr, 0, 0, -10, 1, 100);
     camera->activate();

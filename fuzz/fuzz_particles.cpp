@@ -44,9 +44,7 @@ void set_up()
     D3D_RENDERER* r = D3D_RENDERER::get_instance();
     r->set_graphics_system(&graphics);
     r->create(nullptr, "NoSuchSettings.ini");
-    for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-        r->get_resource_manager()->create_vb_dyn(f, 65535);
-    }
+    r->get_resource_manager()->create_frame_pool();
     platform::use_manual_clock_for_tests();
     r->get_frametimer()->reset();
     for (int i = 0; i < 10; ++i) {

@@ -104,9 +104,7 @@ struct WORLD {
         r->create(nullptr, "NoSuchSettings.ini");
         graphics.set_recording(false);
         // The game's start-up pool: the built-in actions a tree may hold draw through all of it.
-        for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-            r->get_resource_manager()->create_vb_dyn(f, 65535);
-        }
+        r->get_resource_manager()->create_frame_pool();
         ACTION::set_creater(&actions);
         // 50 above the origin looking down: some blocks in view, some not.
         camera.init(nullptr, 0, 0, 0, 1.0f, 200.0f);

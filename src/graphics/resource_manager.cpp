@@ -30,6 +30,13 @@ VERTEXBUFFER_DYN* RESOURCE_MANAGER::create_vb_dyn(const VFORMAT* format, int cou
     return vb;
 }
 
+void RESOURCE_MANAGER::create_frame_pool()
+{
+    for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
+        create_vb_dyn(f, FRAME_POOL_VERTICES);
+    }
+}
+
 VERTEXBUFFER_DYN* RESOURCE_MANAGER::get_vb_dyn(DWORD fvf, DWORD min_count)
 {
     // Along the links, not with the pool's cursor: the level loader asks from its

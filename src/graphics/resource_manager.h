@@ -19,6 +19,10 @@ public:
 
     // A new pooled buffer at the head of the pool.
     VERTEXBUFFER_DYN* create_vb_dyn(const VFORMAT* format, int count);
+    // The pool the game makes at start-up: one buffer of FRAME_POOL_VERTICES for
+    // each vertex format of the geometry rebuilt every frame.
+    static constexpr int FRAME_POOL_VERTICES = 65535;
+    void create_frame_pool();
     // The first pooled buffer of that format holding at least min_count
     // vertices. None: an error box and the end of the program (null when the
     // exit is intercepted).

@@ -33,7 +33,6 @@ constexpr const char* SETTINGS_FILE = "Game.ini";
 constexpr const char* AREAS[] = {"Desert", "Rural", "Suburbs"};
 constexpr int LEVELS_PER_AREA = 5;
 constexpr int HOLLOW_BRUSH = 5;
-constexpr int POOLED_VERTICES = 65535;
 constexpr float LEVEL_LIGHT_CELL = 1e20f;
 
 std::string working_directory()
@@ -153,11 +152,7 @@ void GAME::create_window(BOOL windowed)
 // The geometry that is rebuilt every frame shares one buffer per vertex format.
 void GAME::create_pooled_buffers()
 {
-    RESOURCE_MANAGER* resources = D3D_RENDERER::get_instance()->get_resource_manager();
-    resources->create_vb_dyn(&VF_XYZ_NORMAL_TEX1, POOLED_VERTICES);
-    resources->create_vb_dyn(&VF_XYZ_DIFFUSE, POOLED_VERTICES);
-    resources->create_vb_dyn(&VF_XYZ_DIFFUSE_TEX1, POOLED_VERTICES);
-    resources->create_vb_dyn(&VF_XYZ_TEX1, POOLED_VERTICES);
+    D3D_RENDERER::get_instance()->get_resource_manager()->create_frame_pool();
 }
 
 void GAME::start_sound()

@@ -39,10 +39,7 @@ protected:
         renderer->set_graphics_system(nullptr);
         renderer->create(window, (folder + "/Game.ini").c_str());
         ASSERT_NE(renderer->get_device(), nullptr);
-        RESOURCE_MANAGER* rm = renderer->get_resource_manager();
-        for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-            rm->create_vb_dyn(f, 65535);
-        }
+        renderer->get_resource_manager()->create_frame_pool();
     }
     void TearDown() override
     {

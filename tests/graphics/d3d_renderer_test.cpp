@@ -334,10 +334,7 @@ protected:
             [] { return static_cast<DWORD>(g_ticks * 1000 / g_frequency); }};
         set_clock_source_for_tests(&clock);
         create("[Grafics]\nZBufferFormat=75\n");
-        RESOURCE_MANAGER* rm = renderer->get_resource_manager();
-        for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-            rm->create_vb_dyn(f, 65535);
-        }
+        renderer->get_resource_manager()->create_frame_pool();
         const float vertices[3 * 6] = {0, 0, 0, 1, 2, 3, 1, 0, 0, 4, 5, 6, 0, 1, 0, 7, 8, 9};
         vb.create(&VF_XYZ_TEX1, 3, vertices);
         const WORD indices[3] = {2, 1, 0};

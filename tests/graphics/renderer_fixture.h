@@ -12,10 +12,7 @@ namespace kt_test {
 // for each format of the geometry rebuilt every frame.
 inline void make_startup_pool()
 {
-    RESOURCE_MANAGER* resources = D3D_RENDERER::get_instance()->get_resource_manager();
-    for (const VFORMAT* f : {&VF_XYZ_NORMAL_TEX1, &VF_XYZ_DIFFUSE, &VF_XYZ_DIFFUSE_TEX1, &VF_XYZ_TEX1}) {
-        resources->create_vb_dyn(f, 65535);
-    }
+    D3D_RENDERER::get_instance()->get_resource_manager()->create_frame_pool();
 }
 
 class FAKE_RENDERER {
