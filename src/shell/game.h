@@ -90,12 +90,13 @@ public:
     // Null sets mean the default set. Both records start anew at Desert00.
     void new_game(KTINPUT_HANDLER::SET* heli_set, KTINPUT_HANDLER::SET* jeep_set);
     // False, and nothing changed, when either save file is missing or cannot be
-    // read whole; else the level player 1 had reached (Desert00 for an index
-    // outside the order).
+    // read whole (one log line naming the file); else the level player 1 had
+    // reached (Desert00 for an index outside the order).
     BOOL continue_game(KTINPUT_HANDLER::SET* heli_set, KTINPUT_HANDLER::SET* jeep_set);
     BOOL has_saved_game() const;
     // Both records, or the end of both files once the campaign is complete. The
-    // old pair is replaced only when both new files are whole.
+    // old pair is replaced only when both new files are whole and both take
+    // their places; else the old pair stays, with one log line.
     void save_progress();
     void delete_saves();
     // 0 in the main menu and the credits; the 1-based place in the level order;
