@@ -63,6 +63,9 @@ protected:
         level->set_state(LEVEL::RUNNING);
         score1()->reset();
         score2()->reset();
+        // A test's own sets die with it: the records go back to the default one.
+        score1()->set_inputset(nullptr);
+        score2()->set_inputset(nullptr);
         GAME_RUN::TearDown();
     }
     PLAYER::SCORE* score1() { return PLAYER::get_instance()->get_score1(); }
