@@ -14,6 +14,7 @@
 #include "foundation/file_bin.h"
 #include "foundation/file_ini.h"
 #include "foundation/log_file.h"
+#include "foundation/path_interface.h"
 #include "foundation/system_helpers.h"
 #include "foundation/test_info.h"
 #include "graphics/d3d_renderer.h"
@@ -42,6 +43,25 @@ std::string working_directory()
     std::error_code error;
     return std::filesystem::current_path(error).string();
 }
+
+// The data root below the working directory, as the level's paths start.
+constexpr const char* DATA_ROOT = "\\Data\\";
+
+// The files the game opens by names of its own, in their folder kinds (the data
+// files name the others, and a path of theirs that does not fit is logged where
+// it is built).
+struct OWN_FILE {
+    int kind;
+    const char* name;
+};
+constexpr OWN_FILE OWN_FILES[] = {
+    {PATH_INTERFACE::LEVEL, "Level.DSC"},        {PATH_INTERFACE::LEVEL, "Level.txt"},
+    {PATH_INTERFACE::LEVEL, "Heli.rec"},         {PATH_INTERFACE::LEVEL, "JeepBoat.rec"},
+    {PATH_INTERFACE::LEVEL, "Exceeded.rec"},     {PATH_INTERFACE::LEVEL_PLAYER, "Heli.dsc"},
+    {PATH_INTERFACE::LEVEL_PLAYER, "Jeep.dsc"},  {PATH_INTERFACE::LEVEL_PLAYER, "Boat.dsc"},
+    {PATH_INTERFACE::SOUNDS, "Player_xpl.wav"}, {PATH_INTERFACE::SOUNDS, "cheat.wav"},
+    {PATH_INTERFACE::TEXTURES, "Default.bmp"},
+};
 
 }  // namespace
 
@@ -93,7 +113,7 @@ GAME::GAME()
         std::snprintf(data_root_path_, sizeof data_root_path_, "%s", root_path_);
     } else {
         log_printf("GAME: the working directory %s is longer than %d characters; the data root stays empty",
-                   folder.c_str(), MAX_WORKING_DIRECTORY);
+                   folder.c_str(), max_working_directory());
     }
     const D3DXVECTOR3 gravity(0.0f, -9.81f, 0.0f);
     PHYSIKENGINE::get_instance()->set_gravity(&gravity);
@@ -101,11 +121,21 @@ GAME::GAME()
 
 GAME::~GAME() { EXIT_TRACE::note("GAME"); }
 
+int GAME::max_working_directory()
+{
+    int longest_tail = 0;
+    for (const OWN_FILE& file : OWN_FILES) {
+        const int tail = PATH_INTERFACE::longest_folder(file.kind) + static_cast<int>(std::strlen(file.name));
+        if (tail > longest_tail) longest_tail = tail;
+    }
+    return PATH_INTERFACE::PATH_LENGTH - 1 - static_cast<int>(std::strlen(DATA_ROOT)) - longest_tail;
+}
+
 BOOL GAME::working_directory_fits(char* folder, int folder_size)
 {
     const std::string cwd = working_directory();
     if (folder && folder_size > 0) std::snprintf(folder, static_cast<size_t>(folder_size), "%s", cwd.c_str());
-    return !cwd.empty() && cwd.size() <= static_cast<size_t>(MAX_WORKING_DIRECTORY) ? TRUE : FALSE;
+    return !cwd.empty() && cwd.size() <= static_cast<size_t>(max_working_directory()) ? TRUE : FALSE;
 }
 
 // ---- Start, run, shutdown ---------------------------------------------------------

@@ -60,8 +60,6 @@ public:
     static constexpr const char* CONFIG_FILE = "Game.cfg";
     static constexpr int NAME_LENGTH = 256;
     static constexpr int TEXT_LENGTH = 100;
-    // The working directory plus "\Data" must fit a 256-character path.
-    static constexpr int MAX_WORKING_DIRECTORY = 250;
     static constexpr const char* SAVE_FILE_HELI = "Data\\Heli.sav";
     static constexpr const char* SAVE_FILE_JEEP_BOAT = "Data\\JB.sav";
 
@@ -137,6 +135,11 @@ public:
     void load_strings(FILE_DESC* file);
     void load_menu_scales(FILE_DESC* file);
 
+    // The longest working directory under which every path the game builds from
+    // names of its own fits PATH_INTERFACE: "<folder>\Data\", the longest folder
+    // of a level whose name has PATH_INTERFACE::MAX_LEVEL_NAME characters and
+    // the longest file name the game opens there.
+    static int max_working_directory();
     // True when the working directory fits the game's paths; else false, and
     // `folder` (when not null) names it.
     static BOOL working_directory_fits(char* folder, int folder_size);

@@ -37,7 +37,7 @@ bool working_directory_fits()
     char folder[4096];
     if (GAME::working_directory_fits(folder, sizeof folder)) return true;
     const std::string text = std::string("The game cannot run in the folder ") + folder +
-                             ": its path is longer than " + std::to_string(GAME::MAX_WORKING_DIRECTORY) +
+                             ": its path is longer than " + std::to_string(GAME::max_working_directory()) +
                              " characters. Move the game to a folder with a shorter path.";
     message_box(text.c_str(), "Message");
     return false;

@@ -7,13 +7,16 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "foundation/path_interface.h"
 #include "launcher/launcher_fixture.h"
 #include "platform/image_codec.h"
 #include "platform/x_test_input.h"
+#include "shell/game.h"
 #include "support/process_support.h"
 #include "support/test_support.h"
 
@@ -121,17 +124,59 @@ TEST(GAME_LOCK_PROGRAM, a_first_start_that_cannot_save_its_settings_says_so_and_
     EXPECT_NE(read_file(folder + "/LogFile.TxT").find("frame budget of 3 frames"), std::string::npos);
 }
 
-TEST(GAME_LOCK_PROGRAM, a_working_folder_too_long_for_the_game_paths_ends_with_a_box_naming_it)
+// A level whose name is as long as the level folders allow, with its own files
+// and the three vehicles' in its player folder: the longest paths the game builds.
+void write_longest_level(const std::string& folder, const std::string& name)
+{
+    const std::string level = folder + "/Data/Levels/" + name;
+    std::filesystem::create_directories(level + "/Player");
+    write_file(level + "/Level.DSC", "[*OBJECTS*]\n[END]\n");
+    write_file(level + "/Level.txt", "");
+    for (const char* vehicle : {"Heli", "Jeep", "Boat"}) {
+        write_file(level + "/Player/" + vehicle + ".dsc",
+                   std::string("[*OBJECTS*]\n[OBJ_COLLECTION] ID= ") + vehicle +
+                       "\nMatrix= 1 0 0 0\nMatrix= 0 1 0 0\nMatrix= 0 0 1 0\nMatrix= 0 0 0 1\nPosIP= NO_IP\n"
+                       "[ACTIONS]\nActionCount= 0\n[END]\n");
+    }
+}
+
+TEST(GAME_LOCK_PROGRAM, a_working_folder_runs_while_every_game_path_fits_and_a_longer_one_ends_with_a_box)
 {
     ASSERT_TRUE(kt_test::ensure_display());
-    std::string folder = kt_test::make_temp_folder("long");
-    while (folder.size() <= 250) folder += "/" + std::string(40, 'd');
-    std::filesystem::create_directories(folder);
-    write_file(folder + "/Game.ini", PAST_FIRST_START);
-    EXPECT_EQ(run_game(KT_GAME_PROGRAM, folder, {"KT_TEST_FRAMES=3"}), 0);
-    const std::string err = read_file(folder + "/stderr.txt");
-    EXPECT_NE(err.find("cannot run in the folder " + folder), std::string::npos) << err;
-    EXPECT_EQ(read_file(folder + "/Game.ini"), PAST_FIRST_START);
+    const int longest = GAME::max_working_directory();
+    ASSERT_GT(longest, 200);
+    const std::string level(PATH_INTERFACE::MAX_LEVEL_NAME, 'L');
+    const struct {
+        size_t length;
+        bool runs;
+    } cases[] = {{200, true}, {size_t(longest), true}, {size_t(longest) + 1, false}, {259, false}};
+    for (const auto& c : cases) {
+        const std::string folder = kt_test::make_temp_folder_of_length("long", c.length);
+        ASSERT_EQ(folder.size(), c.length);
+        const std::string settings = std::string(PAST_FIRST_START) + "[Settings]\nStartLevel=" + level + "\n";
+        write_file(folder + "/Game.ini", settings);
+        write_longest_level(folder, level);
+        const std::string parent = std::filesystem::path(folder).parent_path().string();
+        const std::set<std::string> beside = kt_test::folder_entries(parent);
+
+        EXPECT_EQ(run_game(KT_GAME_PROGRAM, folder, {"KT_TEST_FRAMES=3"}), 0) << c.length;
+        const std::string err = read_file(folder + "/stderr.txt");
+        const std::string log = read_file(folder + "/LogFile.TxT");
+        EXPECT_EQ(kt_test::folder_entries(parent), beside) << c.length << ": nothing is written beside the folder";
+        if (c.runs) {
+            // Every file of the level is found: the log names none of them, and no path was refused.
+            EXPECT_EQ(err.find("cannot run in the folder"), std::string::npos) << c.length << err;
+            EXPECT_EQ(log.find(level), std::string::npos) << c.length << log;
+            EXPECT_EQ(log.find("is longer than"), std::string::npos) << c.length << log;
+            EXPECT_NE(read_file(folder + "/Game.ini").find("SoundVolume="), std::string::npos) << c.length;
+        } else {
+            EXPECT_NE(err.find("cannot run in the folder " + folder + ": its path is longer than " +
+                               std::to_string(longest) + " characters"),
+                      std::string::npos)
+                << c.length << err;
+            EXPECT_EQ(read_file(folder + "/Game.ini"), settings) << c.length;
+        }
+    }
 }
 
 TEST(GAME_LOCK_PROGRAM, the_built_game_runs_its_frame_budget_and_writes_the_screenshots_asked_for)
