@@ -166,7 +166,10 @@ TEST(GAME_LOCK_PROGRAM, a_termination_signal_closes_the_game_cleanly)
         kill(pid, sig);
         EXPECT_EQ(kt_test::wait_for_exit(pid, 20000), 0) << "signal " << sig;
         EXPECT_NE(read_file(folder + "/Game.ini").find("MusicVolume=100.000000"), std::string::npos);
-        EXPECT_EQ(read_file(folder + "/LogFile.TxT").find("frame budget"), std::string::npos);
+        const std::string log = read_file(folder + "/LogFile.TxT");
+        EXPECT_EQ(log.find("frame budget"), std::string::npos) << log;
+        // The window goes as its close box would take it: nothing asks after it.
+        EXPECT_EQ(log.find("no longer exists"), std::string::npos) << log;
     }
 }
 
