@@ -20,9 +20,11 @@ constexpr uintptr_t FIRST_WINDOW_HANDLE = uintptr_t(1) << (sizeof(uintptr_t) * 8
 
 std::mutex g_registry_mutex;
 uintptr_t g_last_handle = FIRST_WINDOW_HANDLE;  // guarded by g_registry_mutex
-std::unordered_map<HWND, WINDOW_RECORD*> g_windows;
-std::unordered_map<SDL_Window*, HWND> g_handles;  // of the live windows
-std::unordered_map<HWND, SDL_Window*> g_bare;     // adopted windows of tests and benchmarks
+// Never destroyed: the records of the windows a program leaves open at its
+// end stay reachable, and a static destructor may still ask after a window.
+auto& g_windows = *new std::unordered_map<HWND, WINDOW_RECORD*>;
+auto& g_handles = *new std::unordered_map<SDL_Window*, HWND>;  // of the live windows
+auto& g_bare = *new std::unordered_map<HWND, SDL_Window*>;     // adopted windows of tests and benchmarks
 std::vector<SDL_Window*> g_destroyed;
 std::unordered_map<SDL_Window*, int> g_held;  // windows a device has a context on
 int g_cursor_counter = 0;
