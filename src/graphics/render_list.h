@@ -8,8 +8,9 @@
 // must stay alive until the pass that draws or clears it. A job is drawn at
 // most once per pass: queuing it again before the pass (an object updated twice
 // in one frame, as while a menu runs over the paused game) leaves it where it
-// is. Queuing is a push onto an intrusive list, so it never allocates; the sort table keeps 1024 places inside the list and grows past
-// that once, keeping the larger block. Main thread only.
+// is. Queuing is a push onto an intrusive list, so it never allocates; the sort
+// table keeps 1024 places inside the list and grows past that once, keeping the
+// larger block. Main thread only.
 #include <cstdint>
 #include <vector>
 

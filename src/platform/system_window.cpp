@@ -196,7 +196,7 @@ HWND create_window(const char* title, int x, int y, int w, int h, DWORD style, H
     HWND hwnd = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_registry_mutex);
-        hwnd = rec->handle = new_handle();
+        hwnd = new_handle();
         g_windows[hwnd] = rec;
         g_handles[sdl] = hwnd;
     }

@@ -8,7 +8,6 @@
 namespace platform {
 
 struct WINDOW_RECORD {
-    HWND handle = nullptr;
     SDL_Window* sdl = nullptr;
     WNDPROC proc = nullptr;
     intptr_t user_data = 0;
