@@ -184,7 +184,7 @@ TEST(GAME_LOCK_PROGRAM, the_built_game_runs_its_frame_budget_and_writes_the_scre
     ASSERT_TRUE(kt_test::ensure_display());
     const std::string folder = kt_test::make_temp_folder("frames");
     write_file(folder + "/Game.ini", PAST_FIRST_START);
-    EXPECT_EQ(run_game(KT_GAME_PROGRAM, folder, {"KT_TEST_FRAMES=12", "KT_TEST_SHOTS=4:four.png,x:bad.png,12:end.png"}),
+    EXPECT_EQ(run_game(KT_GAME_PROGRAM, folder, {"KT_TEST_FRAMES=12", "KT_TEST_SHOTS=4:four.png,x:bad.png,12:end.png,13:late.png"}),
               0);
     platform::IMAGE shot;
     ASSERT_TRUE(platform::decode_image_file((folder + "/end.png").c_str(), &shot));
@@ -194,7 +194,46 @@ TEST(GAME_LOCK_PROGRAM, the_built_game_runs_its_frame_budget_and_writes_the_scre
     EXPECT_FALSE(std::filesystem::exists(folder + "/bad.png"));
     const std::string log = read_file(folder + "/LogFile.TxT");
     EXPECT_NE(log.find("\"x:bad.png\" is not frame:file.png"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"13:late.png\" comes after the frame budget"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/late.png"));
     EXPECT_NE(log.find("frame budget of 12 frames"), std::string::npos) << log;
+}
+
+// A script that asked for a run of frames waits for its end: a count that does
+// not read starts nothing and fails at once, the launcher of a first start included.
+TEST(GAME_LOCK_PROGRAM, a_test_run_asked_for_without_a_frame_count_starts_nothing_and_ends_with_code_2)
+{
+    ASSERT_TRUE(kt_test::ensure_display());
+    const struct {
+        const char* frames;
+        bool first_start;
+    } cases[] = {{"0", false}, {"60 ", false}, {"1e3", false}, {"-5", false}, {"", false}, {"4294967301", false},
+                 {"1e3", true}};
+    for (const auto& c : cases) {
+        const std::string name = std::string("\"") + c.frames + (c.first_start ? "\" on a first start" : "\"");
+        const std::string folder = kt_test::make_temp_folder("bad_frames");
+        const std::string program = c.first_start ? copy_game_into(folder) : std::string(KT_GAME_PROGRAM);
+        if (c.first_start) {
+            write_file(folder + "/KorvanTideConfig", "#!/bin/sh\necho started >> launcher.txt\n");
+            ASSERT_EQ(chmod((folder + "/KorvanTideConfig").c_str(), 0755), 0);
+        } else {
+            write_file(folder + "/Game.ini", PAST_FIRST_START);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(run_game(program, folder, {std::string("KT_TEST_FRAMES=") + c.frames}, 10000), 2) << name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << name;
+        const std::string line = "test mode: KT_TEST_FRAMES " + name.substr(0, name.find('"', 1) + 1) +
+                                 " is not a frame count from 1 to 100000000; the game does not start\n";
+        EXPECT_EQ(read_file(folder + "/stderr.txt"), line) << name;
+        EXPECT_EQ(read_file(folder + "/LogFile.TxT"), line) << name << ": nothing else ran";
+        if (c.first_start) {
+            EXPECT_FALSE(std::filesystem::exists(folder + "/Game.ini")) << name;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_FALSE(std::filesystem::exists(folder + "/launcher.txt")) << name;
+        } else {
+            EXPECT_EQ(read_file(folder + "/Game.ini"), PAST_FIRST_START) << name;
+        }
+    }
 }
 
 TEST(GAME_LOCK_PROGRAM, a_termination_signal_closes_the_game_cleanly)
@@ -211,7 +250,10 @@ TEST(GAME_LOCK_PROGRAM, a_termination_signal_closes_the_game_cleanly)
         kill(pid, sig);
         EXPECT_EQ(kt_test::wait_for_exit(pid, 20000), 0) << "signal " << sig;
         EXPECT_NE(read_file(folder + "/Game.ini").find("MusicVolume=100.000000"), std::string::npos);
-        EXPECT_EQ(read_file(folder + "/LogFile.TxT").find("frame budget"), std::string::npos);
+        const std::string log = read_file(folder + "/LogFile.TxT");
+        EXPECT_EQ(log.find("frame budget"), std::string::npos) << log;
+        // The window goes as its close box would take it: nothing asks after it.
+        EXPECT_EQ(log.find("no longer exists"), std::string::npos) << log;
     }
 }
 
