@@ -21,7 +21,6 @@
 #include "fuzz_fake_renderer.h"
 #include "graphics/mesh_builder.h"
 #include "graphics/mesh_file.h"
-#include "graphics/mesh_manager.h"
 #include "world/actor.h"
 #include "world/collision_manager.h"
 #include "world/level.h"
@@ -120,15 +119,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     shots->allow_fire();
     enemy_shot_speed_factor = 1.5f;
 
-    std::unique_ptr<FUZZ_ACTOR> targets[] = {
+    // The same actors every run (loaded once), live again from their reset.
+    static std::unique_ptr<FUZZ_ACTOR> targets[] = {
         world.actor(COLLISION_MNGR::KIND_JEEP_BOAT, 0, 12),   world.actor(COLLISION_MNGR::KIND_HELI, 3, 8),
         world.actor(COLLISION_MNGR::KIND_ENEMY, -3, 20),      world.actor(COLLISION_MNGR::KIND_LANDSCAPE_ENEMY, 0, 30),
         world.actor(COLLISION_MNGR::KIND_BONUS, 1, 5),        world.actor(COLLISION_MNGR::KIND_ENEMY, 0, -6),
     };
+    static std::unique_ptr<FUZZ_ACTOR> owner = world.actor(COLLISION_MNGR::KIND_JEEP_BOAT, 0, 0);
+    for (auto& t : targets) t->reset();
+    owner->reset();
     COLLISION_MNGR::COLLIDER ground;
     ground.kind = COLLISION_MNGR::KIND_GROUND;
     colliders->add_collider(&ground);
-    std::unique_ptr<FUZZ_ACTOR> owner = world.actor(COLLISION_MNGR::KIND_JEEP_BOAT, 0, 0);
 
     // The bytes as a sequence text and as a slot line.
     SHOT_MNGR::SEQUENCE* from_text = new SHOT_MNGR::SEQUENCE;
@@ -184,6 +186,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(colliders->get_count() == 0);
     enemy_shot_speed_factor = 1.0f;
     STAND_IN::clear();
-    MESH_MANAGER::get_instance()->clear();
     return 0;
 }
