@@ -229,6 +229,47 @@ TEST_F(SHOT_TEST, the_object_hit_directly_takes_only_the_direct_damage_and_its_n
     EXPECT_EQ(SHOT_MNGR::get_instance()->get_current_shot(), nullptr);
 }
 
+TEST_F(SHOT_TEST, the_ground_stops_a_shot_at_the_water_plane_on_a_level_with_water_and_takes_no_call)
+{
+    struct GROUND : COLLISION_MNGR::COLLIDER {
+        void on_hit(float, const RAY*, float) override { ++calls; }
+        int calls = 0;
+    } ground;
+    ground.kind = KIND::KIND_GROUND;
+    COLLISION_MNGR::get_instance()->add_collider(&ground);
+    const struct {
+        const char* what;
+        const char* water;  // the [WATER] body
+        bool can_hit;
+        int state;
+    } cases[] = {
+        // Steps of one unit from y = 3: one ends exactly on the water.
+        {"water 2 below", "On= Yes Height= -2", true, SHOT::EXPLODED},
+        {"the table says No", "On= Yes Height= -2", false, SHOT::FLYING},
+        {"no water: the landscape answers (it has no ground yet)", "On= No Height= -2", true, SHOT::FLYING},
+    };
+    for (const auto& c : cases) {
+        kt_test::write_file(folder.dir + "/Water.txt", c.water);
+        FILE_DESC file;
+        ASSERT_TRUE(file.open_read("Water.txt"));
+        LEVEL::get_instance()->load_water(&file);
+        SHOT_SPEC spec;
+        spec.hits[4] = c.can_hit;
+        write_shot("Drop", spec);
+        SHOT* s = fire("Drop", nullptr, V3(0, 3, 0), V3(0, -1, 0));
+        frames(8);
+        EXPECT_EQ(s->get_state(), c.state) << c.what;
+        EXPECT_EQ(s->get_last_hit() == &ground, c.state == SHOT::EXPLODED) << c.what;
+        if (c.state == SHOT::EXPLODED) {
+            EXPECT_NEAR(position(s).y, -2.0f, 1.01f) << c.what;
+        }
+        SHOT_MNGR::get_instance()->clear();
+    }
+    EXPECT_EQ(ground.calls, 0);
+    ground.unregister();
+    LEVEL::get_instance()->reset_level_values_for_tests();
+}
+
 TEST_F(SHOT_TEST, a_paused_level_stops_the_collision_pass_and_the_weapons)
 {
     write_shot("Dart", SHOT_SPEC{});
