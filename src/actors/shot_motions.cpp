@@ -3,11 +3,14 @@
 
 #include "actors/player.h"
 #include "actors/shot_manager.h"
+#include "actors/shot_text.h"
 #include "foundation/file_desc.h"
 #include "graphics/d3d_renderer.h"
 #include "world/actor.h"
 
 namespace {
+
+using SHOT_TEXT::skip_label;
 
 float frame_time() { return D3D_RENDERER::get_instance()->get_frametimer()->get_frame_time(); }
 float game_time() { return D3D_RENDERER::get_instance()->get_frametimer()->get_time(FALSE); }
@@ -42,12 +45,6 @@ BOOL still_registered(const COLLISION_MNGR::COLLIDER* c)
         if (r == c) return TRUE;
     }
     return FALSE;
-}
-
-void skip_label(FILE_DESC* file)
-{
-    char label[FILE_DESC::NAME_LENGTH];
-    file->read_word(label);
 }
 
 }  // namespace

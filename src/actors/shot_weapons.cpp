@@ -14,13 +14,9 @@
 
 namespace {
 
-float game_time() { return D3D_RENDERER::get_instance()->get_frametimer()->get_time(FALSE); }
+using SHOT_TEXT::skip_label;
 
-void skip_label(FILE_DESC* file)
-{
-    char label[FILE_DESC::NAME_LENGTH];
-    file->read_word(label);
-}
+float game_time() { return D3D_RENDERER::get_instance()->get_frametimer()->get_time(FALSE); }
 
 PLAYER::SHOT_SLOTS* stores() { return PLAYER::get_instance()->get_shot_slots(); }
 
