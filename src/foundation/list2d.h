@@ -67,14 +67,30 @@ public:
 
     BOOL add(T elem) { return add_last(elem); }
 
+    // At the head: the newest of a store is found first.
+    BOOL add_first(T elem)
+    {
+        if (!elem) {
+            return FALSE;
+        }
+        if (add_to_empty(elem)) {
+            return TRUE;
+        }
+        LIST2D_LINK<T>* l = link(elem);
+        l->prev = nullptr;
+        l->next = first_;
+        link(first_)->prev = elem;
+        first_ = elem;
+        ++count_;
+        return TRUE;
+    }
+
     BOOL add_last(T elem)
     {
         if (!elem) {
             return FALSE;
         }
-        link(elem)->self = elem;
-        if (!first_) {
-            init_first(elem);
+        if (add_to_empty(elem)) {
             return TRUE;
         }
         if (!link(last_)->insert_after(elem, list_id_)) {
@@ -216,6 +232,16 @@ public:
 
 private:
     LIST2D_LINK<T>* link(T elem) const { return elem->get_link(list_id_); }
+    // Marks the link as elem's; an empty list takes it as its only element (true).
+    BOOL add_to_empty(T elem)
+    {
+        link(elem)->self = elem;
+        if (first_) {
+            return FALSE;
+        }
+        init_first(elem);
+        return TRUE;
+    }
 
     T first_ = nullptr;
     T last_ = nullptr;
