@@ -50,45 +50,6 @@ void STAND_IN_ACTORS::render_mirrored(const D3DXMATRIX* mirror)
     for (int i = 0; i < actors_.get_count(); ++i) actors_.get_unchecked(i)->render_projected_all(mirror);
 }
 
-SHOT_MNGR* SHOT_MNGR::get_instance()
-{
-    static SHOT_MNGR instance;
-    return &instance;
-}
-
-void SHOT_MNGR::update() { STAND_IN::record("SHOT_MNGR::update"); }
-void SHOT_MNGR::collide() { STAND_IN::record("SHOT_MNGR::collide"); }
-void SHOT_MNGR::clear()
-{
-    STAND_IN::record("SHOT_MNGR::clear");
-    shots_.set_owner(FALSE);
-    shots_.clear();
-    current_shot_ = nullptr;
-}
-
-void SHOT_MNGR::render_low_shadows(const D3DXPLANE* plane)
-{
-    STAND_IN::record("SHOT_MNGR::render_low_shadows");
-    for (int i = 0; i < shots_.get_count(); ++i) {
-        OBJ3D_BASE* shot = shots_.get_unchecked(i);
-        const D3DXMATRIX* w = shot->get_world_matrix();
-        if (w && w->_42 >= ACTOR::LOW_Y && w->_42 <= ACTOR::HIGH_Y) shot->render_flat_shadows(plane, TRUE);
-    }
-}
-
-void SHOT_MNGR::render_high_shadows(const D3DXPLANE* plane)
-{
-    STAND_IN::record("SHOT_MNGR::render_high_shadows");
-    for (int i = 0; i < shots_.get_count(); ++i) {
-        OBJ3D_BASE* shot = shots_.get_unchecked(i);
-        const D3DXMATRIX* w = shot->get_world_matrix();
-        if (w && w->_42 >= ACTOR::HIGH_Y) shot->render_flat_shadows(plane, TRUE);
-    }
-}
-void SHOT_MNGR::allow_fire() { STAND_IN::record("SHOT_MNGR::allow_fire"); }
-void SHOT_MNGR::block_fire(float seconds) { record_with("SHOT_MNGR::block_fire", "%.1f", seconds); }
-void SHOT_MNGR::draw_debug() { STAND_IN::record("SHOT_MNGR::draw_debug"); }
-
 ENEMY_MNGR* ENEMY_MNGR::get_instance()
 {
     static ENEMY_MNGR instance;
