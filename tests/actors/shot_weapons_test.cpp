@@ -360,13 +360,13 @@ TEST_F(WEAPONS, a_sentinel_slot_fires_only_once_switched_on_and_switching_it_on_
     slot->set_enabled(TRUE);
     slot->set_enabled(TRUE);
     const auto& calls = STAND_IN::calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "COCKPIT::add_upgrade Gun"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "COCKPIT::add_upgrade Actor Gun"), 1);
     EXPECT_EQ(seq->get_owner(), v.get());
     clock.frame(kt_test::SHOT_FRAME);
     slot->update(&input, &fired);
     EXPECT_EQ(fired, 1);
     slot->set_enabled(FALSE);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "COCKPIT::remove_upgrade Gun"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "COCKPIT::remove_upgrade Actor Gun"), 1);
     // Only sentinels follow the switch.
     std::unique_ptr<SLOT> plain = read_slot("Slot= Main Trigger= Fire", v.get());
     plain->set_enabled(FALSE);
