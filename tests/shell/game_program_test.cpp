@@ -125,7 +125,8 @@ TEST(GAME_LOCK_PROGRAM, a_first_start_that_cannot_save_its_settings_says_so_and_
 }
 
 // A level whose name is as long as the level folders allow, with its own files
-// and the three vehicles' in its player folder: the longest paths the game builds.
+// and the three vehicles' scenes and settings in its player folder: the longest
+// paths the game builds.
 void write_longest_level(const std::string& folder, const std::string& name)
 {
     const std::string level = folder + "/Data/Levels/" + name;
@@ -137,6 +138,7 @@ void write_longest_level(const std::string& folder, const std::string& name)
                    std::string("[*OBJECTS*]\n[OBJ_COLLECTION] ID= ") + vehicle +
                        "\nMatrix= 1 0 0 0\nMatrix= 0 1 0 0\nMatrix= 0 0 1 0\nMatrix= 0 0 0 1\nPosIP= NO_IP\n"
                        "[ACTIONS]\nActionCount= 0\n[END]\n");
+        write_file(level + "/Player/" + vehicle + ".txt", "");
     }
 }
 
