@@ -89,23 +89,6 @@ void SHOT_MNGR::allow_fire() { STAND_IN::record("SHOT_MNGR::allow_fire"); }
 void SHOT_MNGR::block_fire(float seconds) { record_with("SHOT_MNGR::block_fire", "%.1f", seconds); }
 void SHOT_MNGR::draw_debug() { STAND_IN::record("SHOT_MNGR::draw_debug"); }
 
-ENEMY_MNGR* ENEMY_MNGR::get_instance()
-{
-    static ENEMY_MNGR instance;
-    return &instance;
-}
-
-void ENEMY_MNGR::load() { STAND_IN::record("ENEMY_MNGR::load"); }
-void ENEMY_MNGR::reset_sequence() { STAND_IN::record("ENEMY_MNGR::reset_sequence"); }
-void ENEMY_MNGR::update() { STAND_IN::record("ENEMY_MNGR::update"); }
-void ENEMY_MNGR::clear()
-{
-    STAND_IN::record("ENEMY_MNGR::clear");
-    STAND_IN_ACTORS::clear();
-}
-void ENEMY_MNGR::render_bounding_boxes() { STAND_IN::record("ENEMY_MNGR::render_bounding_boxes"); }
-void ENEMY_MNGR::set_creation_paused(BOOL paused) { record_with("ENEMY_MNGR::set_creation_paused", "%.0f", paused); }
-
 BONUS_MNGR* BONUS_MNGR::get_instance()
 {
     static BONUS_MNGR instance;
