@@ -96,7 +96,6 @@ void PLAYER::choose_input_sets()
     score2_.set_inputset(sets->find("KeysOnly"));
 }
 
-void PLAYER::SHOT_SLOTS::clear() {}
 
 PLAYER::BUSY::~BUSY()
 {

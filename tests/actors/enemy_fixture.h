@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "actors/actor_stand_ins.h"
+#include "actors/shot_manager.h"
+#include "actors/shot_weapons.h"
+#include "platform/d3dx_math.h"
 #include "actors/enemy_manager.h"
 #include "actors/player.h"
 #include "foundation/log_file.h"
@@ -34,6 +37,7 @@ struct ENEMY_END {
     int kill_points = 100;
     std::string events;    // event sections before [SETTINGS]
     std::string on_start;  // names of the hook lists
+    std::string on_shoot;
     std::string on_die;
     std::string on_impact_ground;
     std::string on_impact_lse;
@@ -44,23 +48,9 @@ struct ENEMY_END {
         std::snprintf(numbers, sizeof numbers,
                       "Energy= %g\nLifeTime= %g\nDyingTime= %g\nContact= %g %g\nKillPoints= %d\n", energy, lifetime,
                       dying_time, contact_damage, contact_damage_taken, kill_points);
-        return events + "[SETTINGS]\nOnStart= " + on_start + " END\nOnHit= END\nOnHitInv= END\nOnShoot= END\nOnDie= " +
+        return events + "[SETTINGS]\nOnStart= " + on_start + " END\nOnHit= END\nOnHitInv= END\nOnShoot= " + on_shoot + " END\nOnDie= " +
                on_die + " END\nOnImpactGround= " + on_impact_ground + " END\nOnImpactLSE= " + on_impact_lse +
                " END\n" + numbers;
-    }
-};
-
-// Notes what an actor does with its weapon; fires nothing.
-class NOTE_SEQUENCE : public SHOT_MNGR::SEQUENCE {
-public:
-    NOTE_SEQUENCE() : SHOT_MNGR::SEQUENCE("Bullet") {}
-    void restart() override { ++restarts; }
-    std::vector<int> shots_set;
-    int restarts = 0;
-    void set_shots_left(int n) override
-    {
-        shots_set.push_back(n);
-        SHOT_MNGR::SEQUENCE::set_shots_left(n);
     }
 };
 
@@ -85,8 +75,8 @@ protected:
     }
     void TearDown() override
     {
-        SHOT_MNGR::get_instance()->set_current_shot_for_tests(nullptr);
         mngr->clear();
+        SHOT_MNGR::get_instance()->clear();
         if (players_made) player->release();
         player->get_score1()->reset();
         COLLISION_MNGR::get_instance()->clear();
@@ -141,22 +131,26 @@ protected:
             clock.frame(FRAME);
         }
     }
-    // The helicopter player, playing, and a shot of the helicopter's in flight.
+    // The helicopter player, playing, and a shot of the helicopter's in flight
+    // (its files missing: it flies harmlessly).
     void make_players()
     {
         player->create_vehicles();
         player->start_level();
         players_made = true;
         player->get_score1()->set_status(PLAYER::SCORE::PLAYING);
-        heli_shot.owner = player->get_heli();
+        heli_shot = SHOT_MNGR::get_instance()->get_desc("HeliGun")->acquire_shot();
+        D3DXMATRIX start;
+        D3DXMatrixIdentity(&start);
+        heli_shot->fire(player->get_heli(), &start, nullptr);
     }
     // What the acting player is while f runs: the helicopter's shot is being processed.
     template <class F>
     void as_heli_shot(F f)
     {
-        SHOT_MNGR::get_instance()->set_current_shot_for_tests(&heli_shot);
+        SHOT_MNGR::get_instance()->set_current_shot(heli_shot);
         f();
-        SHOT_MNGR::get_instance()->set_current_shot_for_tests(nullptr);
+        SHOT_MNGR::get_instance()->set_current_shot(nullptr);
     }
     int kills(const char* kind)
     {
@@ -180,7 +174,7 @@ protected:
     ENEMY_MNGR* mngr = ENEMY_MNGR::get_instance();
     LEVEL* level = LEVEL::get_instance();
     PLAYER* player = PLAYER::get_instance();
-    SHOT_MNGR::SHOT heli_shot;
+    SHOT_MNGR::SHOT* heli_shot = nullptr;
     bool players_made = false;
 };
 

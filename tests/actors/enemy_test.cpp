@@ -9,6 +9,7 @@
 
 #include "enemy_fixture.h"
 #include "graphics/mesh_base.h"
+#include "foundation/file_desc.h"
 #include "graphics/texture_manager.h"
 
 namespace {
@@ -232,20 +233,33 @@ TEST_F(ENEMIES, a_childs_on_die_killing_its_parent_credits_both_kills_to_the_sho
     EXPECT_EQ(player->get_score1()->get_pending_score(), 550);
 }
 
-TEST_F(ENEMIES, enemy_weapons_never_run_dry_after_a_reset_and_fire_no_more_after_death)
+TEST_F(ENEMIES, a_weapon_text_of_count_3_fires_without_limit_after_every_reset_and_not_after_death)
 {
-    ENEMY* e = make("Drone", ENEMY_END{});
-    kt_test::NOTE_SEQUENCE weapon;
+    // Every frame a weapon fires, "OnShoot" notes "start shot".
+    ENEMY_END end;
+    end.events = "[REC] Name= shot\n";
+    end.on_shoot = "shot";
+    ENEMY* e = make("Drone", end);
+    kt_test::write_file(folder.dir + "/Gun.txt", "Shot= EnemyGun Intervals= 0.05 END Offset= 0 0 2 Emitter= none Count= 3\n");
+    FILE_DESC text;
+    ASSERT_TRUE(text.open_read("Gun.txt"));
+    SHOT_MNGR::SEQUENCE weapon;
+    weapon.load(&text);
+    ASSERT_EQ(weapon.get_shots_left(), 3);
     e->add_weapon(nullptr, &weapon);
-    weapon.set_shots_left(3);
     const D3DXVECTOR3 at(0, 0, 0);
     for (int life = 0; life < 2; ++life) {
         mngr->spawn_at(e, &at);
         EXPECT_EQ(weapon.get_shots_left(), ENEMY::UNLIMITED_SHOTS);
+        const int before = calls_named("start shot");
+        run(64);  // a second: about 20 shots
+        EXPECT_GT(calls_named("start shot") - before, 10) << "life " << life;
         e->die();
-        EXPECT_EQ(weapon.get_shots_left(), 0);
-        run(70);
-        e = mngr->get_enemy("Drone");
+        const int at_death = calls_named("start shot");
+        run(40);
+        EXPECT_EQ(calls_named("start shot"), at_death) << "a dead enemy fires no more";
+        run(40);
+        ASSERT_EQ(mngr->get_enemy("Drone"), e);
     }
     mngr->release_enemy(e);
     e->remove_weapon(nullptr, weapon.get_id());
