@@ -248,6 +248,12 @@ public:
     };
 
     static ENEMY_MNGR* get_instance();
+    // The object is a wave enemy that is dying: its contact costs a vehicle
+    // nothing and homing shots pass over it.
+    static BOOL is_dead_enemy(OBJ3D_BASE* object)
+    {
+        return object && object->get_type() == ENEMY::TYPE && static_cast<ENEMY*>(object)->is_dead();
+    }
     ENEMY_MNGR();
     virtual ~ENEMY_MNGR();
     ENEMY_MNGR(const ENEMY_MNGR&) = delete;

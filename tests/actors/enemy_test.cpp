@@ -265,6 +265,24 @@ TEST_F(ENEMIES, a_weapon_text_of_count_3_fires_without_limit_after_every_reset_a
     e->remove_weapon(nullptr, weapon.get_id());
 }
 
+TEST_F(ENEMIES, homing_shots_pass_over_dead_enemies)
+{
+    write_enemy("Drone");
+    write_end("Drone", ENEMY_END{});
+    for (bool near_dead : {false, true}) {
+        ENEMY* near_one = spawn("Drone", 0, 0, 10);
+        ENEMY* far_one = spawn("Drone", 0, 0, 40);
+        if (near_dead) near_one->die();
+        SHOT_MNGR::POSIP_HOMING_SIMPLE homing(heli_shot);
+        homing.set_values(50.0f, 1.0f);
+        D3DXMATRIX start;
+        D3DXMatrixIdentity(&start);
+        homing.launch(&start, 0);
+        EXPECT_EQ(homing.get_target(), (near_dead ? far_one : near_one)->get_collider()) << near_dead;
+        mngr->clear();
+    }
+}
+
 TEST_F(ENEMIES, an_impact_unpauses_its_groups_actions_and_fires_its_hook_list_once_per_report)
 {
     using namespace kt_test::scene_text;
