@@ -187,7 +187,7 @@ const char* SHOT_MNGR::SHOT_DESC::get_path(char* out, int size, const char* exte
 
 // ---- Damage tables ----------------------------------------------------------------------
 
-void SHOT_MNGR::SHOT::TARGETS::load(FILE_DESC* file)
+BOOL SHOT_MNGR::SHOT::TARGETS::load(FILE_DESC* file)
 {
     char word[FILE_DESC::NAME_LENGTH];
     BOOL bad = FALSE;
@@ -204,8 +204,8 @@ void SHOT_MNGR::SHOT::TARGETS::load(FILE_DESC* file)
     file->read_word(word);
     number(&inner_radius);
     number(&outer_radius);
-    if (bad) log_printf("SHOT: a TARGETS value is no number; it keeps its default");
     entries[LANDSCAPE_OBJECT] = ENTRY{};
+    return !bad;
 }
 
 const SHOT_MNGR::SHOT::TARGETS::ENTRY* SHOT_MNGR::SHOT::TARGETS::entry_for(int kind) const
@@ -303,14 +303,19 @@ void SHOT_MNGR::SHOT::load_behaviour(const char* path)
     events_.load_path(path, &owner_info_);
     EVENT_MNGR::SOURCE_SCOPE source(path);
     char section[FILE_DESC::NAME_LENGTH];
+    BOOL whole = TRUE;
     while (file.read_section(section)) {
         if (str_equal(section, "MOVE")) {
             load_posip(&file);
         } else if (str_equal(section, "TARGETS")) {
-            targets_.load(&file);
+            whole = targets_.load(&file) && whole;
         } else if (str_equal(section, "SETTINGS")) {
-            load_settings(&file);
+            whole = load_settings(&file) && whole;
         }
+    }
+    if (!whole && !desc_->behaviour_fault_logged) {
+        log_printf("SHOT: %s: a TARGETS or SETTINGS value is no number; it keeps its default", path);
+        desc_->behaviour_fault_logged = TRUE;
     }
     set_stencil_ref(2);
 }
@@ -343,7 +348,7 @@ POS_INTERPOLATOR::POS_IP_BASE* SHOT_MNGR::SHOT::create_posip(const char* kind)
     return nullptr;
 }
 
-void SHOT_MNGR::SHOT::load_settings(FILE_DESC* file)
+BOOL SHOT_MNGR::SHOT::load_settings(FILE_DESC* file)
 {
     char word[FILE_DESC::NAME_LENGTH];
     BOOL bad = FALSE;
@@ -352,12 +357,12 @@ void SHOT_MNGR::SHOT::load_settings(FILE_DESC* file)
         file->read_word(word);
         if (file->read_word(word) && !SHOT_TEXT::word_to_float(word, t)) bad = TRUE;
     }
-    if (bad) log_printf("SHOT: a SETTINGS time is no number; it keeps its default");
     on_start_events_.load(file, &events_);
     on_explode_events_.load(file, &events_);
     on_hit_events_.load(file, &events_);
     file->read_word(word);
     file->read_bool(&explode_at_end_);
+    return !bad;
 }
 
 // ---- Firing and the frame ------------------------------------------------------------------

@@ -127,6 +127,8 @@ public:
     // neither try it again nor log it again.
     BOOL object_file_missing = FALSE;
     BOOL behaviour_file_missing = FALSE;
+    // A value of the behaviour file that is no number is logged once.
+    BOOL behaviour_fault_logged = FALSE;
 
 private:
     ID_STRING name_;
@@ -168,7 +170,8 @@ public:
         // The section "TARGETS": 8 entries (label, "Yes"/"No", damage), solid,
         // the two blast radii. Entry 3 is {1, 0.0} afterwards, whatever it said:
         // landscape objects always stop a shot and never take its damage.
-        void load(FILE_DESC* file);
+        // False when a value was no number (it keeps its default).
+        BOOL load(FILE_DESC* file);
         // It can hit a player vehicle.
         BOOL is_enemy_shot() const { return entries[JEEP_BOAT].can_hit || entries[HELI].can_hit; }
         BOOL is_same_side(const TARGETS* other) const { return is_enemy_shot() == other->is_enemy_shot(); }
@@ -237,7 +240,8 @@ public:
 private:
     // Reads the "MOVE" section with the shot's own factory installed.
     void load_posip(FILE_DESC* file);
-    void load_settings(FILE_DESC* file);
+    // False when a time was no number (it keeps its default).
+    BOOL load_settings(FILE_DESC* file);
     void load_behaviour(const char* path);
     // The path from the current position back to the previous one.
     void rebuild_path();

@@ -237,7 +237,7 @@ void SHOT_MNGR::SLOT::add_sequence(SEQUENCE* seq)
     move_to_store(name_of(seq));
     sequences_.add(seq);
     if (!enabled_) return;
-    COCKPIT::get_instance()->add_upgrade(owner_, name_of(seq));
+    COCKPIT::get_instance()->add_upgrade(owner_, seq->get_id());
     seq->attach(owner_, TRUE);
     seq->restart();
 }
@@ -256,11 +256,11 @@ void SHOT_MNGR::SLOT::move_to_store(const char* shot_name)
     }
 }
 
-void SHOT_MNGR::SLOT::remove_sequence(const char* shot_name)
+void SHOT_MNGR::SLOT::remove_sequence(ID_STRING* shot_name)
 {
     if (!shot_name) return;
     COCKPIT::get_instance()->remove_upgrade(owner_, shot_name);
-    SEQUENCE* seq = sequences_.find(shot_name);
+    SEQUENCE* seq = sequences_.find(shot_name->c_str());
     if (!seq) return;
     seq->attach(owner_, FALSE);
     sequences_.remove(seq, TRUE);
@@ -273,11 +273,11 @@ void SHOT_MNGR::SLOT::set_enabled(BOOL on)
     enabled_ = on;
     sequences_.for_each([this, on](SEQUENCE* s) {
         if (on) {
-            COCKPIT::get_instance()->add_upgrade(owner_, name_of(s));
+            COCKPIT::get_instance()->add_upgrade(owner_, s->get_id());
             s->attach(owner_, TRUE);
             s->restart();
         } else {
-            COCKPIT::get_instance()->remove_upgrade(owner_, name_of(s));
+            COCKPIT::get_instance()->remove_upgrade(owner_, s->get_id());
             s->attach(owner_, FALSE);
         }
     });

@@ -122,7 +122,12 @@ public:
     // (none for a sentinel); one the owner has no store for is deleted.
     void move_to_store(const char* shot_name);
     // The first sequence of that shot hidden and deleted; its HUD icon goes.
-    void remove_sequence(const char* shot_name);
+    void remove_sequence(ID_STRING* shot_name);
+    void remove_sequence(const char* shot_name)
+    {
+        ID_STRING name(shot_name ? shot_name : "");
+        remove_sequence(&name);
+    }
     // The weapons switch: sentinels only, and only when the state changes.
     void set_enabled(BOOL on);
     // At the end of a vehicle's reset: each sequence the store holds one of

@@ -9,6 +9,7 @@
 #include "meshes.h"
 #include "pictures.h"
 #include "scenes.h"
+#include "vehicle_text.h"
 
 namespace demo_levels {
 
@@ -38,6 +39,7 @@ void write_player_vehicles(DEMO_TREE* tree, const char* level)
         demo_scenes::write_object_file(&scope, tree->data_path(PATH_INTERFACE::LEVEL_PLAYER, file.c_str(), level), v);
         delete v;
     }
+    demo_vehicle_text::write_heli_text(tree, level);
 }
 
 OBJ_COLLECTION* sky_box(demo_scenes::SCENE_SCOPE* scope, const char* id)

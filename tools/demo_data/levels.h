@@ -23,7 +23,8 @@ void write_levels(DEMO_TREE* tree);
 // The players' vehicles of a level, "Player\Heli.dsc", "Jeep.dsc" and
 // "Boat.dsc" in its player folder: the helicopter with its turning rotor, the
 // jeep on its tyres and the boat's hull, each around its own origin (the
-// player manager moves the vehicle as a whole).
+// player manager moves the vehicle as a whole); and the helicopter's settings
+// "Heli.txt" (vehicle_text.h).
 void write_player_vehicles(DEMO_TREE* tree, const char* level);
 
 void write_main_menu(DEMO_TREE* tree);
