@@ -134,6 +134,11 @@ BOOL PLAYER::HELI::load_settings_from(const char* path)
             read_settings(&file, path);
         } else if (str_equal(section, "FLIGHTMODEL")) {
             read_flight_model(&file, path);
+        } else if (str_equal(section, "CREATE_WEAPONS_SLOT")) {
+            auto* slot = NEW SHOT_MNGR::SLOT;
+            if (!slot) continue;
+            slot->load(&file, this);
+            slots_.add(slot);
         }
     }
     return TRUE;
@@ -194,6 +199,8 @@ void PLAYER::HELI::reset()
     flight_.roll = 0.0f;
     ACTOR::reset();
     set_stencil_ref(2);
+    // After the start events, which may hand out the weapons the stores replace.
+    slots_.for_each([](SHOT_MNGR::SLOT* slot) { slot->restore_from_store(); });
 }
 
 void PLAYER::HELI::update(const D3DXMATRIX* parent_world)
@@ -214,6 +221,10 @@ void PLAYER::HELI::update(const D3DXMATRIX* parent_world)
     life_.update();
     KTINPUT_HANDLER::SET* input = player_input();
     if (!loop_active_ && input->is_active(KTINPUT_HANDLER::SET::ACTION1)) start_loop();
+    if (life_.get_state() == PLAYER::VEHICLE_STATE::DYING) return;
+    int fired = 0;
+    for (SHOT_MNGR::SLOT* slot = slots_.get_first(); slot; slot = slots_.get_next(slot)) slot->update(input, &fired);
+    if (fired) on_shoot();
 }
 
 void PLAYER::HELI::stop()
@@ -441,6 +452,39 @@ void PLAYER::HELI::follow_loop()
 
 // ---- Weapons ----------------------------------------------------------------------------
 
-void PLAYER::HELI::set_weapons_enabled(BOOL) {}
+void PLAYER::HELI::add_weapon(ID_STRING* slot_name, SHOT_MNGR::SEQUENCE* seq)
+{
+    SHOT_MNGR::SLOT* slot = slot_name ? slots_.find(slot_name->c_str()) : nullptr;
+    if (slot) {
+        slot->add_sequence(seq);
+    } else {
+        delete seq;
+    }
+}
 
-int PLAYER::HELI::get_ammo(ID_STRING*) { return 0; }
+void PLAYER::HELI::remove_weapon(ID_STRING* slot_name, ID_STRING* shot_name)
+{
+    SHOT_MNGR::SLOT* slot = slot_name ? slots_.find(slot_name->c_str()) : nullptr;
+    if (slot) slot->remove_sequence(shot_name);
+}
+
+void PLAYER::HELI::set_weapons_enabled(BOOL on)
+{
+    slots_.for_each([on](SHOT_MNGR::SLOT* slot) { slot->set_enabled(on); });
+}
+
+int PLAYER::HELI::get_ammo(ID_STRING* shot)
+{
+    if (!shot) return 0;
+    // Two unlimited sequences would overflow an int: the sum saturates.
+    long long sum = 0;
+    for (SHOT_MNGR::SLOT* slot = slots_.get_first(); slot; slot = slots_.get_next(slot)) {
+        if (!slot->is_enabled()) continue;
+        LIST2D<SHOT_MNGR::SEQUENCE*>* seqs = slot->get_sequences();
+        for (SHOT_MNGR::SEQUENCE* s = seqs->get_first(); s; s = seqs->get_next(s)) {
+            const ID_STRING* name = s->get_id();
+            if (name && str_equal(name->c_str(), shot->c_str())) sum += s->get_shots_left();
+        }
+    }
+    return static_cast<int>(std::min<long long>(sum, SHOT_MNGR::SEQUENCE::UNLIMITED));
+}

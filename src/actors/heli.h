@@ -21,6 +21,8 @@
 //
 // Main thread only; the level loader's thread may load it.
 #include "actors/player.h"
+#include "actors/shot_weapons.h"
+#include "foundation/list2d.h"
 #include "world/actor.h"
 
 class PLAYER::HELI : public ACTOR {
@@ -71,13 +73,20 @@ public:
     // Hits and contacts count only while alive.
     void on_hit(float damage, const RAY* ray, float length) override;
     void on_contact(float damage, OBJ3D_BASE* other) override;
+    // The sequence goes to the slot of that name; one for a slot the
+    // helicopter lacks is deleted.
+    void add_weapon(ID_STRING* slot, SHOT_MNGR::SEQUENCE* seq) override;
+    void remove_weapon(ID_STRING* slot, ID_STRING* shot_name) override;
     // Speed times a, both tilt accelerations times b.
     void scale_handling(float a, float b) override;
 
     // Once a frame after the shots' collisions: the first collider touched, in
     // registration order, trades contact damage and pushes the helicopter off.
     void check_collisions();
+    // The weapons switch: only the sentinel slots answer it.
     void set_weapons_enabled(BOOL on);
+    // The shots left of that shot (any case) over the enabled slots; an
+    // unlimited sequence counts 2147483647, and so does the sum at most.
     int get_ammo(ID_STRING* shot);
 
     // The steps of a frame, in the order update runs them.
@@ -92,6 +101,7 @@ public:
     // kind, else deleted (then Action1 does nothing). Replaces the one it had.
     void set_loop_path(POS_INTERPOLATOR::POS_IP_BASE* path);
 
+    LIST2D<SHOT_MNGR::SLOT*>* get_slots() { return &slots_; }
     PLAYER::VEHICLE_STATE* get_life_state() { return &life_; }
     FLIGHT_MODEL* get_flight_model() { return &flight_; }
     D3DXVECTOR3* get_offset() { return &offset_; }
@@ -116,6 +126,7 @@ private:
     // Flashes the display when the hit points changed by more than FLASH_DAMAGE.
     void flash_if_hurt(float hp_before);
 
+    LIST2D<SHOT_MNGR::SLOT*> slots_;  // owning, in file order
     PLAYER::VEHICLE_STATE life_;
     D3DXVECTOR3 offset_{0.0f, 0.0f, 0.0f};
     D3DXVECTOR3 start_offset_{0.0f, 0.0f, 0.0f};
