@@ -45,6 +45,16 @@ protected:
         write_end(name, end);
         return spawn(name);
     }
+    // A parent "Carrier" of that lifetime, spawned, and the files of a plain "Drone".
+    ENEMY* make_carrier(float lifetime)
+    {
+        ENEMY_END end;
+        end.lifetime = lifetime;
+        ENEMY* parent = make("Carrier", end);
+        write_enemy("Drone");
+        write_end("Drone", ENEMY_END{});
+        return parent;
+    }
     static ENEMY_END with_die_note(ENEMY_END end)
     {
         end.events = "[REC] Name= died\n";
@@ -178,11 +188,7 @@ TEST_F(ENEMIES, a_lifetime_end_returns_the_enemy_to_the_pool_and_a_death_after_i
 
 TEST_F(ENEMIES, children_of_a_dead_parent_die_in_their_next_update_credited_to_nobody)
 {
-    ENEMY_END parent_end;
-    parent_end.lifetime = 1.0f;
-    ENEMY* parent = make("Carrier", parent_end);
-    write_enemy("Drone");
-    write_end("Drone", ENEMY_END{});
+    ENEMY* parent = make_carrier(1.0f);
     ENEMY* children[2] = {mngr->get_enemy("Drone"), mngr->get_enemy("Drone")};
     for (ENEMY* child : children) mngr->activate(child, parent->find_obj("Body"), parent);
     run(2);
@@ -200,11 +206,7 @@ TEST_F(ENEMIES, children_of_a_dead_parent_die_in_their_next_update_credited_to_n
 
 TEST_F(ENEMIES, a_child_stays_with_a_parent_whose_lifetime_ran_out)
 {
-    ENEMY_END parent_end;
-    parent_end.lifetime = 0.5f;
-    ENEMY* parent = make("Carrier", parent_end);
-    write_enemy("Drone");
-    write_end("Drone", ENEMY_END{});
+    ENEMY* parent = make_carrier(0.5f);
     ENEMY* child = mngr->get_enemy("Drone");
     mngr->activate(child, parent, parent);
     run(64);
