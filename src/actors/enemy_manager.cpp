@@ -334,9 +334,12 @@ void ENEMY_MNGR::set_creation_paused(BOOL paused)
 void ENEMY_MNGR::update()
 {
     note("ENEMY_MNGR::update");
-    // An enemy may put itself into the pool: the next one is taken first. One
-    // that an enemy's events activate is appended and has its turn this frame.
-    for (ENEMY* e = active_.get_first(); e;) {
+    // An enemy may put itself into the pool: the next one is taken first. The
+    // ones an enemy's events activate are appended behind those the walk began
+    // with and have their first turn next frame, wherever their activator stood.
+    const int count = active_.get_count();
+    ENEMY* e = active_.get_first();
+    for (int i = 0; i < count && e; ++i) {
         ENEMY* next = active_.get_next(e);
         e->update(nullptr);
         e = next;

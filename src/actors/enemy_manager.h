@@ -271,7 +271,8 @@ public:
     // The level's start: the grid from its first row, default spacing and
     // delay, no offset, the first row due now.
     void reset_sequence();
-    // Every active enemy's update, then at most one grid row when it is due.
+    // Every active enemy's update (those activated meanwhile wait for the next
+    // frame), then at most one grid row when it is due.
     void update();
     // A pooled enemy of that name, taken out of the pool; else a new one loaded
     // now. In no list until it is spawned or activated.

@@ -29,12 +29,29 @@ public:
     }
 };
 
+// "T_SPAWN_CHILD": on its first update the owning enemy activates a "Drone"
+// as its child, as the spawn event will.
+class EV_TEST_SPAWN_CHILD : public EVENT_MNGR::EV_BASE {
+public:
+    void load(FILE_DESC* file) override { read_name(file); }
+    void update() override
+    {
+        OWNER_INFO* owner = EVENT_MNGR::current ? EVENT_MNGR::current->get_owner() : nullptr;
+        if (done || !owner || !owner->object) return;
+        done = true;
+        auto* parent = static_cast<ENEMY*>(owner->object);
+        ENEMY_MNGR::get_instance()->activate(ENEMY_MNGR::get_instance()->get_enemy("Drone"), parent, parent);
+    }
+    bool done = false;
+};
+
 class ENEMIES : public ENEMY_TEST {
 protected:
     void SetUp() override
     {
         ENEMY_TEST::SetUp();
         EVENT_MNGR::register_test_keyword("T_KILL_PARENT", &kt_test::make_recording_event<EV_TEST_KILL_PARENT>);
+        EVENT_MNGR::register_test_keyword("T_SPAWN_CHILD", &kt_test::make_recording_event<EV_TEST_SPAWN_CHILD>);
         write_bar();
         make_players();
     }
@@ -202,6 +219,37 @@ TEST_F(ENEMIES, children_of_a_dead_parent_die_in_their_next_update_credited_to_n
     }
     EXPECT_EQ(mngr->get_active()->get_count(), 1);
     EXPECT_EQ(kills("Drone"), 0);
+}
+
+TEST_F(ENEMIES, an_update_reaches_every_enemy_and_those_activated_during_it_wait_for_the_next)
+{
+    // Enemies that end in their first update; a spawner whose event activates
+    // one of them as its child, first or last in the active list.
+    ENEMY_END brief;
+    brief.lifetime = 0.0f;
+    write_enemy("Drone");
+    write_end("Drone", brief);
+    ENEMY_END spawner;
+    spawner.events = "[T_SPAWN_CHILD] Name= child\n";
+    for (bool spawner_first : {true, false}) {
+        SCOPED_TRACE(spawner_first ? "spawner first" : "spawner last");
+        ENEMY* parent = spawner_first ? make("Carrier", spawner) : nullptr;
+        ENEMY* drones[2] = {spawn("Drone"), spawn("Drone")};
+        if (!parent) parent = make("Carrier", spawner);
+        run(1);
+        // Both drones ended; the child waits in the active list (the last
+        // spawner took a drone ended before it from the pool, the first a new one).
+        ASSERT_EQ(mngr->get_active()->get_count(), 2);
+        ENEMY* child = mngr->get_active()->get_next(parent);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->get_parent_link()->parent, parent);
+        EXPECT_EQ(child == drones[0], !spawner_first);
+        EXPECT_EQ(mngr->get_pool()->get_count(), spawner_first ? 2 : 1);
+        run(1);
+        EXPECT_EQ(mngr->get_active()->get_count(), 1) << "its first update ended it";
+        EXPECT_EQ(mngr->get_pool()->get_count(), spawner_first ? 3 : 2);
+        mngr->clear();
+    }
 }
 
 TEST_F(ENEMIES, a_child_stays_with_a_parent_whose_lifetime_ran_out)
