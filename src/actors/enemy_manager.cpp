@@ -52,7 +52,9 @@ struct COMMAND {
     int which;
 };
 enum { CMD_Y, CMD_Z, CMD_DELAY, CMD_VEL, CMD_DX };
-constexpr COMMAND COMMANDS[] = {{"y=", CMD_Y}, {"z=", CMD_Z}, {"Delay=", CMD_DELAY}, {"Vel=", CMD_VEL}, {"Dx=", CMD_DX}};
+constexpr COMMAND COMMANDS[] = {
+    {"y=", CMD_Y}, {"z=", CMD_Z}, {"Delay=", CMD_DELAY}, {"Vel=", CMD_VEL}, {"Dx=", CMD_DX},
+};
 
 // A name of a file or an enemy fits an ID_STRING; a longer one is refused.
 BOOL name_fits(const char* name, const char* what, const char* where)
@@ -358,7 +360,7 @@ void ENEMY_MNGR::process_row(int row)
     if (apply_command(text)) return;
     const unsigned char* cells = seq_.grid.get_unchecked(0, row);
     for (int c = 0; c < GRID_WIDTH; ++c) {
-        if (std::isalpha(cells[c]) && cells[c] < 128) spawn_from_code(c, static_cast<char>(cells[c]));
+        if (cells[c] < 128 && std::isalpha(cells[c])) spawn_from_code(c, static_cast<char>(cells[c]));
     }
 }
 
@@ -387,7 +389,9 @@ void ENEMY_MNGR::spawn_from_code(int column, char letter)
     SHORT_ID* entry = codes_.find(code);
     if (!entry) {
         const char key[] = {'c', 'o', 'd', 'e', ' ', letter, '\0'};
-        if (first_report(key)) log_printf("Enemies.txt: the grid letter %c has no code in [SETTINGS]; it spawns nothing", letter);
+        if (first_report(key)) {
+            log_printf("Enemies.txt: the grid letter %c has no code in [SETTINGS]; it spawns nothing", letter);
+        }
         return;
     }
     ENEMY* enemy = get_enemy(entry->name.c_str());

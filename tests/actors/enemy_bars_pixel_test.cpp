@@ -115,7 +115,8 @@ TEST_F(ENEMY_BAR_PIXELS, three_enemies_show_the_bar_entry_of_their_hit_points_fa
         // The bar's face: its middle and points 1.6 units to either side and
         // 0.35 up and down, which an edge-on or lying bar would not cover.
         for (const auto& d : {std::pair{0.0f, 0.0f}, {-1.6f, 0.0f}, {1.6f, 0.0f}, {0.0f, 0.35f}, {0.0f, -0.35f}}) {
-            const uint32_t got = image.at(x + static_cast<int>(d.first * unit), ROW - static_cast<int>(d.second * unit));
+            const uint32_t got =
+                image.at(x + static_cast<int>(d.first * unit), ROW - static_cast<int>(d.second * unit));
             for (int shift : {16, 8, 0}) {
                 EXPECT_NEAR(static_cast<int>((got >> shift) & 255), static_cast<int>((want >> shift) & 255), 40)
                     << "at " << d.first << ", " << d.second;

@@ -48,9 +48,9 @@ struct ENEMY_END {
         std::snprintf(numbers, sizeof numbers,
                       "Energy= %g\nLifeTime= %g\nDyingTime= %g\nContact= %g %g\nKillPoints= %d\n", energy, lifetime,
                       dying_time, contact_damage, contact_damage_taken, kill_points);
-        return events + "[SETTINGS]\nOnStart= " + on_start + " END\nOnHit= END\nOnHitInv= END\nOnShoot= " + on_shoot + " END\nOnDie= " +
-               on_die + " END\nOnImpactGround= " + on_impact_ground + " END\nOnImpactLSE= " + on_impact_lse +
-               " END\n" + numbers;
+        return events + "[SETTINGS]\nOnStart= " + on_start + " END\nOnHit= END\nOnHitInv= END\nOnShoot= " + on_shoot +
+               " END\nOnDie= " + on_die + " END\nOnImpactGround= " + on_impact_ground +
+               " END\nOnImpactLSE= " + on_impact_lse + " END\n" + numbers;
     }
 };
 

@@ -196,7 +196,8 @@ TEST_F(ENEMY_WAVES, broken_wave_files_give_what_they_hold_and_a_log_line_for_eac
         const char* logged;
     } cases[] = {
         {"missing", "", 0, {}, "cannot open descriptor file"},
-        {"sequence twice", "[SEQUENCE]\nA\nA\nA\nEND\n[SETTINGS]\nC= Tank A\nEND\n[SEQUENCE]\nA\nEND\n", 2, {"A"}, nullptr},
+        {"sequence twice", "[SEQUENCE]\nA\nA\nA\nEND\n[SETTINGS]\nC= Tank A\nEND\n[SEQUENCE]\nA\nEND\n", 2, {"A"},
+         nullptr},
         {"settings without END", "[SETTINGS]\nC= Tank A\n[SEQUENCE]\nA\nEND\n", 2, {"A"}, "ends without END"},
         {"name too long", "[SETTINGS]\nC= " + long_name + " A\nC= Tank B\nEND\n", 0, {"B"}, "is refused"},
         {"grid at the end of the file", "[SEQUENCE]\nA\nA", 3, {}, nullptr},

@@ -290,7 +290,8 @@ TEST_F(ENEMIES, a_weapon_text_of_count_3_fires_without_limit_after_every_reset_a
     end.events = "[REC] Name= shot\n";
     end.on_shoot = "shot";
     ENEMY* e = make("Drone", end);
-    kt_test::write_file(folder.dir + "/Gun.txt", "Shot= EnemyGun Intervals= 0.05 END Offset= 0 0 2 Emitter= none Count= 3\n");
+    kt_test::write_file(folder.dir + "/Gun.txt",
+                        "Shot= EnemyGun Intervals= 0.05 END Offset= 0 0 2 Emitter= none Count= 3\n");
     FILE_DESC text;
     ASSERT_TRUE(text.open_read("Gun.txt"));
     SHOT_MNGR::SEQUENCE weapon;
