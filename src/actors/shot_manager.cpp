@@ -30,7 +30,10 @@ D3DXVECTOR3 position_of(const D3DXMATRIX* m) { return D3DXVECTOR3(m->_41, m->_42
 OBJ_COLLECTION* collection_of(const COLLISION_MNGR::COLLIDER* c)
 {
     OBJ3D_BASE* o = c->owner ? c->owner->object : nullptr;
-    return o ? dynamic_cast<OBJ_COLLECTION*>(o) : nullptr;
+    if (!o) return nullptr;
+    // An actor's record says so; anything else is asked.
+    if (c->owner->valid == 1) return static_cast<ACTOR*>(o);
+    return dynamic_cast<OBJ_COLLECTION*>(o);
 }
 
 // The level's run order is still read from these notes by the tests of the
@@ -97,11 +100,42 @@ void SHOT_MNGR::update()
 void SHOT_MNGR::collide()
 {
     note("SHOT_MNGR::collide");
+    candidates_stale_ = TRUE;
     for (SHOT* s = live_.get_first(); s;) {
         SHOT* next = live_.get_next(s);
         s->collide();
         s = next;
     }
+}
+
+const std::vector<SHOT_MNGR::CANDIDATE>& SHOT_MNGR::get_candidates()
+{
+    if (candidates_stale_ || candidates_changes_ != COLLISION_MNGR::get_instance()->get_change_count()) {
+        build_candidates();
+    }
+    return candidates_;
+}
+
+void SHOT_MNGR::build_candidates()
+{
+    candidates_.clear();
+    for (COLLISION_MNGR::WALK walk; COLLISION_MNGR::COLLIDER* c = walk.next();) {
+        if (c->kind < COLLISION_MNGR::KIND_JEEP_BOAT || c->kind >= COLLISION_MNGR::KIND_NONE) continue;
+        CANDIDATE e{D3DXVECTOR3(0, 0, 0), -1.0f, 0.0f, c};
+        const BOOL object_kind = c->kind != COLLISION_MNGR::KIND_GROUND && c->kind != COLLISION_MNGR::KIND_SOLID_SHOT;
+        if (object_kind && c->height_tolerance <= 0.0f) {
+            if (OBJ_COLLECTION* object = collection_of(c)) {
+                BOUNDING_SPHERE around;
+                object->get_bbox()->get_bounding_sphere(&around, TRUE);
+                e.centre = around.world_centre;
+                e.radius_sq = around.radius_sq;
+                e.radius = around.radius;
+            }
+        }
+        candidates_.push_back(e);
+    }
+    candidates_changes_ = COLLISION_MNGR::get_instance()->get_change_count();
+    candidates_stale_ = FALSE;
 }
 
 void SHOT_MNGR::block_fire(float seconds)
@@ -502,8 +536,30 @@ void SHOT_MNGR::SHOT::collide()
     if (check_view_top()) return;
     SHOT_MNGR* mngr = SHOT_MNGR::get_instance();
     mngr->current_shot_ = this;
-    for (COLLISION_MNGR::WALK walk; COLLISION_MNGR::COLLIDER* c = walk.next();) {
-        if (test_collider(c)) break;
+    // Registration order; the first collider hit ends the pass. Nothing but a
+    // hit runs outside code, so the list stays as it was until then.
+    const D3DXVECTOR3 origin = path_.origin, direction = path_.direction;
+    D3DXVECTOR3 end;
+    path_.get_point(&end, path_length_);
+    const D3DXVECTOR3 low(std::fmin(origin.x, end.x), std::fmin(origin.y, end.y), std::fmin(origin.z, end.z));
+    const D3DXVECTOR3 high(std::fmax(origin.x, end.x), std::fmax(origin.y, end.y), std::fmax(origin.z, end.z));
+    for (const CANDIDATE& e : mngr->get_candidates()) {
+        if (e.radius_sq >= 0.0f) {
+            // The box around the path, grown by the sphere, first: most are far.
+            if (e.centre.x + e.radius < low.x || e.centre.x - e.radius > high.x || e.centre.z + e.radius < low.z ||
+                e.centre.z - e.radius > high.z || e.centre.y + e.radius < low.y || e.centre.y - e.radius > high.y) {
+                continue;
+            }
+            const D3DXVECTOR3 d = e.centre - origin;
+            float t = d.x * direction.x + d.y * direction.y + d.z * direction.z;
+            t = t < 0.0f ? 0.0f : t > path_length_ ? path_length_ : t;
+            const D3DXVECTOR3 off = d - direction * t;
+            if (off.x * off.x + off.y * off.y + off.z * off.z > e.radius_sq) continue;
+        }
+        if (test_collider(e.collider)) {
+            mngr->candidates_stale_ = TRUE;
+            break;
+        }
     }
     previous_ = world_;
     mngr->current_shot_ = nullptr;

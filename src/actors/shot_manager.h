@@ -23,6 +23,9 @@
 //
 // Main thread, except that descriptions and their pre-created shots may be
 // built by the level loader's thread while nothing else runs.
+#include <cstdint>
+#include <vector>
+
 #include "foundation/list2d.h"
 #include "foundation/names.h"
 #include "graphics/obj_collection.h"
@@ -93,7 +96,26 @@ public:
     LIST2D<SHOT_DESC*>* get_descs() { return &descs_; }
     LIST2D<SHOT*>* get_live_shots() { return &live_; }
 
+    // A registered collider as the shots' passes of one frame see it, in
+    // registration order, with the sphere around its object's box. The
+    // thousand passes of a frame read this one small array and test a
+    // collider itself only when their path comes near it.
+    struct CANDIDATE {
+        D3DXVECTOR3 centre;
+        float radius_sq;  // negative: always tested (ground, shots, tolerant heights)
+        float radius;
+        COLLISION_MNGR::COLLIDER* collider;
+    };
+    // Built again at the start of each collision pass, after every hit and
+    // whenever a collider came or went.
+    const std::vector<CANDIDATE>& get_candidates();
+
 private:
+    void build_candidates();
+
+    std::vector<CANDIDATE> candidates_;  // keeps its room from frame to frame
+    uint64_t candidates_changes_ = 0;
+    BOOL candidates_stale_ = TRUE;
     LIST2D<SHOT_DESC*> descs_;  // owning
     LIST2D<SHOT*> live_;        // owning
     SHOT* current_shot_ = nullptr;
@@ -362,6 +384,7 @@ private:
     float turn_rate_ = 0.0f;
     float next_retarget_ = 0.0f;
     COLLISION_MNGR::COLLIDER* target_ = nullptr;  // not owned
+    uint64_t removals_seen_ = 0;  // the collision manager's removals when target_ was known registered
     BOOL paused_ = FALSE;
 };
 

@@ -184,6 +184,7 @@ void SHOT_MNGR::POSIP_HOMING_SIMPLE::pick_target()
             best = distance;
         }
     }
+    removals_seen_ = COLLISION_MNGR::get_instance()->get_removal_count();
 }
 
 void SHOT_MNGR::POSIP_HOMING_SIMPLE::steer()
@@ -220,7 +221,14 @@ BOOL SHOT_MNGR::POSIP_HOMING_SIMPLE::update(D3DXMATRIX* m)
     } else if (!target_) {
         pick_target();
     }
-    if (target_ && !still_registered(target_)) pick_target();
+    // Only when some collider has left since it was last seen registered.
+    if (target_ && COLLISION_MNGR::get_instance()->get_removal_count() != removals_seen_) {
+        if (still_registered(target_)) {
+            removals_seen_ = COLLISION_MNGR::get_instance()->get_removal_count();
+        } else {
+            pick_target();
+        }
+    }
     if (target_) {
         steer();
         D3DXVECTOR3 forward = row(&matrix_, 2);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/file_desc.h"
+#include "foundation/log_file.h"
 #include "foundation/number_text.h"
 
 namespace SHOT_TEXT {
@@ -16,6 +17,23 @@ inline BOOL read_name(FILE_DESC* file, char* out, int max_length, BOOL* too_long
     if (!file->read_word(out, FILE_DESC::NAME_LENGTH)) return FALSE;
     *too_long = static_cast<int>(std::strlen(out)) > max_length;
     return TRUE;
+}
+
+// The next word into out when it fits a name of max_length characters. A
+// longer one is refused with one log line ("<who>: the <what> ... is longer
+// than ...; <outcome>") and out is left empty; so is it at the end of the file.
+inline BOOL read_short_name(FILE_DESC* file, char* out, int max_length, const char* who, const char* what,
+                            const char* outcome)
+{
+    BOOL too_long = FALSE;
+    if (!read_name(file, out, max_length, &too_long)) {
+        out[0] = '\0';
+        return FALSE;
+    }
+    if (!too_long) return TRUE;
+    log_printf("%s: the %s \"%.40s...\" is longer than %d characters; %s", who, what, out, max_length, outcome);
+    out[0] = '\0';
+    return FALSE;
 }
 
 // The whole word as a decimal number; false (v unchanged) when it is none.

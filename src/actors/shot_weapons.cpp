@@ -41,16 +41,10 @@ SHOT_MNGR::SEQUENCE::~SEQUENCE() = default;
 void SHOT_MNGR::SEQUENCE::load(FILE_DESC* file)
 {
     char word[FILE_DESC::NAME_LENGTH];
-    BOOL too_long = FALSE;
     skip_label(file);
     desc_ = nullptr;
-    if (SHOT_TEXT::read_name(file, word, MAX_NAME, &too_long)) {
-        if (too_long) {
-            log_printf("SEQUENCE: the shot name \"%.40s...\" is longer than %d characters; the weapon fires nothing",
-                       word, MAX_NAME);
-        } else {
-            desc_ = SHOT_MNGR::get_instance()->get_desc(word);
-        }
+    if (SHOT_TEXT::read_short_name(file, word, MAX_NAME, "SEQUENCE", "shot name", "the weapon fires nothing")) {
+        desc_ = SHOT_MNGR::get_instance()->get_desc(word);
     }
     skip_label(file);
     static thread_local float values[MAX_INTERVALS];
@@ -69,15 +63,8 @@ void SHOT_MNGR::SEQUENCE::load(FILE_DESC* file)
     skip_label(file);
     file->read_vector(&offset_);
     skip_label(file);
-    emitter_name_.copy("");
-    if (SHOT_TEXT::read_name(file, word, MAX_NAME, &too_long)) {
-        if (too_long) {
-            log_printf("SEQUENCE: the part name \"%.40s...\" is longer than %d characters; the owner fires itself",
-                       word, MAX_NAME);
-        } else {
-            emitter_name_.copy(word);
-        }
-    }
+    SHOT_TEXT::read_short_name(file, word, MAX_NAME, "SEQUENCE", "part name", "the owner fires itself");
+    emitter_name_.copy(word);
     skip_label(file);
     int shots = UNLIMITED;
     file->read_int(&shots);
@@ -187,17 +174,9 @@ void SHOT_MNGR::SLOT::load(FILE_DESC* file, ACTOR* owner)
 {
     owner_ = owner;
     char word[FILE_DESC::NAME_LENGTH];
-    BOOL too_long = FALSE;
     skip_label(file);
-    name_.copy("");
-    if (SHOT_TEXT::read_name(file, word, MAX_NAME, &too_long)) {
-        if (too_long) {
-            log_printf("SLOT: the slot name \"%.40s...\" is longer than %d characters; the slot has no name",
-                       word, MAX_NAME);
-        } else {
-            name_.copy(word);
-        }
-    }
+    SHOT_TEXT::read_short_name(file, word, MAX_NAME, "SLOT", "slot name", "the slot has no name");
+    name_.copy(word);
     skip_label(file);
     word[0] = '\0';
     file->read_word(word);

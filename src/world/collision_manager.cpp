@@ -68,6 +68,7 @@ void COLLISION_MNGR::clear()
 
 void COLLISION_MNGR::forget(COLLIDER* c)
 {
+    ++removals_;
     c->link = LIST2D_LINK<COLLIDER*>{};
     c->holder_ = nullptr;
     c->stamp_ = 0;

@@ -132,6 +132,12 @@ public:
     BOOL holds(const COLLIDER* c) const { return c && c->holder_ == this; }
     int get_count() const { return colliders_.get_count(); }
     COLLIDER* get_first() const { return colliders_.get_first(); }
+    // Colliders that left the list so far: one who keeps a collider's address
+    // knows it is still registered while this has not changed, without
+    // reading the collider (which may have gone with its object).
+    uint64_t get_removal_count() const { return removals_; }
+    // Registrations and removals so far: unchanged means the list is as it was.
+    uint64_t get_change_count() const { return stamp_ + removals_; }
 
 private:
     void forget(COLLIDER* c);
@@ -139,4 +145,5 @@ private:
     LIST2D<COLLIDER*> colliders_;  // not owning, in registration order
     WALK* walks_ = nullptr;        // the walks under way, innermost first
     uint64_t stamp_ = 0;
+    uint64_t removals_ = 0;
 };

@@ -105,7 +105,9 @@ TEST_F(SHOT_TEST, a_missing_or_broken_file_leaves_the_defaults_and_is_logged_onc
 TEST_F(SHOT_TEST, pre_creation_adds_at_most_100_shots_a_line_and_none_for_a_negative_count)
 {
     write_shot("Gun", SHOT_SPEC{});
-    kt_test::write_file(folder.dir + "/PreCreate.txt", "[POS_IPS]\nSome 3\nEND\n[SHOTS]\nGun 250\nFlak -3\nGun 2\nEND\nLate 5\n");
+    const std::string long_name(90, 'N');
+    kt_test::write_file(folder.dir + "/PreCreate.txt", "[POS_IPS]\nSome 3\nEND\n[SHOTS]\nGun 250\nFlak -3\n" + long_name +
+                                                          " 4\nGun 2\nEND\nLate 5\n");
     FILE_DESC file;
     ASSERT_TRUE(file.open_read("PreCreate.txt"));
     char section[FILE_DESC::NAME_LENGTH];
@@ -117,6 +119,7 @@ TEST_F(SHOT_TEST, pre_creation_adds_at_most_100_shots_a_line_and_none_for_a_nega
     EXPECT_EQ(pool_size("Flak"), 0);
     EXPECT_EQ(SHOT_MNGR::get_instance()->get_descs()->find("Late"), nullptr) << "read to END only";
     EXPECT_EQ(log_lines_with("Flak"), 0) << "no shot made, no file read";
+    EXPECT_EQ(log_lines_with("longer than 79 characters; no such shot"), 1);
 }
 
 TEST_F(SHOT_TEST, a_shot_hits_by_the_entry_for_the_kind_of_what_it_meets_and_explodes)
@@ -224,6 +227,31 @@ TEST_F(SHOT_TEST, the_object_hit_directly_takes_only_the_direct_damage_and_its_n
     EXPECT_FLOAT_EQ(hit->get_hp(), 90.0f);
     EXPECT_FLOAT_EQ(beside->get_hp(), 90.0f);
     EXPECT_EQ(SHOT_MNGR::get_instance()->get_current_shot(), nullptr);
+}
+
+TEST_F(SHOT_TEST, a_paused_level_stops_the_collision_pass_and_the_weapons)
+{
+    write_shot("Dart", SHOT_SPEC{});
+    std::unique_ptr<TEST_ACTOR> a = target(KIND::KIND_ENEMY, 0, 0);
+    std::unique_ptr<TEST_ACTOR> v = target(KIND::KIND_JEEP_BOAT, 30, 0);
+    SHOT_MNGR::SEQUENCE gun(SHOT_MNGR::get_instance()->get_desc("Dart"));
+    const float every_frame = 0.0f;
+    gun.set_intervals(&every_frame, 1);
+    gun.attach(v.get(), TRUE);
+    gun.restart();
+    SHOT* s = fire("Dart", nullptr, V3(0, 0, -6));
+    LEVEL::get_instance()->set_pause(TRUE);
+    frames(10);
+    int fired = 0;
+    gun.update(v.get(), &fired);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(s->get_state(), SHOT::FLYING);
+    EXPECT_FLOAT_EQ(a->get_hp(), 100.0f);
+    LEVEL::get_instance()->set_pause(FALSE);
+    frames(10);
+    gun.update(v.get(), &fired);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(s->get_state(), SHOT::EXPLODED);
 }
 
 TEST_F(SHOT_TEST, a_player_shot_explodes_at_the_top_of_the_view_and_an_enemy_shot_flies_on)
