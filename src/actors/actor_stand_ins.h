@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins of the enemy and bonus managers, until each gets its own
+// Stand-ins of the bonus manager, until it gets its own
 // file. They keep the real names and the calls the level and the players
 // make; each call is noted (foundation/stand_in_calls.h). Main thread, except
 // what the level's load calls.
@@ -36,19 +36,6 @@ public:
 private:
     const char* manager_;
     CONTAINER<ACTOR*, 16, 16> actors_;
-};
-
-class ENEMY_MNGR : public STAND_IN_ACTORS {
-public:
-    static ENEMY_MNGR* get_instance();
-    ENEMY_MNGR() : STAND_IN_ACTORS("ENEMY_MNGR") {}
-    void load();
-    void reset_sequence();
-    void update();
-    void clear();
-    void render_bounding_boxes();
-    // Notes "ENEMY_MNGR::set_creation_paused 0|1".
-    void set_creation_paused(BOOL paused);
 };
 
 class BONUS_MNGR : public STAND_IN_ACTORS {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actors/enemy_manager.h"
 #include "foundation/file_desc.h"
 #include "foundation/fixed_string.h"
 #include "foundation/log_file.h"
@@ -261,6 +262,8 @@ void PLAYER::HELI::on_contact(float damage, OBJ3D_BASE* other)
 {
     if (life_.get_state() != PLAYER::VEHICLE_STATE::ALIVE) return;
     const float before = hp;
+    // A dying enemy's wreck costs nothing.
+    if (ENEMY_MNGR::is_dead_enemy(other)) damage = 0.0f;
     ACTOR::on_contact(damage, other);
     flash_if_hurt(before);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "actors/actor_stand_ins.h"
+#include "actors/enemy_manager.h"
 #include "actors/player_vehicles.h"
 #include "effects/light_actions.h"
 #include "foundation/file_desc.h"

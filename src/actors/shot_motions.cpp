@@ -1,6 +1,7 @@
 // The two shot motions: thrown and homing.
 #include <cmath>
 
+#include "actors/enemy_manager.h"
 #include "actors/player.h"
 #include "actors/shot_manager.h"
 #include "actors/shot_text.h"
@@ -171,6 +172,7 @@ void SHOT_MNGR::POSIP_HOMING_SIMPLE::pick_target()
         }
         OBJ3D_BASE* o = c->owner ? c->owner->object : nullptr;
         if (!o || !o->has_collision() || !o->get_world_matrix()) continue;
+        if (c->kind == COLLISION_MNGR::KIND_ENEMY && ENEMY_MNGR::is_dead_enemy(o)) continue;
         if (table && !table->can_damage(c)) continue;
         const D3DXVECTOR3 d = row(o->get_world_matrix(), 3) - here;
         const float distance = D3DXVec3Length(&d);
