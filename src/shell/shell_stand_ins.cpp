@@ -41,3 +41,11 @@ void COCKPIT::create() { STAND_IN::record("COCKPIT::create"); }
 void COCKPIT::reset() { STAND_IN::record("COCKPIT::reset"); }
 void COCKPIT::update() { STAND_IN::record("COCKPIT::update"); }
 void COCKPIT::destroy() { STAND_IN::record("COCKPIT::destroy"); }
+void COCKPIT::add_upgrade(ACTOR*, const char* shot)
+{
+    STAND_IN::record((std::string("COCKPIT::add_upgrade ") + (shot ? shot : "")).c_str());
+}
+void COCKPIT::remove_upgrade(ACTOR*, const char* shot)
+{
+    STAND_IN::record((std::string("COCKPIT::remove_upgrade ") + (shot ? shot : "")).c_str());
+}

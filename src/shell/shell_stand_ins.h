@@ -26,6 +26,8 @@ private:
     BOOL open_for_tests_ = FALSE;
 };
 
+class ACTOR;
+
 class COCKPIT {
 public:
     static COCKPIT* get_instance();
@@ -33,4 +35,8 @@ public:
     void reset();
     void update();
     void destroy();
+    // A weapon's upgrade icon for a vehicle: notes "COCKPIT::add_upgrade <shot>"
+    // and "COCKPIT::remove_upgrade <shot>".
+    void add_upgrade(ACTOR* vehicle, const char* shot);
+    void remove_upgrade(ACTOR* vehicle, const char* shot);
 };

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "actors/enemy_manager.h"
 #include "foundation/file_desc.h"
 #include "foundation/log_file.h"
 #include "foundation/path_interface.h"
-#include "foundation/stand_in_calls.h"
 #include "graphics/d3d_renderer.h"
 #include "graphics/mesh_base.h"
 #include "motion/math_helpers.h"
@@ -46,9 +46,8 @@ const char* name_after(ID_STRING* id, size_t prefix)
 void spawn_enemy_at(const char* name, OBJ3D_BASE* marker)
 {
     if (!*name) return;
-    std::string note = std::string("ENEMY_MNGR::get_enemy ") + name;
-    STAND_IN::record(note.c_str());
-    (void)marker;
+    ENEMY_MNGR* enemies = ENEMY_MNGR::get_instance();
+    if (ENEMY_MNGR::ENEMY* e = enemies->get_enemy(name)) enemies->activate(e, marker, nullptr);
 }
 
 // Fires once the marker's world position comes within the lead of the view's top.

@@ -53,7 +53,7 @@ public:  // the steps of the life-rule table reach in
     {
         PLAYER_VEHICLE_STAND_IN::on_reset_for_tests = nullptr;
         PLAYER_VEHICLE_STAND_IN::on_contact_check_for_tests = nullptr;
-        SHOT_MNGR::get_instance()->set_current_shot_for_tests(nullptr);
+        SHOT_MNGR::get_instance()->clear();
         BONUS_MNGR::get_instance()->set_current_bonus(nullptr);
         player->release();
         COLLISION_MNGR::get_instance()->clear();
@@ -269,7 +269,11 @@ TEST_F(PLAYERS, the_acting_vehicle_is_the_event_owner_then_the_contact_check_the
     heli_events.set_owner(heli->get_owner_info());
     OWNER_INFO not_an_actor{0, heli, 1};
     level_events.set_owner(&not_an_actor);
-    SHOT_MNGR::SHOT jeep_shot{jeep};
+    // A shot the jeep fired (its files missing: it flies harmlessly).
+    SHOT_MNGR::SHOT* jeep_shot = SHOT_MNGR::get_instance()->get_desc("JeepGun")->acquire_shot();
+    D3DXMATRIX start;
+    D3DXMatrixIdentity(&start);
+    jeep_shot->fire(jeep, &start, nullptr);
     BONUS_MNGR::BONUS heli_bonus{heli}, nobodys_bonus{nullptr};
     const struct {
         const char* what;
@@ -280,17 +284,17 @@ TEST_F(PLAYERS, the_acting_vehicle_is_the_event_owner_then_the_contact_check_the
         ACTOR* acting;
         int source;
     } cases[] = {
-        {"the helicopter's own events, a jeep shot current", &heli_events, jeep, &jeep_shot, &heli_bonus, heli, 0},
+        {"the helicopter's own events, a jeep shot current", &heli_events, jeep, jeep_shot, &heli_bonus, heli, 0},
         {"events whose owner is no actor count for nobody", &level_events, jeep, nullptr, nullptr, jeep, 1},
-        {"the jeep's contact check", nullptr, jeep, &jeep_shot, nullptr, jeep, 1},
-        {"a jeep shot", nullptr, nullptr, &jeep_shot, &heli_bonus, jeep, 2},
+        {"the jeep's contact check", nullptr, jeep, jeep_shot, nullptr, jeep, 1},
+        {"a jeep shot", nullptr, nullptr, jeep_shot, &heli_bonus, jeep, 2},
         {"a bonus the helicopter took", nullptr, nullptr, nullptr, &heli_bonus, heli, 3},
         {"a bonus nobody took", nullptr, nullptr, nullptr, &nobodys_bonus, nullptr, -7},
     };
     for (const auto& c : cases) {
         EVENT_MNGR::CURRENT_SCOPE scope(c.running);
         player->set_processed_actor(c.processed);
-        SHOT_MNGR::get_instance()->set_current_shot_for_tests(c.shot);
+        SHOT_MNGR::get_instance()->set_current_shot(c.shot);
         BONUS_MNGR::get_instance()->set_current_bonus(c.bonus);
         int source = -7;
         EXPECT_EQ(player->find_acting_vehicle(&source), c.acting) << c.what;

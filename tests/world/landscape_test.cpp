@@ -4,11 +4,13 @@
 // fire as the view nears them; tiles that cannot be placed are logged and left out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "actors/enemy_manager.h"
 #include "graphics/mesh_manager.h"
 #include "motion/geometry.h"
 #include "world/landscape_fixture.h"
@@ -230,23 +232,33 @@ TEST_F(LANDSCAPE_TEST, markers_fire_once_when_they_come_within_35_of_the_view_to
         static_cast<LANDSCAPE::AREA::EN_MARKER*>(area(0)->get_collection()->find_obj("MARK_Tank"));
     LANDSCAPE::AREA::EN_MARKER* short_id =
         static_cast<LANDSCAPE::AREA::EN_MARKER*>(area(0)->get_collection()->find_obj("MARK_"));
+    // The enemies the markers activated, by name and place.
+    auto spawned = [] {
+        std::vector<std::pair<std::string, long>> out;  // z in hundredths
+        ENEMY_MNGR::get_instance()->get_active()->for_each([&](ENEMY_MNGR::ENEMY* e) {
+            out.emplace_back(e->get_id()->c_str(), std::lround(e->get_world_matrix()->_43 * 100.0f));
+        });
+        return out;
+    };
+    using SPAWNED = std::vector<std::pair<std::string, long>>;
     // In world space the markers stand 10 further (the south marker lies at z -10).
     level()->set_view_z_for_tests(0.0f, 100.0f);
     landscape()->update();
-    EXPECT_EQ(STAND_IN::calls(), (std::vector<std::string>{"LANDSCAPE::update", "ENEMY_MNGR::get_enemy Tank"}))
-        << "z 134.99 fires, 135.0 not yet";
+    EXPECT_EQ(spawned(), (SPAWNED{{"Tank", 13499}})) << "z 134.99 fires, 135.0 not yet";
     EXPECT_TRUE(tank->is_fired());
     EXPECT_TRUE(short_id->is_fired()) << "an empty name spawns nothing but counts as fired";
     level()->set_view_z_for_tests(0.0f, 105.5f);
     landscape()->update();
     landscape()->update();
-    EXPECT_EQ(STAND_IN::calls(),
-              (std::vector<std::string>{"LANDSCAPE::update", "ENEMY_MNGR::get_enemy Tank", "LANDSCAPE::update",
-                                        "start Boss", "ENEMY_MNGR::get_enemy ad", "LANDSCAPE::update"}))
-        << "children in the reverse of the file's order, each firing once; \"Helipad\" less the length "
-           "of \"MARK_\" is \"ad\"";
-    EXPECT_EQ(log_lines_with("None"), 0);
+    // "Helipad" less the length of "MARK_" is "ad".
+    const SPAWNED both = spawned();
+    EXPECT_EQ(both.size(), 2u);
+    EXPECT_NE(std::find(both.begin(), both.end(), std::make_pair(std::string("ad"), 13500L)), both.end());
+    EXPECT_EQ(STAND_IN::calls(), (std::vector<std::string>{"LANDSCAPE::update", "LANDSCAPE::update", "start Boss",
+                                                           "LANDSCAPE::update"}))
+        << "each marker fires once";
     EVENT_MNGR::clear_test_keywords();
+    ENEMY_MNGR::get_instance()->clear();
 }
 
 TEST_F(LANDSCAPE_TEST, a_respawn_goes_to_the_rearmost_marker_of_the_window_in_view)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "actions.h"
+#include "enemies.h"
 #include "graphics/obj_collection.h"
 #include "graphics/obj_simple.h"
 #include "meshes.h"
@@ -18,7 +19,10 @@ void write_levels(DEMO_TREE* tree)
     write_main_menu(tree);
     write_credits(tree);
     write_desert00(tree);
-    for (const char* level : {"MainMenu", "Credits", "Desert00"}) write_player_vehicles(tree, level);
+    for (const char* level : {"MainMenu", "Credits", "Desert00"}) {
+        write_player_vehicles(tree, level);
+        demo_enemies::write_waves(tree, level);
+    }
 }
 
 void write_player_vehicles(DEMO_TREE* tree, const char* level)

@@ -1,7 +1,8 @@
 #pragma once
 // The demo levels, one module each, and the pieces they share. A level is its
-// folder "Levels\<name>\" with "Level.DSC" (scenes.h) and "Level.txt"
-// (level_text.h), and the ground file its scene lies on (grounds.h):
+// folder "Levels\<name>\" with "Level.DSC" (scenes.h), "Level.txt"
+// (level_text.h) and "Enemies.txt" (enemies.h), and the ground file its scene
+// lies on (grounds.h):
 //   MainMenu  an airstrip by a lagoon at the desert's edge, the helicopter
 //             turning on its pad, for the menus to stand over
 //   Credits   the names scrolling up over the oasis at the end of the desert
