@@ -100,7 +100,7 @@ TEST_F(LANDSCAPE_ENEMY_TEST, an_enemy_reads_its_own_settings_file_or_the_rule_s_
         EXPECT_EQ(e->get_collider()->kind, COLLISION_MNGR::KIND_LANDSCAPE_ENEMY);
     }
     EXPECT_EQ(log_lines_with("Bunker_EN.enL"), 0) << "a rule serves it: no failed open";
-    EXPECT_EQ(log_lines_with("Rock_EN"), 1);
+    EXPECT_EQ(log_lines_with("Rock_EN.enL"), 1) << "neither its file nor a rule: one line";
     STAND_IN::clear();
     enemies->get_first()->reset();
     EXPECT_EQ(STAND_IN::calls(), (std::vector<std::string>{"start hello"}));
