@@ -17,8 +17,7 @@
 
 #include "actors/enemy_manager.h"
 #include "foundation/file_desc.h"
-#include "foundation/log_file.h"
-#include "graphics/camera.h"
+#include "fuzz_fake_renderer.h"
 #include "graphics/d3d_renderer.h"
 #include "graphics/mesh_builder.h"
 #include "graphics/mesh_file.h"
@@ -26,10 +25,8 @@
 #include "graphics/render_list.h"
 #include "graphics/resource_manager.h"
 #include "graphics/texture_manager.h"
-#include "platform/device_fake.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
-#include "platform/system_process.h"
 #include "world/landscape.h"
 #include "world/landscape_area.h"
 #include "world/landscape_enemy.h"
@@ -38,35 +35,25 @@
 namespace {
 
 struct WORLD {
-    platform::FAKE_GRAPHICS graphics;
-    CAMERA camera;
+    FUZZ_FAKE_RENDERER device;
     std::string dir;
 
     WORLD()
     {
         dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_tile_" +
               std::to_string(::getpid());
-        LOGFILE::redirect_for_tests("/dev/null");
         PATH_INTERFACE* paths = LEVEL::get_instance()->get_path_interface();
         paths->set_roots((dir + "/").c_str(), (dir + "/").c_str());
         paths->init_sub_folders();
         paths->set_level("Fuzz");
         set_message_box_sink([](const char*, const char*) {});
-        platform::set_exit_hook_for_tests([](int) { __builtin_trap(); });
-        D3D_RENDERER* r = D3D_RENDERER::get_instance();
-        r->set_graphics_system(&graphics);
-        r->create(nullptr, "NoSuchSettings.ini");
-        graphics.set_recording(false);
-        r->get_resource_manager()->create_frame_pool();
         // Above the chain looking down.
-        camera.init(nullptr, 0, 0, 0, 1.0f, 300.0f);
         D3DXMATRIX m;
         D3DXMatrixIdentity(&m);
         m._22 = 0, m._23 = 1;
         m._32 = -1, m._33 = 0;
         m._42 = 80;
-        camera.set_matrix(&m);
-        camera.activate();
+        device.camera.set_matrix(&m);
     }
     std::string folder(int kind) const
     {
