@@ -49,6 +49,15 @@ inline std::string plain_body(const char* ground = "Slab.MSH")
 
 }  // namespace tile_text
 
+// A box of half extent 1 about the origin, as a player's spawn box.
+inline COLL::BBOX unit_box()
+{
+    COLL::BBOX box{};
+    const D3DXVECTOR3 c(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    box.set(&c, &x, &y, &z, 1, 1, 1);
+    return box;
+}
+
 class LANDSCAPE_TEST : public ACTOR_TEST {
 protected:
     void SetUp() override

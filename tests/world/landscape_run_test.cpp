@@ -99,15 +99,11 @@ TEST_F(LANDSCAPE_RUN, a_level_scrolls_over_five_tiles_whose_markers_and_enemy_ac
         if (frames.size() == 20) {
             // A re-entering player goes to the rearmost respawn marker in view:
             // none of the first tile's is in the window any more.
-            COLL::BBOX box{};
-            const D3DXVECTOR3 c(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-            box.set(&c, &x, &y, &z, 1, 1, 1);
+            const COLL::BBOX box = kt_test::unit_box();
             EXPECT_FALSE(land->find_respawn_point(&p, &box));
         }
         if (frames.size() == 2) {
-            COLL::BBOX box{};
-            const D3DXVECTOR3 c(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-            box.set(&c, &x, &y, &z, 1, 1, 1);
+            const COLL::BBOX box = kt_test::unit_box();
             ASSERT_TRUE(land->find_respawn_point(&p, &box));
             EXPECT_EQ(p, D3DXVECTOR3(0, 0, 5)) << "z 5 before z 15";
         }

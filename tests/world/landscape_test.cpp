@@ -266,9 +266,7 @@ TEST_F(LANDSCAPE_TEST, a_respawn_goes_to_the_rearmost_marker_of_the_window_in_vi
     write_tile("Respawns", plain_body() + marker("MARK_Respawn", 0, 0, 0.0001f) + marker("MARK_Respawn", 3, 0, 0) +
                                marker("MARK_Respawn", 6, 0, -5));
     load_chain("Respawns Respawns");
-    COLL::BBOX box;
-    const D3DXVECTOR3 c(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-    box.set(&c, &x, &y, &z, 1, 1, 1);
+    const COLL::BBOX box = kt_test::unit_box();
     D3DXVECTOR3 out;
     ASSERT_TRUE(landscape()->find_respawn_point(&out, &box));
     EXPECT_EQ(out, D3DXVECTOR3(6, 0, 5)) << "z 5 before 10.0 and 10.0001";
