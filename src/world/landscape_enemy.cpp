@@ -179,6 +179,9 @@ void LANDSCAPE::ENEMY::update(const D3DXMATRIX* parent_world)
     if (state_ == WAITING) {
         if (level->get_view_top_z() > centre_z - (ex + ez + 2.0f * ey)) {
             reset();
+            // The actor's reset places it without a parent; back on its tile
+            // (not moved, not drawn), so that its box is where shots will meet it.
+            update_matrix(parent_world);
             state_ = ACTIVE;
         }
     } else if (state_ == ACTIVE) {

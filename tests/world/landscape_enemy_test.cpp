@@ -123,6 +123,7 @@ TEST_F(LANDSCAPE_ENEMY_TEST, it_wakes_near_the_view_top_counting_ey_twice_and_en
         ENEMY* e = enemy_at(c.centre);
         ASSERT_NE(e, nullptr);
         view(0.0f, c.top);      // waking, when due
+        EXPECT_FLOAT_EQ(e->get_bbox()->world.centre.z, c.centre) << "woken in place";
         view(c.bottom, c.top);  // the first live update, and the passing test
         EXPECT_EQ(e->get_state(), c.state) << "centre " << c.centre;
         EXPECT_EQ(COLLISION_MNGR::get_instance()->holds(e->get_collider()), c.state == ENEMY::ACTIVE);

@@ -133,7 +133,7 @@ TEST_F(LANDSCAPE_RUN, a_level_scrolls_over_five_tiles_whose_markers_and_enemy_ac
     // A frame's update sees the view of the frame before.
     ASSERT_GE(woke, 2);
     ASSERT_GT(ended, woke);
-    EXPECT_EQ(frames[woke + 1].centre, 64.0f);
+    EXPECT_EQ(frames[woke].centre, 64.0f);
     EXPECT_GT(frames[woke - 1].top, 52.0f);
     EXPECT_LE(frames[woke - 2].top, 52.0f);
     EXPECT_GT(frames[ended - 1].bottom, 70.0f);
