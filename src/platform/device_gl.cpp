@@ -1,6 +1,7 @@
 // The OpenGL graphics system and the device's life: context, frame buffer,
 // present, clear, reset, read-back and the resources' bookkeeping.
 #include "platform/device_gl.h"
+#include "platform/device_gl_checks.h"
 #include "platform/library_pin.h"
 
 #include <SDL.h>
@@ -236,8 +237,8 @@ void SYSTEM_GL::probe_current_context()
     glGetIntegerv(GL_NUM_EXTENSIONS, &n_ext);
     for (GLint i = 0; i < n_ext; ++i) {
         const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
-        if (e && (!std::strcmp(e, "GL_EXT_texture_filter_anisotropic") ||
-                  !std::strcmp(e, "GL_ARB_texture_filter_anisotropic"))) {
+        if (e && !is_software_rasterizer(renderer) && (!std::strcmp(e, "GL_EXT_texture_filter_anisotropic") ||
+                                                       !std::strcmp(e, "GL_ARB_texture_filter_anisotropic"))) {
             float a = 1.0f;
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &a);
             m_caps.max_anisotropy = static_cast<DWORD>(a);
@@ -369,9 +370,11 @@ DEVICE_GL::DEVICE_GL(SDL_Window* window, void* context, const PRESENT_PARAMETERS
         if (!e) continue;
         if (!std::strcmp(e, "GL_EXT_texture_compression_s3tc")) m_has_s3tc = true;
         if (!std::strcmp(e, "GL_EXT_texture_filter_anisotropic") || !std::strcmp(e, "GL_ARB_texture_filter_anisotropic")) {
-            m_has_aniso = true;
+            m_aniso_extension = true;
         }
     }
+    m_software = is_software_rasterizer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    m_has_aniso = m_aniso_extension && !m_software;
     if (m_has_aniso) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_max_aniso);
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &m_max_units);
     m_max_units = std::min<int>(m_max_units, MAX_TEXTURE_STAGES);

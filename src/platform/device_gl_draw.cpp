@@ -125,6 +125,9 @@ bool DEVICE_GL::prepare_draw(const void* owner, const BYTE* base, DWORD fvf, UIN
     if (m_loss != S_OK) return false;
     flush_state(fvf);
     setup_arrays(owner, base, fvf, stride);
+#ifndef NDEBUG
+    log_new_hazards();
+#endif
     return true;
 }
 
