@@ -390,6 +390,7 @@ DEVICE_GL::DEVICE_GL(SDL_Window* window, void* context, const PRESENT_PARAMETERS
 DEVICE_GL::~DEVICE_GL()
 {
     SDL_GL_MakeCurrent(m_window, m_context);
+    m_profile.report();
     {
         std::lock_guard<std::mutex> lock(m_resource_mutex);
         for (RESOURCE_LINK_GL* r : m_resources) {
@@ -496,6 +497,7 @@ HRESULT DEVICE_GL::begin_scene()
 {
     if (m_in_scene) return ERR_INVALIDCALL;
     m_in_scene = true;
+    ++m_scene_in_frame;
     collect_garbage();
     return S_OK;
 }
@@ -523,6 +525,7 @@ HRESULT DEVICE_GL::present()
     if (m_loss != S_OK) return ERR_DEVICELOST;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_window, &dw, &dh);
+    m_profile.begin(PASS_PRESENT);
     const GLuint source = resolve_samples();
     // The back buffer keeps its size; a window of another size shows it scaled.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
@@ -530,6 +533,10 @@ HRESULT DEVICE_GL::present()
     const bool same = dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
     glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(m_window);
+    m_profile.end();
+    m_profile.end_frame();
+    m_scenes_last_frame = m_scene_in_frame;
+    m_scene_in_frame = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     collect_garbage();
     return S_OK;
@@ -561,11 +568,15 @@ HRESULT DEVICE_GL::clear(DWORD rect_count, const RECT* rects, DWORD flags, D3DCO
         for (DWORD i = 0; i < rect_count; ++i) {
             const RECT& r = rects[i];
             glScissor(r.left, static_cast<GLint>(m_height) - r.bottom, r.right - r.left, r.bottom - r.top);
+            m_profile.begin(PASS_CLEAR);
             glClear(mask);
+            m_profile.end();
         }
     } else {
         glDisable(GL_SCISSOR_TEST);
+        m_profile.begin(PASS_CLEAR);
         glClear(mask);
+        m_profile.end();
     }
     glDisable(GL_SCISSOR_TEST);
     // The masks opened here go back to the table's values at the next draw.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/device_gl_profile.h"
 #include "platform/device_resources.h"
 #include "platform/device_state.h"
 
@@ -204,6 +205,7 @@ private:
     // device_gl_draw.cpp
     bool prepare_draw(const void* owner, const BYTE* base, DWORD fvf, UINT stride);
     void log_new_hazards();
+    DRAW_PASS pass_of_draw(DWORD fvf) const;
     void setup_arrays(const void* owner, const BYTE* base, DWORD fvf, UINT stride);
     void collect_garbage();
     void destroy_targets();
@@ -264,6 +266,9 @@ private:
     std::vector<const void*> m_released;
     std::atomic<bool> m_release_pending{false};
     std::set<std::string> m_hazards_logged;
+    DRAW_PROFILE m_profile;
+    int m_scene_in_frame = 0;     // scenes begun since the last present
+    int m_scenes_last_frame = 0;  // scenes of the frame presented last
 };
 
 const BYTE* bind_buffer_store(BUFFER_STORE& store, GLenum target, GLuint* name, unsigned* uploaded);
