@@ -783,7 +783,10 @@ void BUFFER_GL<BASE, TARGET>::drop_gl_objects()
 template <class BASE, GLenum TARGET>
 const BYTE* BUFFER_GL<BASE, TARGET>::bind_for_draw()
 {
-    return bind_buffer_store(store, TARGET, &name, &uploaded);
+    const unsigned before = uploaded;
+    const BYTE* base = bind_buffer_store(store, TARGET, &name, &uploaded);
+    if (uploaded != before && device) device->m_profile.note_upload(store.bytes.size());
+    return base;
 }
 
 template class BUFFER_GL<VERTEX_BUFFER, GL_ARRAY_BUFFER>;

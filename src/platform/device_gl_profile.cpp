@@ -47,6 +47,7 @@ void DRAW_PROFILE::report()
     }
     log_printf("draw profile: %-16s %8.1f %10.1f %8.2f %8.2f", "all", all.draws / f, all.samples / f / 1000.0,
                all.cpu_ms / f, all.wall_ms / f);
+    log_printf("draw profile: uploads a frame %.2f, %.1f kB", m_uploads / f, m_upload_bytes / f / 1024.0);
     if (m_query) glDeleteQueries(1, &m_query);
     m_query = 0;
     m_frames = 0;

@@ -36,6 +36,12 @@ public:
     void begin(DRAW_PASS pass);
     void end();
     void end_frame() { ++m_frames; }
+    // A texture level or buffer handed to GL again.
+    void note_upload(uint64_t bytes)
+    {
+        m_uploads++;
+        m_upload_bytes += bytes;
+    }
 
 private:
     struct TOTAL {
@@ -49,6 +55,7 @@ private:
     DRAW_PASS m_pass = PASS_OPAQUE;
     double m_cpu0 = 0, m_wall0 = 0;
     uint64_t m_frames = 0;
+    uint64_t m_uploads = 0, m_upload_bytes = 0;
     TOTAL m_total[PASS_COUNT];
 };
 

@@ -98,6 +98,9 @@ void TEXTURE_GL::bind_for_draw(bool has_s3tc)
     const unsigned g = store.generation.load(std::memory_order_acquire);
     if (g == uploaded) return;
     uploaded = g;
+    if (device) {
+        for (const std::vector<BYTE>& level : store.levels) device->m_profile.note_upload(level.size());
+    }
     const bool compressed = format_block_bytes(store.format) != 0;
     IMAGE decoded;
     std::vector<BYTE> widened;
