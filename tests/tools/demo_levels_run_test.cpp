@@ -5,11 +5,11 @@
 // single-instance lock, so the suite's name starts with GAME_LOCK.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "demo_data.h"
@@ -223,10 +223,10 @@ TEST_F(GAME_LOCK_DemoLevels, Desert00ScrollsItsValleyUnderTheEscort)
 
 // The settings that once froze a frame on the software rasterizer (no mip
 // levels; four samples) and the launcher's presets as it writes them: every
-// demo level still ends its 600 frames. A hang check, not a timing test: the
-// three levels of a setting run at once, each in its own runtime folder (so
-// its own single-instance lock) and on two rasterizer threads, with a generous
-// time-out.
+// demo level still ends its 600 frames. A hang check, not a timing test: each
+// run has its own runtime folder (so its own single-instance lock, and runs
+// beside the other game runs of the suite), four rasterizer threads and a
+// generous time-out.
 struct SETTINGS_CASE {
     const char* name;
     std::vector<SETTING> settings;
@@ -252,40 +252,43 @@ const SETTINGS_CASE SETTINGS_CASES[] = {
     },
 };
 
-class DemoLevelSettings : public ::testing::TestWithParam<SETTINGS_CASE> {
+// Each level with each setting is a test of its own, so the runs share out
+// among the suite's parallel jobs and each has the whole time-out to itself.
+using LEVEL_AND_SETTINGS = std::tuple<const char*, SETTINGS_CASE>;
+
+void PrintTo(const LEVEL_AND_SETTINGS& p, std::ostream* os) { *os << std::get<0>(p) << " with " << std::get<1>(p).name; }
+
+class DemoLevelSettings : public ::testing::TestWithParam<LEVEL_AND_SETTINGS> {
 protected:
     void SetUp() override { ASSERT_TRUE(kt_test::ensure_display()); }
 };
 
-TEST_P(DemoLevelSettings, EveryDemoLevelEndsItsSixHundredFrames)
+TEST_P(DemoLevelSettings, EndsItsSixHundredFrames)
 {
-    const SETTINGS_CASE& c = GetParam();
-    const std::vector<std::string> levels = {"MainMenu", "Credits", "Desert00"};
-    std::vector<STARTED> started;
-    for (const std::string& level : levels) {
-        const std::string runtime = kt_test::make_temp_folder(("runtime" + level).c_str());
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        started.push_back(start_level(level, c.settings, std::to_string(FRAMES) + ":last.png",
-                                      {"XDG_RUNTIME_DIR=" + runtime, "LP_NUM_THREADS=2"}));
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(270);
-    for (size_t i = 0; i < levels.size(); ++i) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const RUN run = finish_level(started[i], std::max<int>(1000, static_cast<int>(left.count())));
-        EXPECT_EQ(run.exit_code, 0) << levels[i] << " with " << c.name << " did not end by its frame budget";
-        expect_clean_log(run, levels[i] + " with " + c.name);
-        SHOT last;
-        if (!platform::decode_image_file((started[i].folder + "/last.png").c_str(), &last.image)) {
-            ADD_FAILURE() << levels[i] << " with " << c.name << " took no screenshot of its last frame";
-            continue;
-        }
-        // The tree's game runs in a window, whose size the video mode keys leave alone.
-        EXPECT_EQ(last.image.width, 1024) << levels[i];
-        EXPECT_EQ(last.image.height, 768) << levels[i];
-    }
+    const std::string level = std::get<0>(GetParam());
+    const SETTINGS_CASE& c = std::get<1>(GetParam());
+    const std::string what = level + " with " + c.name;
+    const std::string runtime = kt_test::make_temp_folder(("runtime" + level).c_str());
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const STARTED started = start_level(level, c.settings, std::to_string(FRAMES) + ":last.png",
+                                        {"XDG_RUNTIME_DIR=" + runtime, "LP_NUM_THREADS=4"});
+    const RUN run = finish_level(started, 270000);
+    EXPECT_EQ(run.exit_code, 0) << what << " did not end by its frame budget";
+    expect_clean_log(run, what);
+    SHOT last;
+    ASSERT_TRUE(platform::decode_image_file((started.folder + "/last.png").c_str(), &last.image))
+        << what << " took no screenshot of its last frame";
+    // The tree's game runs in a window, whose size the video mode keys leave alone.
+    EXPECT_EQ(last.image.width, 1024) << what;
+    EXPECT_EQ(last.image.height, 768) << what;
 }
 
-INSTANTIATE_TEST_SUITE_P(DemoLevels, DemoLevelSettings, ::testing::ValuesIn(SETTINGS_CASES),
-                         [](const ::testing::TestParamInfo<SETTINGS_CASE>& info) { return std::string(info.param.name); });
+const char* const LEVELS[] = {"MainMenu", "Credits", "Desert00"};
+
+INSTANTIATE_TEST_SUITE_P(DemoLevels, DemoLevelSettings,
+                         ::testing::Combine(::testing::ValuesIn(LEVELS), ::testing::ValuesIn(SETTINGS_CASES)),
+                         [](const ::testing::TestParamInfo<LEVEL_AND_SETTINGS>& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
