@@ -1,9 +1,10 @@
 #pragma once
-// Stand-ins of the shot, enemy and bonus managers, until each gets its own
+// Stand-ins of the bonus manager, until it gets its own
 // file. They keep the real names and the calls the level and the players
 // make; each call is noted (foundation/stand_in_calls.h). Main thread, except
 // what the level's load calls.
 #include "actors/player.h"
+#include "actors/shot_manager.h"
 #include "foundation/container.h"
 #include "foundation/list2d.h"
 #include "foundation/names.h"
@@ -35,77 +36,6 @@ public:
 private:
     const char* manager_;
     CONTAINER<ACTOR*, 16, 16> actors_;
-};
-
-class SHOT_MNGR {
-public:
-    // A weapon's firing sequence as an actor drives it. The stand-in fires
-    // nothing; tests derive sequences of their own. Its name is its shot's.
-    class SEQUENCE {
-    public:
-        explicit SEQUENCE(const char* name = nullptr) : name_(name ? name : "") {}
-        virtual ~SEQUENCE() = default;
-        SEQUENCE(const SEQUENCE&) = delete;
-        SEQUENCE& operator=(const SEQUENCE&) = delete;
-
-        LIST2D_LINK<SEQUENCE*>* get_link(int) { return &link_; }
-        ID_STRING* get_id() { return &name_; }
-        // The owner fires it; show shows or hides its emitter part.
-        virtual void attach(ACTOR* owner, BOOL show) {}
-        virtual void restart() {}
-        // Fires when due; *fired := 1 when a shot left this frame.
-        virtual void update(ACTOR* owner, int* fired) {}
-        virtual void set_shots_left(int n) { shots_left_ = n; }
-        virtual int get_shots_left() const { return shots_left_; }
-        // Whether its shots can damage the target (emitter null: any emitter).
-        virtual BOOL can_hit(COLLISION_MNGR::COLLIDER* target, OBJ3D_BASE* emitter) { return FALSE; }
-
-    private:
-        LIST2D_LINK<SEQUENCE*> link_;
-        ID_STRING name_;
-        int shots_left_ = 2147483647;
-    };
-
-    // A live shot: who fired it.
-    class SHOT {
-    public:
-        ACTOR* get_owner() const { return owner; }
-        ACTOR* owner = nullptr;
-    };
-
-    static SHOT_MNGR* get_instance();
-    void update();
-    void collide();
-    void clear();
-    void allow_fire();
-    void block_fire(float seconds);
-    void draw_debug();
-    // The live solid shots' flat shadows, by the height of each: low within
-    // [-1, 15], high from 15.
-    void render_low_shadows(const D3DXPLANE* plane);
-    void render_high_shadows(const D3DXPLANE* plane);
-    // Live shots a test puts in play (not owned; clear forgets them).
-    CONTAINER<OBJ3D_BASE*, 16, 16>* get_stand_in_shots() { return &shots_; }
-    // The shot whose hits are being processed; a test sets it (clear forgets it).
-    SHOT* get_current_shot() const { return current_shot_; }
-    void set_current_shot_for_tests(SHOT* shot) { current_shot_ = shot; }
-
-private:
-    CONTAINER<OBJ3D_BASE*, 16, 16> shots_;
-    SHOT* current_shot_ = nullptr;
-};
-
-class ENEMY_MNGR : public STAND_IN_ACTORS {
-public:
-    static ENEMY_MNGR* get_instance();
-    ENEMY_MNGR() : STAND_IN_ACTORS("ENEMY_MNGR") {}
-    void load();
-    void reset_sequence();
-    void update();
-    void clear();
-    void render_bounding_boxes();
-    // Notes "ENEMY_MNGR::set_creation_paused 0|1".
-    void set_creation_paused(BOOL paused);
 };
 
 class BONUS_MNGR : public STAND_IN_ACTORS {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "actors/actor_stand_ins.h"
+#include "actors/enemy_manager.h"
 #include "actors/player_vehicles.h"
 #include "effects/light_actions.h"
 #include "foundation/file_desc.h"
@@ -95,7 +96,6 @@ void PLAYER::choose_input_sets()
     score2_.set_inputset(sets->find("KeysOnly"));
 }
 
-void PLAYER::SHOT_SLOTS::clear() {}
 
 PLAYER::BUSY::~BUSY()
 {

@@ -20,6 +20,7 @@
 #include <climits>
 #include <vector>
 
+#include "actors/shot_weapons.h"
 #include "effects/sound_manager.h"
 #include "foundation/list2d.h"
 #include "foundation/names.h"
@@ -191,10 +192,32 @@ public:
     };
 
     // The weapon stores that keep a vehicle's upgrades from one life to the
-    // next; the weapons' own file replaces this stand-in.
+    // next within a level: named lists of sequences (SHOT_MNGR::SLOT used as a
+    // store), one set for the helicopter and one the jeep and the boat share.
     class SHOT_SLOTS {
     public:
+        SHOT_SLOTS();
+        virtual ~SHOT_SLOTS();
+        SHOT_SLOTS(const SHOT_SLOTS&) = delete;
+        SHOT_SLOTS& operator=(const SHOT_SLOTS&) = delete;
+
+        // The helicopter's stores when owner is the player's helicopter, else
+        // the ground vehicles'.
+        LIST2D<SHOT_MNGR::SLOT*>* get_stores(ACTOR* owner);
+        // The store of that name in the owner's list, appended when missing.
+        SHOT_MNGR::SLOT* ensure_store(const char* name, ACTOR* owner);
+        // seq at the head of the named store; false (nothing done: the caller
+        // still has seq) when the owner has no such store.
+        BOOL put(const char* name, SHOT_MNGR::SEQUENCE* seq, ACTOR* owner);
+        // The first sequence of that shot in the named store, taken out; null
+        // when there is none.
+        SHOT_MNGR::SEQUENCE* take(const char* name, const char* shot_name, ACTOR* owner);
+        // Level unload: every store and its sequences deleted.
         void clear();
+
+    private:
+        LIST2D<SHOT_MNGR::SLOT*> heli_stores_;    // owning
+        LIST2D<SHOT_MNGR::SLOT*> ground_stores_;  // owning
     };
 
     class HELI;
@@ -270,6 +293,7 @@ public:
     SCORE* get_acting_score();
     int get_ammo(ACTOR* vehicle, ID_STRING* shot) const;
     int get_folder_kind() const { return FOLDER_KIND; }
+    SHOT_SLOTS* get_shot_slots() { return &shot_slots_; }
 
     // Player 1 steers with the configuration's set "MouseKeys", player 2 with
     // "KeysOnly", else the default set: at construction and whenever the game

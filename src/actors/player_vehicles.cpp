@@ -9,8 +9,8 @@
 namespace {
 
 constexpr const char* NAMES[] = {"PLAYER::JEEP", "PLAYER::HELI", "PLAYER::BOAT"};
-// Where each one starts, from the scroll position.
-const D3DXVECTOR3 START_OFFSETS[] = {{5.0f, 0.0f, 0.0f}, {-5.0f, 10.0f, 0.0f}, {5.0f, 0.0f, 0.0f}};
+// Where the jeep and the boat start, from the scroll position.
+const D3DXVECTOR3 START_OFFSET(5.0f, 0.0f, 0.0f);
 
 }  // namespace
 
@@ -28,16 +28,14 @@ PLAYER_VEHICLE_STAND_IN::PLAYER_VEHICLE_STAND_IN(PLAYER::VEHICLE kind) : kind_(k
 {
     owner_info.valid = 1;
     owner_info.object = this;
-    collider.kind = kind == PLAYER::HELI_VEHICLE ? COLLISION_MNGR::KIND_HELI : COLLISION_MNGR::KIND_JEEP_BOAT;
+    collider.kind = COLLISION_MNGR::KIND_JEEP_BOAT;
 }
 
 void PLAYER_VEHICLE_STAND_IN::reset()
 {
     D3DXVECTOR3 pos;
     LEVEL::get_instance()->get_scroll_pos(&pos);
-    pos.x += START_OFFSETS[kind_].x;
-    pos.y += START_OFFSETS[kind_].y;
-    pos.z += START_OFFSETS[kind_].z;
+    pos += START_OFFSET;
     set_pos(&pos);
     // Where the start events run: before the actor's reset registers the collider.
     if (on_reset_for_tests) on_reset_for_tests(this);
@@ -51,12 +49,7 @@ void PLAYER_VEHICLE_STAND_IN::update(const D3DXMATRIX* parent_world)
     life_.update();
     if (life_.get_state() == PLAYER::VEHICLE_STATE::DEAD) {
         stop();
-        PLAYER* player = PLAYER::get_instance();
-        if (kind_ == PLAYER::HELI_VEHICLE) {
-            player->next_life_heli(TRUE);
-        } else {
-            player->next_life_jeep(TRUE);
-        }
+        PLAYER::get_instance()->next_life_jeep(TRUE);
         return;  // this object may be replaced by now
     }
     ACTOR::update(parent_world);

@@ -1,12 +1,13 @@
 #pragma once
-// Stand-ins of the helicopter, the jeep and the boat, until each gets its own
-// file: actors with a player vehicle's life state, start place, death and
-// respawn, and nothing of flying, driving, firing or touching. The player
-// manager builds them through PLAYER::make_vehicle, which the vehicles' files
-// take over. Their weapon switch, ammunition and contact check note each call
+// The player vehicles as the player manager builds them (PLAYER::make_vehicle):
+// the helicopter (actors/heli.h), and stand-ins of the jeep and the boat until
+// each gets its own file: actors with a player vehicle's life state, start
+// place, death and respawn, and nothing of driving, firing or touching. Their
+// weapon switch, ammunition and contact check note each call
 // (foundation/stand_in_calls.h). Main thread only.
 #include <functional>
 
+#include "actors/heli.h"
 #include "actors/player.h"
 #include "world/actor.h"
 
@@ -41,11 +42,6 @@ private:
     PLAYER::VEHICLE kind_;
     PLAYER::VEHICLE_STATE life_;
     int contact_checks_ = 0;
-};
-
-class PLAYER::HELI : public PLAYER_VEHICLE_STAND_IN {
-public:
-    HELI() : PLAYER_VEHICLE_STAND_IN(HELI_VEHICLE) {}
 };
 
 class PLAYER::JEEP : public PLAYER_VEHICLE_STAND_IN {

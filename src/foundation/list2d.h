@@ -67,6 +67,26 @@ public:
 
     BOOL add(T elem) { return add_last(elem); }
 
+    // At the head: the newest of a store is found first.
+    BOOL add_first(T elem)
+    {
+        if (!elem) {
+            return FALSE;
+        }
+        link(elem)->self = elem;
+        if (!first_) {
+            init_first(elem);
+            return TRUE;
+        }
+        LIST2D_LINK<T>* l = link(elem);
+        l->prev = nullptr;
+        l->next = first_;
+        link(first_)->prev = elem;
+        first_ = elem;
+        ++count_;
+        return TRUE;
+    }
+
     BOOL add_last(T elem)
     {
         if (!elem) {

@@ -26,6 +26,8 @@ private:
     BOOL open_for_tests_ = FALSE;
 };
 
+class ACTOR;
+
 class COCKPIT {
 public:
     static COCKPIT* get_instance();
@@ -33,4 +35,12 @@ public:
     void reset();
     void update();
     void destroy();
+    // The vehicles' display: a flash when a hit or contact costs more than one
+    // hit point, and the row of weapon-upgrade icons of each vehicle. Noted as
+    // "COCKPIT::flash_player <vehicle>", "COCKPIT::add_upgrade <vehicle> <weapon>"
+    // ("none" for a null one).
+    void flash_player(ACTOR* vehicle);
+    void add_upgrade(ACTOR* vehicle, ID_STRING* weapon);
+    void remove_upgrade(ACTOR* vehicle, ID_STRING* weapon);
+    void clear_upgrades(ACTOR* vehicle);
 };

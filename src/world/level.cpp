@@ -4,6 +4,7 @@
 #include <string>
 
 #include "actors/actor_stand_ins.h"
+#include "actors/enemy_manager.h"
 #include "effects/font3d.h"
 #include "effects/level_lights.h"
 #include "effects/particles.h"

@@ -167,6 +167,8 @@ public:
     }
     float get_scroll_speed() const { return scroll_speed_; }
     void set_scroll_speed(float speed) { scroll_speed_ = speed; }
+    // Tests and fuzz targets move the scroll without running whole frames.
+    void set_scroll_pos(const D3DXVECTOR3* pos) { scroll_pos_ = *pos; }
     float get_view_top_z() const { return view_top_z_; }
     float get_view_bottom_z() const { return view_bottom_z_; }
     float get_water_height() const { return water_height_; }

@@ -28,6 +28,10 @@ public:
     void draw_debug();
     // A respawn marker's place for a box of that size; the stand-in finds none.
     BOOL find_respawn_point(D3DXVECTOR3* out, const COLL::BBOX* box);
+    // A ray against the ground of the active tiles within max_dist (precise:
+    // the triangles, else the tiles' boxes); the stand-in has no ground and
+    // answers a miss, out_dist untouched.
+    BOOL intersect_ray(BOOL precise, const RAY* ray, float max_dist, float* out_dist) { return FALSE; }
     // The landscape enemies' flat shadows and the active tiles' water.
     void render_low_shadows(const D3DXPLANE* plane) { enemies_.render_low_shadows(plane); }
     void render_high_shadows(const D3DXPLANE* plane) { enemies_.render_high_shadows(plane); }

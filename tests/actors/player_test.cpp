@@ -1,6 +1,7 @@
-// The player manager on stand-in vehicles: joining, lives and continues, the
-// end of the game on game time, the weapons switch, the acting vehicle, the
-// vehicles' files, and respawns that start inside a vehicle's own run.
+// The player manager on its vehicles (the helicopter, the jeep's and boat's
+// stand-ins): joining, lives and continues, the end of the game on game time,
+// the weapons switch, the acting vehicle, the vehicles' files, and respawns
+// that start inside a vehicle's own run.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -32,6 +33,12 @@ using LIFE = PLAYER::VEHICLE_STATE::STATE;
 
 PLAYER_VEHICLE_STAND_IN* stand_in(ACTOR* vehicle) { return static_cast<PLAYER_VEHICLE_STAND_IN*>(vehicle); }
 
+PLAYER::VEHICLE_STATE* life_state(ACTOR* vehicle)
+{
+    if (vehicle == PLAYER::get_instance()->get_heli()) return static_cast<PLAYER::HELI*>(vehicle)->get_life_state();
+    return stand_in(vehicle)->get_life_state();
+}
+
 class PLAYERS : public ::testing::Test {
 public:  // the steps of the life-rule table reach in
     void SetUp() override
@@ -55,7 +62,7 @@ public:  // the steps of the life-rule table reach in
     {
         PLAYER_VEHICLE_STAND_IN::on_reset_for_tests = nullptr;
         PLAYER_VEHICLE_STAND_IN::on_contact_check_for_tests = nullptr;
-        SHOT_MNGR::get_instance()->set_current_shot_for_tests(nullptr);
+        SHOT_MNGR::get_instance()->clear();
         BONUS_MNGR::get_instance()->set_current_bonus(nullptr);
         player->release();
         COLLISION_MNGR::get_instance()->clear();
@@ -78,7 +85,7 @@ public:  // the steps of the life-rule table reach in
     // The vehicle dies; the frames until it is gone (1 s of dying) and one more.
     void kill(ACTOR* vehicle)
     {
-        stand_in(vehicle)->die();
+        vehicle->die();
         run(66);
     }
     int made(const char* vehicle) const
@@ -87,7 +94,7 @@ public:  // the steps of the life-rule table reach in
         for (const std::string& c : STAND_IN::calls()) n += c == std::string("PLAYER::make_vehicle ") + vehicle;
         return n;
     }
-    int life(ACTOR* vehicle) { return stand_in(vehicle)->get_life_state()->get_state(); }
+    int life(ACTOR* vehicle) { return life_state(vehicle)->get_state(); }
     float z_of(ACTOR* vehicle) { return vehicle->get_world_matrix()->_43; }
 
     LEVEL* level = LEVEL::get_instance();
@@ -256,8 +263,8 @@ TEST_F(PLAYERS, a_spawn_is_three_seconds_long_and_the_next_level_start_lets_an_o
     EXPECT_EQ(life(heli), LIFE::SPAWNING);
     run(1);
     EXPECT_EQ(life(heli), LIFE::ALIVE);
-    stand_in(heli)->die();
-    stand_in(heli)->die();  // no second explosion, no second death
+    heli->die();
+    heli->die();  // no second explosion, no second death
     EXPECT_EQ(life(heli), LIFE::DYING);
 
     one->add_lives(-10);
@@ -286,7 +293,7 @@ TEST_F(PLAYERS, one_player_alone_is_never_game_over_and_both_out_open_the_result
     two->commit();
     player->next_life_jeep(FALSE);
     ASSERT_EQ(two->get_status(), STATUS::PLAYING) << "player 2 may still join";
-    stand_in(player->get_jeep())->die();
+    player->get_jeep()->die();
     level->set_scroll_speed(3.0f);
     FRAMETIMER* timer = D3D_RENDERER::get_instance()->get_frametimer();
     auto count = [](const std::string& call) {
@@ -322,7 +329,7 @@ TEST_F(PLAYERS, one_player_alone_is_never_game_over_and_both_out_open_the_result
 
 TEST_F(PLAYERS, the_weapons_switch_ends_once_at_the_end_time_of_the_last_call)
 {
-    player->next_life_heli(FALSE);
+    player->next_life_jeep(FALSE);
     player->set_weapons_enabled(TRUE, 45.0f);
     run(64 * 10);
     player->set_weapons_enabled(TRUE, 45.0f);
@@ -337,7 +344,7 @@ TEST_F(PLAYERS, the_weapons_switch_ends_once_at_the_end_time_of_the_last_call)
     };
     EXPECT_TRUE(switches().empty());
     run(64 * 20);
-    EXPECT_EQ(switches(), (std::vector<std::string>{"PLAYER::HELI::set_weapons_enabled 0"}));
+    EXPECT_EQ(switches(), (std::vector<std::string>{"PLAYER::JEEP::set_weapons_enabled 0"}));
 }
 
 TEST_F(PLAYERS, the_acting_vehicle_is_the_event_owner_then_the_contact_check_then_the_shot_then_the_bonus)
@@ -350,7 +357,11 @@ TEST_F(PLAYERS, the_acting_vehicle_is_the_event_owner_then_the_contact_check_the
     heli_events.set_owner(heli->get_owner_info());
     OWNER_INFO not_an_actor{0, heli, 1};
     level_events.set_owner(&not_an_actor);
-    SHOT_MNGR::SHOT jeep_shot{jeep};
+    // A shot the jeep fired (its files missing: it flies harmlessly).
+    SHOT_MNGR::SHOT* jeep_shot = SHOT_MNGR::get_instance()->get_desc("JeepGun")->acquire_shot();
+    D3DXMATRIX start;
+    D3DXMatrixIdentity(&start);
+    jeep_shot->fire(jeep, &start, nullptr);
     BONUS_MNGR::BONUS heli_bonus{heli}, nobodys_bonus{nullptr};
     const struct {
         const char* what;
@@ -361,17 +372,17 @@ TEST_F(PLAYERS, the_acting_vehicle_is_the_event_owner_then_the_contact_check_the
         ACTOR* acting;
         int source;
     } cases[] = {
-        {"the helicopter's own events, a jeep shot current", &heli_events, jeep, &jeep_shot, &heli_bonus, heli, 0},
+        {"the helicopter's own events, a jeep shot current", &heli_events, jeep, jeep_shot, &heli_bonus, heli, 0},
         {"events whose owner is no actor count for nobody", &level_events, jeep, nullptr, nullptr, jeep, 1},
-        {"the jeep's contact check", nullptr, jeep, &jeep_shot, nullptr, jeep, 1},
-        {"a jeep shot", nullptr, nullptr, &jeep_shot, &heli_bonus, jeep, 2},
+        {"the jeep's contact check", nullptr, jeep, jeep_shot, nullptr, jeep, 1},
+        {"a jeep shot", nullptr, nullptr, jeep_shot, &heli_bonus, jeep, 2},
         {"a bonus the helicopter took", nullptr, nullptr, nullptr, &heli_bonus, heli, 3},
         {"a bonus nobody took", nullptr, nullptr, nullptr, &nobodys_bonus, nullptr, -7},
     };
     for (const auto& c : cases) {
         EVENT_MNGR::CURRENT_SCOPE scope(c.running);
         player->set_processed_actor(c.processed);
-        SHOT_MNGR::get_instance()->set_current_shot_for_tests(c.shot);
+        SHOT_MNGR::get_instance()->set_current_shot(c.shot);
         BONUS_MNGR::get_instance()->set_current_bonus(c.bonus);
         int source = -7;
         EXPECT_EQ(player->find_acting_vehicle(&source), c.acting) << c.what;
@@ -384,39 +395,58 @@ TEST_F(PLAYERS, the_acting_vehicle_is_the_event_owner_then_the_contact_check_the
     EXPECT_EQ(STAND_IN::calls().back(), "PLAYER::JEEP::get_ammo none");
 }
 
+// An event of the helicopter's start list that joins player 1 once more.
+class EV_JOIN_AGAIN : public EVENT_MNGR::EV_BASE {
+public:
+    void load(FILE_DESC* file) override { read_name(file); }
+    void start() override
+    {
+        PLAYER* player = PLAYER::get_instance();
+        ACTOR* owner = static_cast<ACTOR*>(EVENT_MNGR::current->get_owner()->object);
+        EXPECT_EQ(player->get_heli(), owner) << "the player's pointer names the vehicle in its reset";
+        resets.push_back(owner);
+        if (resets.size() == 1) player->next_life_heli(FALSE);
+    }
+    static inline std::vector<ACTOR*> resets;
+};
+
 TEST_F(PLAYERS, a_respawn_from_inside_the_vehicles_own_reset_or_contact_check_frees_the_old_one_afterwards)
 {
-    // The vehicle's start events join the player once more: a respawn inside
-    // the reset of the vehicle being spawned.
-    std::vector<ACTOR*> resets;
-    PLAYER_VEHICLE_STAND_IN::on_reset_for_tests = [&](PLAYER_VEHICLE_STAND_IN* v) {
-        EXPECT_EQ(player->get_heli(), v) << "the player's pointer names the vehicle in its reset";
-        resets.push_back(v);
-        if (resets.size() == 1) player->next_life_heli(FALSE);
-    };
+    // The helicopter's start events join the player once more: a respawn
+    // inside the reset of the vehicle being spawned.
+    EVENT_MNGR::register_test_keyword("JOIN_AGAIN", [] { return static_cast<EVENT_MNGR::EV_BASE*>(new EV_JOIN_AGAIN); });
+    EV_JOIN_AGAIN::resets.clear();
+    const std::string player_folder = folder + "/Data/Levels/Desert01/Player/";
+    kt_test::write_file(player_folder + "Heli.dsc", "[*OBJECTS*]\n[OBJ_COLLECTION] Id= Heli\nMatrix= 1 0 0 0\n"
+                                                    "Matrix= 0 1 0 0\nMatrix= 0 0 1 0\nMatrix= 0 0 0 1\n"
+                                                    "Interpolator= NO_IP\n[END]\n");
+    kt_test::write_file(player_folder + "Heli.txt", "[JOIN_AGAIN] Name= join\n[SETTINGS]\nOnStart= join END\n"
+                                                    "OnHit= END\nOnHitInv= END\nOnShoot= END\nOnDie= END\n");
     player->next_life_heli(FALSE);
+    const std::vector<ACTOR*>& resets = EV_JOIN_AGAIN::resets;
     ASSERT_EQ(resets.size(), 2u);
     EXPECT_EQ(player->get_heli(), resets[1]);
     EXPECT_EQ(one->get_lives(), 4);
     EXPECT_EQ(life(player->get_heli()), LIFE::SPAWNING);
     EXPECT_EQ(COLLISION_MNGR::get_instance()->get_count(), 1) << "only the new helicopter is registered";
-    PLAYER_VEHICLE_STAND_IN::on_reset_for_tests = nullptr;
+    EVENT_MNGR::clear_test_keywords();
 
-    // A bonus the helicopter touches joins it again inside its contact check.
+    // A bonus the jeep touches joins it again inside its contact check.
+    player->next_life_jeep(FALSE);
     ACTOR* checked = nullptr;
     PLAYER_VEHICLE_STAND_IN::on_contact_check_for_tests = [&](PLAYER_VEHICLE_STAND_IN* v) {
         if (checked) return;
         checked = v;
         EXPECT_EQ(player->get_processed_vehicle(), v);
-        player->next_life_heli(FALSE);
+        player->next_life_jeep(FALSE);
     };
     run(2);
     ASSERT_NE(checked, nullptr);
-    EXPECT_NE(player->get_heli(), checked);
+    EXPECT_NE(player->get_jeep(), checked);
     EXPECT_EQ(player->get_processed_actor(), nullptr);
-    EXPECT_EQ(one->get_lives(), 3);
-    EXPECT_EQ(stand_in(player->get_heli())->get_contact_checks(), 1) << "the new one was checked in the next frame";
-    EXPECT_EQ(COLLISION_MNGR::get_instance()->get_count(), 1);
+    EXPECT_EQ(two->get_lives(), 4);
+    EXPECT_EQ(stand_in(player->get_jeep())->get_contact_checks(), 1) << "the new one was checked in the next frame";
+    EXPECT_EQ(COLLISION_MNGR::get_instance()->get_count(), 2);
     PLAYER_VEHICLE_STAND_IN::on_contact_check_for_tests = nullptr;
 
     // A shot's hit runs the helicopter's own events outside the player
@@ -426,9 +456,9 @@ TEST_F(PLAYERS, a_respawn_from_inside_the_vehicles_own_reset_or_contact_check_fr
     player->next_life_heli(FALSE);
     EXPECT_NE(player->get_heli(), hit);
     EXPECT_FALSE(hit->get_collider()->is_registered());
-    EXPECT_EQ(stand_in(hit)->get_kind(), PLAYER::HELI_VEHICLE);
+    EXPECT_EQ(static_cast<PLAYER::HELI*>(hit)->get_life_state()->get_state(), LIFE::SPAWNING);
     run(1);
-    EXPECT_EQ(COLLISION_MNGR::get_instance()->get_count(), 1);
+    EXPECT_EQ(COLLISION_MNGR::get_instance()->get_count(), 2);
 }
 
 TEST_F(PLAYERS, a_vehicle_reads_its_object_file_with_bright_spot_lights_and_the_action_hook_is_put_back)

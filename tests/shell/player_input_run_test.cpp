@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "actors/player_vehicles.h"
+#include "actors/heli.h"
 #include "platform/file_system.h"
 #include "platform/system_window.h"
 #include "shell/ktinput_handler.h"
@@ -72,10 +72,10 @@ protected:
         std::memcpy(records.data(), bytes.data(), records.size() * sizeof(SET::RECORD));
         return records;
     }
-    // Player 1's stand-in dies in frame 80 and is back a second later.
+    // Player 1's helicopter dies in frame 80 and is back a second later.
     static void kill_heli_at_80(int frame)
     {
-        if (frame == 80) static_cast<PLAYER_VEHICLE_STAND_IN*>(PLAYER::get_instance()->get_heli())->die();
+        if (frame == 80) PLAYER::get_instance()->get_heli()->die();
     }
 };
 

@@ -130,8 +130,9 @@ protected:
 
     // An actor of that kind loaded from a collection block with this body,
     // as its owner loads it: the owner reads the head, the actor the rest.
-    std::unique_ptr<TEST_ACTOR> load_actor(const std::string& body, int kind = COLLISION_MNGR::KIND_NONE,
-                                           const char* id = "Actor", const char* interpolator = "NO_IP")
+    template <class A = TEST_ACTOR>
+    std::unique_ptr<A> load_actor(const std::string& body, int kind = COLLISION_MNGR::KIND_NONE,
+                                  const char* id = "Actor", const char* interpolator = "NO_IP")
     {
         write_file(folder.dir + "/Actor.DSC", scene_text::collection_head(id, 0, 0, 0, interpolator) + body +
                                                   scene_text::end());
@@ -139,15 +140,16 @@ protected:
         EXPECT_TRUE(f.open_read("Actor.DSC"));
         char keyword[FILE_DESC::NAME_LENGTH], label[FILE_DESC::NAME_LENGTH], name[ID_STRING::LENGTH];
         EXPECT_TRUE(f.read_section(keyword) && f.read_word(label) && f.read_word(name, sizeof name));
-        auto actor = std::make_unique<TEST_ACTOR>(kind);
+        auto actor = std::make_unique<A>(kind);
         actor->load(&f, name, &folder.paths);
         return actor;
     }
-    // A live actor of one box at pos.
-    std::unique_ptr<TEST_ACTOR> box_actor(int kind, float x, float z, const char* mesh = "Part.MSH")
+    // A live actor of one box at (x, y, z).
+    template <class A = TEST_ACTOR>
+    std::unique_ptr<A> box_actor(int kind, float x, float z, const char* mesh = "Part.MSH", float y = 0.0f)
     {
-        std::unique_ptr<TEST_ACTOR> a = load_actor(actor_text::part("Body", mesh, 0, 0, 0), kind);
-        const D3DXVECTOR3 pos(x, 0.0f, z);
+        std::unique_ptr<A> a = load_actor<A>(actor_text::part("Body", mesh, 0, 0, 0), kind);
+        const D3DXVECTOR3 pos(x, y, z);
         a->set_pos(&pos);
         a->reset();
         return a;

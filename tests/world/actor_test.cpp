@@ -22,7 +22,7 @@ namespace text = kt_test::actor_text;
 class NOTE_SEQUENCE : public SHOT_MNGR::SEQUENCE {
 public:
     explicit NOTE_SEQUENCE(const char* name, BOOL fires = FALSE, BOOL hits = FALSE)
-        : SEQUENCE(name), fires_(fires), hits_(hits)
+        : SEQUENCE(SHOT_MNGR::get_instance()->get_desc(name)), fires_(fires), hits_(hits)
     {
     }
     void attach(ACTOR* owner, BOOL show) override

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "actors/player.h"
+#include "actors/heli.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
 #include "support/fake_clock.h"
@@ -33,6 +33,12 @@ ACTOR* join_at(PLAYER::VEHICLE which, float x, float z = 0.0f)
     ACTOR* vehicle = which == PLAYER::HELI_VEHICLE ? player->get_heli() : player->get_jeep();
     const D3DXVECTOR3 place(x, 0.0f, z);
     vehicle->set_pos(&place);
+    // The helicopter flies at its offset from the scroll position.
+    if (which == PLAYER::HELI_VEHICLE) {
+        D3DXVECTOR3 scroll;
+        LEVEL::get_instance()->get_scroll_pos(&scroll);
+        *static_cast<PLAYER::HELI*>(vehicle)->get_offset() = place - scroll;
+    }
     return vehicle;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "actors/player_vehicles.h"
+#include "actors/heli.h"
 #include "effects/sound_library.h"
 #include "effects/sound_manager.h"
 #include "foundation/stand_in_calls.h"
@@ -84,8 +84,9 @@ TEST_F(CHEATS, the_first_code_found_in_the_last_sixteen_keys_takes_effect_with_o
     } cases[] = {
         {"ONEMORE", TRUE, {}, 2.0f},
         {"QQEXTRALIVESQQ", TRUE, {}, 2.0f},
-        // The helicopter alone plays: only its weapons are switched on.
-        {"HEAVYARTILLERY", TRUE, {"PLAYER::HELI::set_weapons_enabled 1"}, 2.0f},
+        // The helicopter alone plays: only its weapons are switched on (its
+        // sentinel slots; it has none here and notes nothing).
+        {"HEAVYARTILLERY", TRUE, {}, 2.0f},
         {"XSILENTX", TRUE, {"SHOT_MNGR::block_fire 45.0"}, 2.0f},
         {"FASTLANE", TRUE, {}, 10.0f},
         {"ZIRONCLADHULLSZ", TRUE, {}, 2.0f},
@@ -118,7 +119,7 @@ TEST_F(CHEATS, the_first_code_found_in_the_last_sixteen_keys_takes_effect_with_o
     EXPECT_EQ(player->get_score2()->get_continues(), 2);
     EXPECT_EQ(player->get_score1()->get_lives(), 6);
     EXPECT_EQ(player->get_score2()->get_lives(), 6);
-    EXPECT_EQ(static_cast<PLAYER_VEHICLE_STAND_IN*>(player->get_heli())->get_life_state()->get_state(),
+    EXPECT_EQ(static_cast<PLAYER::HELI*>(player->get_heli())->get_life_state()->get_state(),
               PLAYER::VEHICLE_STATE::INVINCIBLE);
 }
 

@@ -1,7 +1,7 @@
 // The level's flat-shadow and water passes on OpenGL under the private Xvfb, as
 // a player sees them: a camera straight above the ground, actors of the
-// stand-in managers' lists, the light of the level's own scene, and each frame
-// drawn on a white screen.
+// stand-in managers' lists and enemies of the enemy manager's active list, the
+// light of the level's own scene, and each frame drawn on a white screen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "actors/actor_stand_ins.h"
+#include "actors/enemy_manager.h"
 #include "foundation/file_desc.h"
 #include "graphics/mesh_builder.h"
 #include "graphics/mesh_file.h"
@@ -35,6 +36,26 @@ public:
     }
     int low_draws = 0;
     int high_draws = 0;
+};
+
+// The same count for a wave enemy, kept outside it: the enemy manager owns its
+// enemies and deletes them when the level ends. It stays where it was spawned
+// and does not draw itself, so the pictures show its shadow alone.
+struct SHADOW_DRAWS {
+    int low = 0;
+    int high = 0;
+};
+class PIXEL_ENEMY : public ENEMY_MNGR::ENEMY {
+public:
+    void update(const D3DXMATRIX*) override {}
+    void render_flat_shadows(const D3DXPLANE* plane, BOOL enabled) override
+    {
+        DWORD func = 0;
+        D3D_RENDERER::get_instance()->get_render_state(platform::RS_STENCILFUNC, &func);
+        ++(func == platform::CMP_EQUAL ? draws->low : draws->high);
+        ACTOR::render_flat_shadows(plane, enabled);
+    }
+    SHADOW_DRAWS* draws = nullptr;
 };
 
 // The camera 60 above the ground at z 11, looking straight down: screen right
@@ -134,6 +155,15 @@ protected:
         return (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3;
     }
 
+    // A slab enemy spawned into the enemy manager's active list at (x, y, z).
+    void spawn_enemy(float x, float y, float z, SHADOW_DRAWS* draws)
+    {
+        std::unique_ptr<PIXEL_ENEMY> enemy = load<PIXEL_ENEMY>("Slab.MSH", 0, 0, 0);
+        enemy->draws = draws;
+        const D3DXVECTOR3 pos(x, y, z);
+        ENEMY_MNGR::get_instance()->spawn_at(enemy.release(), &pos);
+    }
+
     std::string root;
 };
 
@@ -151,12 +181,12 @@ TEST_F(LEVEL_PASSES_PIXELS, two_overlapping_low_shadows_darken_their_overlap_onl
         {"ZBufferFormat=80\n", 63, 1},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<PIXEL_ACTOR> a, b;
+        std::unique_ptr<PIXEL_ACTOR> a;
+        SHADOW_DRAWS b;
         const platform::IMAGE image = run(SHADOWS, c.ini, [&] {
             a = load<PIXEL_ACTOR>("Slab.MSH", -3, 5, 11);
-            b = load<PIXEL_ACTOR>("Slab.MSH", 3, 5, 11);
             BONUS_MNGR::get_instance()->get_stand_in_actors()->add(a.get());
-            ENEMY_MNGR::get_instance()->get_stand_in_actors()->add(b.get());
+            spawn_enemy(3, 5, 11, &b);
         });
         ASSERT_EQ(image.width, 1024);
         EXPECT_NEAR(grey(image, pixel_x(-5)), 127, 12) << c.ini;
@@ -165,6 +195,8 @@ TEST_F(LEVEL_PASSES_PIXELS, two_overlapping_low_shadows_darken_their_overlap_onl
         EXPECT_GT(grey(image, pixel_x(-15)), 245) << c.ini;
         EXPECT_GT(a->low_draws, 0);
         EXPECT_EQ(a->high_draws, 0);
+        EXPECT_GT(b.low, 0);
+        EXPECT_EQ(b.high, 0);
         EXPECT_EQ(log_lines_with("the depth buffer has no stencil"), c.stencil_logs) << c.ini;
     }
 }
@@ -181,11 +213,8 @@ TEST_F(LEVEL_PASSES_PIXELS, a_high_actor_casts_through_the_high_pass_only_and_sh
         {"Shadows=No\n", 5.0f, false, false, false},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<PIXEL_ACTOR> a;
-        const platform::IMAGE image = run(SHADOWS, c.ini, [&] {
-            a = load<PIXEL_ACTOR>("Slab.MSH", -3, c.y, 11);
-            ENEMY_MNGR::get_instance()->get_stand_in_actors()->add(a.get());
-        });
+        SHADOW_DRAWS a;
+        const platform::IMAGE image = run(SHADOWS, c.ini, [&] { spawn_enemy(-3, c.y, 11, &a); });
         const int under = grey(image, pixel_x(-3));
         if (c.shadow) {
             EXPECT_NEAR(under, 127, 12) << c.ini;
@@ -193,8 +222,8 @@ TEST_F(LEVEL_PASSES_PIXELS, a_high_actor_casts_through_the_high_pass_only_and_sh
             EXPECT_GT(under, 245) << c.ini;
         }
         EXPECT_GT(grey(image, pixel_x(15)), 245);
-        EXPECT_EQ(a->low_draws > 0, c.low) << c.ini;
-        EXPECT_EQ(a->high_draws > 0, c.high) << c.ini;
+        EXPECT_EQ(a.low > 0, c.low) << c.ini;
+        EXPECT_EQ(a.high > 0, c.high) << c.ini;
     }
 }
 

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "actions.h"
+#include "enemies.h"
 #include "graphics/obj_collection.h"
 #include "graphics/obj_simple.h"
 #include "meshes.h"
 #include "pictures.h"
 #include "scenes.h"
+#include "vehicle_text.h"
 
 namespace demo_levels {
 
@@ -18,7 +20,10 @@ void write_levels(DEMO_TREE* tree)
     write_main_menu(tree);
     write_credits(tree);
     write_desert00(tree);
-    for (const char* level : {"MainMenu", "Credits", "Desert00"}) write_player_vehicles(tree, level);
+    for (const char* level : {"MainMenu", "Credits", "Desert00"}) {
+        write_player_vehicles(tree, level);
+        demo_enemies::write_waves(tree, level);
+    }
 }
 
 void write_player_vehicles(DEMO_TREE* tree, const char* level)
@@ -34,6 +39,7 @@ void write_player_vehicles(DEMO_TREE* tree, const char* level)
         demo_scenes::write_object_file(&scope, tree->data_path(PATH_INTERFACE::LEVEL_PLAYER, file.c_str(), level), v);
         delete v;
     }
+    demo_vehicle_text::write_heli_text(tree, level);
 }
 
 OBJ_COLLECTION* sky_box(demo_scenes::SCENE_SCOPE* scope, const char* id)

@@ -1,7 +1,8 @@
 #pragma once
 // The demo levels, one module each, and the pieces they share. A level is its
-// folder "Levels\<name>\" with "Level.DSC" (scenes.h) and "Level.txt"
-// (level_text.h), and the ground file its scene lies on (grounds.h):
+// folder "Levels\<name>\" with "Level.DSC" (scenes.h), "Level.txt"
+// (level_text.h) and "Enemies.txt" (enemies.h), and the ground file its scene
+// lies on (grounds.h):
 //   MainMenu  an airstrip by a lagoon at the desert's edge, the helicopter
 //             turning on its pad, for the menus to stand over
 //   Credits   the names scrolling up over the oasis at the end of the desert
@@ -22,7 +23,8 @@ void write_levels(DEMO_TREE* tree);
 // The players' vehicles of a level, "Player\Heli.dsc", "Jeep.dsc" and
 // "Boat.dsc" in its player folder: the helicopter with its turning rotor, the
 // jeep on its tyres and the boat's hull, each around its own origin (the
-// player manager moves the vehicle as a whole).
+// player manager moves the vehicle as a whole); and the helicopter's settings
+// "Heli.txt" (vehicle_text.h).
 void write_player_vehicles(DEMO_TREE* tree, const char* level);
 
 void write_main_menu(DEMO_TREE* tree);
