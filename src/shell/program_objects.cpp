@@ -10,6 +10,7 @@
 #include "foundation/exit_trace.h"
 #include "motion/random.h"
 #include "world/actor.h"
+#include "world/landscape_enemy.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ struct STEP {
 constexpr STEP STEPS[] = {
     {"ACTOR::PLINK pool", [] { ACTOR::get_plink_pool(); }},
     {"COCKPIT::UPGRADE pool", nullptr},
-    {"LANDSCAPE::ENEMY::DEF_ENL list", nullptr},
-    {"LANDSCAPE::ENEMY::DEF_ENL fallback", nullptr},
+    {"LANDSCAPE::ENEMY::DEF_ENL list", [] { LANDSCAPE::ENEMY::get_default_rules(); }},
+    {"LANDSCAPE::ENEMY::DEF_ENL fallback", [] { LANDSCAPE::ENEMY::get_default_fallback(); }},
     {"AVOID_IMPACT_ON_LSE prefixes", nullptr},
     {"random generator", [] { MERSENNE_TWISTER::get_instance(); }},
     {"PS2::PNORMAL pool", [] { PS2::PNORMAL::get_free_pool(); }},

@@ -192,6 +192,14 @@ public:
     // Tests: the values of [SHADOWS], [WATER], [CAMERA] and [AVOID_IMPACT_ON_LSE]
     // as at program start, so one test's level does not carry into the next.
     void reset_level_values_for_tests();
+    // Tests of the scrolling landscape: where the scroll stands and the view's
+    // z limits, as the level's update and passes would set them.
+    void set_scroll_pos_for_tests(const D3DXVECTOR3& pos) { scroll_pos_ = pos; }
+    void set_view_z_for_tests(float bottom, float top)
+    {
+        view_bottom_z_ = bottom;
+        view_top_z_ = top;
+    }
     // The holder goes to the front; the level owns it.
     void add_input_holder(INPUT_EVENTHOLDER* holder) { input_holders_.push_front(holder); }
     EVENT_MNGR::HOLDER* get_start_holder() { return &start_holder_; }

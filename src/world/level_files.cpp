@@ -17,6 +17,7 @@
 #include "graphics/flat_shadow.h"
 #include "graphics/obj_collection.h"
 #include "platform/d3dx_math.h"
+#include "world/landscape_enemy.h"
 #include "world/level.h"
 #include "world/level_passes.h"
 
@@ -130,7 +131,6 @@ void LEVEL::load_level_txt()
     event_mngr_.load("Level.txt", FOLDER_KIND, nullptr);
     EVENT_MNGR::SOURCE_SCOPE source(path.c_str());
     char name[FILE_DESC::NAME_LENGTH];
-    BOOL default_enl_logged = FALSE;
     while (file.read_section(name)) {
         if (str_equal(name, "INPUT_EVENTHOLDER")) {
             auto* holder = new (std::nothrow) INPUT_EVENTHOLDER;
@@ -143,12 +143,7 @@ void LEVEL::load_level_txt()
         } else if (str_equal(name, "SETTINGS")) {
             start_holder_.load(&file, &event_mngr_);
         } else if (str_equal(name, "DEFAULT_ENL")) {
-            // Read by the landscape enemies, which the game does not have yet.
-            if (!default_enl_logged) {
-                default_enl_logged = TRUE;
-                log_printf("LEVEL::load: %s: [DEFAULT_ENL] is skipped; the game has no landscape enemies yet",
-                           path.c_str());
-            }
+            LANDSCAPE::ENEMY::read_default_enl(&file);
         } else if (str_equal(name, "SHADOWS")) {
             load_shadows(&file);
         } else if (str_equal(name, "WATER")) {

@@ -1,7 +1,8 @@
 // The level's flat-shadow and water passes on OpenGL under the private Xvfb, as
 // a player sees them: a camera straight above the ground, actors of the
-// stand-in managers' lists and enemies of the enemy manager's active list, the
-// light of the level's own scene, and each frame drawn on a white screen.
+// stand-in managers' lists and enemies of the enemy manager's active list, a
+// landscape tile's water, the light of the level's own scene, and each frame
+// drawn on a white screen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "platform/image_codec.h"
 #include "world/actor.h"
 #include "world/game_run_fixture.h"
+#include "world/landscape_area.h"
 
 namespace {
 
@@ -149,6 +151,21 @@ protected:
         EXPECT_TRUE(platform::decode_image_file(shot.c_str(), &image));
         return image;
     }
+    // The level's one tile: a white ground under the view and a blended
+    // "Water" sheet at z 11, which only the level's water job draws.
+    void write_water_tile()
+    {
+        namespace text = kt_test::scene_text;
+        write_slab("Ground.MSH", "white.bmp", 60, 0.2f, 60);
+        data_folder("Levels/Passes/Tiles");
+        write_level_file("Passes", "Landscape.txt", "WaterTile\n");
+        write_level_file("Passes", "Tiles/WaterTile",
+                         "[*OBJECTS*]\n" + text::collection_head("Tile") + text::simple("Ground", "Ground.MSH", 0, -5, 11) +
+                             text::marker("MARK_South") + text::marker("MARK_North", 0, 0, 60) +
+                             text::collection_head("Water") +
+                             text::leaf("OBJ_SIMPLE", "Sheet", "Water.MSH", 0, 0, 11, "NO_IP", "5 6 Yes Yes Yes No") +
+                             text::end() + text::end() + "[*END*]\n");
+    }
     static int grey(const platform::IMAGE& image, int x, int y = ROW)
     {
         const uint32_t p = image.at(x, y);
@@ -235,13 +252,13 @@ TEST_F(LEVEL_PASSES_PIXELS, the_water_shows_the_mirrored_actors_unless_reflectio
     } cases[] = {{"", true}, {"Reflexions=No\n", false}};
     for (const auto& c : cases) {
         std::unique_ptr<PIXEL_ACTOR> a;
-        std::unique_ptr<OBJ_COLLECTION> water;
+        write_water_tile();
         const platform::IMAGE image =
             run("[SHADOWS] On= No Height= 0 Colour= 0 0 0 0\n[WATER] On= Yes Height= 0\n", c.ini, [&] {
                 a = load<PIXEL_ACTOR>("RedSlab.MSH", -10, 5, 11);
-                water = load<OBJ_COLLECTION>("Water.MSH", 0, 0, 11, true);
                 BONUS_MNGR::get_instance()->get_stand_in_actors()->add(a.get());
-                LANDSCAPE::get_instance()->get_stand_in_water()->add(water.get());
+                ASSERT_EQ(LANDSCAPE::get_instance()->get_active_areas()->get_count(), 1);
+                EXPECT_NE(LANDSCAPE::get_instance()->get_active_areas()->get_unchecked(0)->get_water(), nullptr);
             });
         const int mirror = grey(image, pixel_x(-10, -5)), open_water = grey(image, pixel_x(10, -5));
         if (c.mirrored) {

@@ -4,6 +4,7 @@
 
 #include "actions.h"
 #include "enemies.h"
+#include "foundation/file_desc.h"
 #include "graphics/obj_collection.h"
 #include "graphics/obj_simple.h"
 #include "meshes.h"
@@ -23,7 +24,22 @@ void write_levels(DEMO_TREE* tree)
     for (const char* level : {"MainMenu", "Credits", "Desert00"}) {
         write_player_vehicles(tree, level);
         demo_enemies::write_waves(tree, level);
+        write_landscape(tree, level);
     }
+}
+
+void write_landscape(DEMO_TREE* tree, const char* level)
+{
+    // The demo levels lie on their ground files; the chain names no tile. The
+    // file has no comment syntax: every word would be a tile.
+    tree->add_bytes(tree->data_path(PATH_INTERFACE::LEVEL, "Landscape.txt", level), "\n",
+                    [](const char* path, std::string* why) {
+                        FILE_DESC f;
+                        char word[FILE_DESC::NAME_LENGTH];
+                        if (f.open_read(path) && !f.read_word(word)) return true;
+                        *why = "the landscape reads a tile where none was written";
+                        return false;
+                    });
 }
 
 void write_player_vehicles(DEMO_TREE* tree, const char* level)

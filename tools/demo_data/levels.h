@@ -1,7 +1,7 @@
 #pragma once
 // The demo levels, one module each, and the pieces they share. A level is its
 // folder "Levels\<name>\" with "Level.DSC" (scenes.h), "Level.txt"
-// (level_text.h) and "Enemies.txt" (enemies.h), and the ground file its scene
+// (level_text.h), "Enemies.txt" (enemies.h) and "Landscape.txt", and the ground file its scene
 // lies on (grounds.h):
 //   MainMenu  an airstrip by a lagoon at the desert's edge, the helicopter
 //             turning on its pad, for the menus to stand over
@@ -26,6 +26,8 @@ void write_levels(DEMO_TREE* tree);
 // player manager moves the vehicle as a whole); and the helicopter's settings
 // "Heli.txt" (vehicle_text.h).
 void write_player_vehicles(DEMO_TREE* tree, const char* level);
+// The level's "Landscape.txt": a chain without tiles.
+void write_landscape(DEMO_TREE* tree, const char* level);
 
 void write_main_menu(DEMO_TREE* tree);
 void write_credits(DEMO_TREE* tree);
