@@ -219,8 +219,12 @@ COLLISION_MNGR::COLLIDER* LEVEL::EN_FOLLOW_PLAYER_IP::find_target()
     COLLISION_MNGR::COLLIDER* target = nullptr;
     for (COLLISION_MNGR::WALK walk; COLLISION_MNGR::COLLIDER* c = walk.next();) {
         if (!c->owner || !c->owner->object || !actor_->can_hit(c, nullptr)) continue;
-        const D3DXVECTOR3 to = flattened(position_of(c->owner->object) - from);
-        const float cosine = D3DXVec3Dot(&aim, &to);
+        // The cosine to the flattened direction, without building it: this
+        // runs for every collider of every turret each frame.
+        const D3DXVECTOR3 to = position_of(c->owner->object);
+        const float dx = to.x - from.x, dz = to.z - from.z;
+        const float length = std::sqrt(dx * dx + dz * dz);
+        const float cosine = length > 0.0f ? (aim.x * dx + aim.z * dz) / length : 0.0f;
         // Ties keep the earlier one.
         if (cosine > best) {
             best = cosine;

@@ -159,7 +159,9 @@ TEST_F(POSIP_POOL, a_scene_object_that_does_not_move_does_not_end_the_search_and
     for (const auto& c : cases) {
         std::unique_ptr<POS_IP_BASE> ip(level()->load_posip_from_dsc(c.file, c.name));
         EXPECT_EQ(ip != nullptr, c.found) << c.file << " " << c.name;
-        if (ip) EXPECT_EQ(x_speed(ip.get()), 30.0f);
+        if (ip) {
+            EXPECT_EQ(x_speed(ip.get()), 30.0f);
+        }
         EXPECT_EQ(POS_INTERPOLATOR::get_creater(), &mine) << c.file << " " << c.name;
     }
     POS_INTERPOLATOR::set_creater(nullptr);
