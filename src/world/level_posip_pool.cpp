@@ -37,6 +37,14 @@ BOOL is_scene_file(const char* file)
     return dot && str_equal(dot, ".dsc");
 }
 
+// The folder's path of the file is whole: a path cut to the path buffer would
+// name another file.
+BOOL path_ends_with(const char* path, const char* file)
+{
+    const size_t p = std::strlen(path), f = std::strlen(file);
+    return p >= f && std::strcmp(path + (p - f), file) == 0 ? TRUE : FALSE;
+}
+
 void set_posip_name(POS_INTERPOLATOR::POS_IP_BASE* ip, const char* name)
 {
     if (auto* named = dynamic_cast<LEVEL_POSIP_NAME*>(ip)) named->set_name(name);
@@ -124,11 +132,14 @@ POS_INTERPOLATOR::POS_IP_BASE* LEVEL::load_posip_from_txt(const char* file, cons
     // found in the level folder is no fault of "Other\".
     STRING<PATH_INTERFACE::PATH_LENGTH> path;
     path.set(paths_.get_path(PATH_INTERFACE::OTHER, file));
-    if (!paths_.file_exists(path.c_str())) path.set(paths_.get_path(FOLDER_KIND, file));
+    if (!path_ends_with(path.c_str(), file) || !paths_.file_exists(path.c_str())) {
+        path.set(paths_.get_path(FOLDER_KIND, file));
+    }
     FILE_DESC desc;
-    if (!paths_.file_exists(path.c_str()) || !desc.open_read(path.c_str())) {
+    if (!path_ends_with(path.c_str(), file) || !paths_.file_exists(path.c_str()) || !desc.open_read(path.c_str())) {
         if (first_posip_report("missing", file, name)) {
-            log_printf("LEVEL::load_posip: the interpolator file \"%s\" is neither in %s nor in %s; \"%s\" is not made",
+            log_printf("LEVEL::load_posip: the interpolator file \"%s\" is neither in %s nor in %s (or its path is too "
+                       "long); \"%s\" is not made",
                        file, paths_.get_folder(PATH_INTERFACE::OTHER), paths_.get_folder(FOLDER_KIND), name);
         }
         return nullptr;
@@ -185,9 +196,11 @@ POS_INTERPOLATOR::POS_IP_BASE* LEVEL::load_posip_from_dsc(const char* file, cons
     STRING<PATH_INTERFACE::PATH_LENGTH> path;
     path.set(paths_.get_path(FOLDER_KIND, file));
     FILE_DESC desc;
-    if (!paths_.file_exists(path.c_str()) || !desc.open_read(path.c_str())) {
+    if (!path_ends_with(path.c_str(), file) || !paths_.file_exists(path.c_str()) || !desc.open_read(path.c_str())) {
         if (first_posip_report("missing", file, name)) {
-            log_printf("LEVEL::load_posip: the interpolator scene %s is missing; \"%s\" is not made", path.c_str(), name);
+            log_printf("LEVEL::load_posip: the interpolator scene \"%s\" is not in %s (or its path is too long); \"%s\" "
+                       "is not made",
+                       file, paths_.get_folder(FOLDER_KIND), name);
         }
         return nullptr;
     }

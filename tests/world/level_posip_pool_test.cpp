@@ -197,6 +197,11 @@ TEST_F(POSIP_POOL, what_is_missing_is_logged_once_per_file_and_name_and_a_missin
     EXPECT_EQ(folder.log_text(), "");
     const std::string long_name(80, 'n');
     const std::string long_file(260, 'f');
+    // "Levels\Land\" and this name fill the 255 characters of a path: a longer
+    // name cut there would open this file.
+    const std::string cut_to(255 - 12, 'p');
+    write_level(cut_to, rotation("Spin", 99));
+    const std::string path_filler = cut_to + "A.txt";
     const struct {
         const char* file;
         const char* name;
@@ -210,12 +215,14 @@ TEST_F(POSIP_POOL, what_is_missing_is_logged_once_per_file_and_name_and_a_missin
         {"A.txt", "Button2", "MBUTTON_SIMPLE_IP"},  // the same kind: its one line is said
         {"A.txt", long_name.c_str(), "is refused"},
         {long_file.c_str(), "Spin", "is refused"},
+        // Short enough a name, too long a path: never a cut path to another file.
+        {path_filler.c_str(), "Spin", "path is too long"},
     };
     for (int round = 0; round < 2; ++round) {
         for (const auto& c : cases) EXPECT_EQ(level()->load_posip(c.file, c.name), nullptr) << c.file << " " << c.name;
     }
     for (const auto& c : cases) EXPECT_GE(log_lines_with(c.logged), 1) << c.logged;
-    EXPECT_EQ(log_lines_with("\n"), 7) << folder.log_text();
+    EXPECT_EQ(log_lines_with("\n"), 8) << folder.log_text();
     // The longest accepted name is made.
     const std::string name79(79, 'n');
     write_level("Long.txt", rotation(name79.c_str(), 3));
