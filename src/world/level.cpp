@@ -319,6 +319,7 @@ void LEVEL::end()
     // Its events are gone: a next level without [SETTINGS] must not start them.
     start_holder_.clear();
     posip_pool_.clear();
+    posip_reports_.clear();
     COLLISION_MNGR::get_instance()->clear();
     paused_sounds_.clear();
     // Every owner has stopped its loop sounds by now; one still running belongs
@@ -334,12 +335,6 @@ void LEVEL::end()
 // As the stop script event with both flags: a recording of a playing player
 // is written before the level goes.
 void LEVEL::stop_player_recording() { KTINPUT_HANDLER::SET::stop_players(TRUE, TRUE); }
-
-void LEVEL::put_pooled_posip(POS_INTERPOLATOR::POS_IP_BASE* ip)
-{
-    if (!ip || ip == POS_INTERPOLATOR::NO_IP::get_instance()) return;
-    posip_pool_.add(ip);
-}
 
 void LEVEL::abandon()
 {

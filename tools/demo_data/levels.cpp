@@ -9,6 +9,7 @@
 #include "graphics/obj_simple.h"
 #include "meshes.h"
 #include "pictures.h"
+#include "posips.h"
 #include "scenes.h"
 #include "vehicle_text.h"
 
@@ -25,6 +26,7 @@ void write_levels(DEMO_TREE* tree)
         write_player_vehicles(tree, level);
         demo_enemies::write_waves(tree, level);
         write_landscape(tree, level);
+        demo_posips::write_collection(tree, level);
     }
 }
 
