@@ -133,6 +133,8 @@ void write_longest_level(const std::string& folder, const std::string& name)
     std::filesystem::create_directories(level + "/Player");
     write_file(level + "/Level.DSC", "[*OBJECTS*]\n[END]\n");
     write_file(level + "/Level.txt", "");
+    write_file(level + "/Enemies.txt", "");
+    write_file(level + "/POSIPCollection.txt", "");
     for (const char* vehicle : {"Heli", "Jeep", "Boat"}) {
         write_file(level + "/Player/" + vehicle + ".dsc",
                    std::string("[*OBJECTS*]\n[OBJ_COLLECTION] ID= ") + vehicle +
@@ -146,12 +148,12 @@ TEST(GAME_LOCK_PROGRAM, a_working_folder_runs_while_every_game_path_fits_and_a_l
 {
     ASSERT_TRUE(kt_test::ensure_display());
     const int longest = GAME::max_working_directory();
-    ASSERT_GT(longest, 200);
+    ASSERT_GT(longest, 190);
     const std::string level(PATH_INTERFACE::MAX_LEVEL_NAME, 'L');
     const struct {
         size_t length;
         bool runs;
-    } cases[] = {{200, true}, {size_t(longest), true}, {size_t(longest) + 1, false}, {259, false}};
+    } cases[] = {{200, 200 <= longest}, {size_t(longest), true}, {size_t(longest) + 1, false}, {259, false}};
     for (const auto& c : cases) {
         const std::string folder = kt_test::make_temp_folder_of_length("long", c.length);
         ASSERT_EQ(folder.size(), c.length);
