@@ -138,9 +138,11 @@ POS_INTERPOLATOR::POS_IP_BASE* LEVEL::load_posip_from_txt(const char* file, cons
     FILE_DESC desc;
     if (!path_ends_with(path.c_str(), file) || !paths_.file_exists(path.c_str()) || !desc.open_read(path.c_str())) {
         if (first_posip_report("missing", file, name)) {
+            // The folder text lies in the path builder's one buffer: the first is copied.
+            const std::string other_folder = paths_.get_folder(PATH_INTERFACE::OTHER);
             log_printf("LEVEL::load_posip: the interpolator file \"%s\" is neither in %s nor in %s (or its path is too "
                        "long); \"%s\" is not made",
-                       file, paths_.get_folder(PATH_INTERFACE::OTHER), paths_.get_folder(FOLDER_KIND), name);
+                       file, other_folder.c_str(), paths_.get_folder(FOLDER_KIND), name);
         }
         return nullptr;
     }

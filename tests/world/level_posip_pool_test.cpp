@@ -222,7 +222,10 @@ TEST_F(POSIP_POOL, what_is_missing_is_logged_once_per_file_and_name_and_a_missin
         for (const auto& c : cases) EXPECT_EQ(level()->load_posip(c.file, c.name), nullptr) << c.file << " " << c.name;
     }
     for (const auto& c : cases) EXPECT_GE(log_lines_with(c.logged), 1) << c.logged;
-    EXPECT_EQ(log_lines_with("\n"), 8) << folder.log_text();
+    // Eight lines of the pool, and the path builder's own for the long path in
+    // each of the two folders asked.
+    EXPECT_EQ(log_lines_with("\n"), 10) << folder.log_text();
+    EXPECT_EQ(log_lines_with("is neither in Other\\ nor in Levels\\Land\\"), 2) << folder.log_text();
     // The longest accepted name is made.
     const std::string name79(79, 'n');
     write_level("Long.txt", rotation(name79.c_str(), 3));
