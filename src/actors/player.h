@@ -17,6 +17,7 @@
 // check of the player manager returns, or at the level's end.
 //
 // Main thread only.
+#include <climits>
 #include <vector>
 
 #include "actors/shot_weapons.h"
@@ -110,10 +111,12 @@ public:
         // commit, then the level reached is the game's number of the running level.
         void finish_level();
 
-        void add_score(int n) { score_level += n; }
-        void add_rank_score(int n) { rank_score_level += n; }
-        void add_lives(int n) { lives_level += n; }
-        void add_continues(int n) { continues_level += n; }
+        // Every sum of counts stops at the ends of the int range: a save file
+        // or a script may hold any count, and a count never wraps.
+        void add_score(int n) { score_level = saturated_sum(score_level, n); }
+        void add_rank_score(int n) { rank_score_level = saturated_sum(rank_score_level, n); }
+        void add_lives(int n) { lives_level = saturated_sum(lives_level, n); }
+        void add_continues(int n) { continues_level = saturated_sum(continues_level, n); }
         // Only while playing: one more kill of the kind (cut before its first
         // "_"), worth `points`.
         void count_kill(ID_STRING* kind, int points);
@@ -126,9 +129,9 @@ public:
 
         int get_score() const { return score; }
         int get_pending_score() const { return score_level; }
-        int get_rank_score() const { return rank_score + rank_score_level; }
-        int get_lives() const { return lives + lives_level; }
-        int get_continues() const { return continues + continues_level; }
+        int get_rank_score() const { return saturated_sum(rank_score, rank_score_level); }
+        int get_lives() const { return saturated_sum(lives, lives_level); }
+        int get_continues() const { return saturated_sum(continues, continues_level); }
         int get_status() const { return status; }
         void set_status(int s) { status = s; }
         BOOL get_free_spawn() const { return free_spawn; }
@@ -158,6 +161,13 @@ public:
         // False, the record unchanged, when the file is missing; false when it
         // ends before the record does (what it held is read).
         BOOL load(const char* path);
+
+        // a + b, held within INT_MIN .. INT_MAX.
+        static int saturated_sum(int a, int b)
+        {
+            const long long sum = static_cast<long long>(a) + b;
+            return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+        }
 
     private:
         // The binary form into a file or into memory.

@@ -151,16 +151,16 @@ void PLAYER::SCORE::deactivate()
 
 void PLAYER::SCORE::commit()
 {
-    rank_score += rank_score_level;
+    rank_score = saturated_sum(rank_score, rank_score_level);
     rank_score_level = 0;
-    score += score_level;
+    score = saturated_sum(score, score_level);
     score_level = 0;
-    lives += lives_level;
+    lives = saturated_sum(lives, lives_level);
     lives_level = 0;
-    continues += continues_level;
+    continues = saturated_sum(continues, continues_level);
     continues_level = 0;
     for (COUNTED_ITEM* i = items.get_first(); i; i = items.get_next(i)) {
-        i->count_total += i->count_level;
+        i->count_total = saturated_sum(i->count_total, i->count_level);
         i->count_level = 0;
     }
 }
@@ -195,7 +195,7 @@ void PLAYER::SCORE::count_kill(ID_STRING* kind, int kill_points)
     char key[ID_STRING::LENGTH];
     cut_kind(kind ? kind->c_str() : "", key);
     if (COUNTED_ITEM* item = find_item(key)) {
-        ++item->count_level;
+        item->count_level = saturated_sum(item->count_level, 1);
         item->points = kill_points;
     } else if (COUNTED_ITEM* added = NEW COUNTED_ITEM(key)) {
         added->count_level = 1;
@@ -204,7 +204,7 @@ void PLAYER::SCORE::count_kill(ID_STRING* kind, int kill_points)
     } else {
         log_printf("PLAYER::SCORE::count_kill: no memory for the kind %s; its kill is not counted", key);
     }
-    score_level += kill_points;
+    add_score(kill_points);
 }
 
 PLAYER::SCORE::COUNTED_ITEM* PLAYER::SCORE::find_item(const char* kind)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/log_file.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -156,13 +157,22 @@ void FILENAME::set(const char* path)
     copy_cut(name_, slash + 1, LENGTH);
 }
 
-void FILENAME::set_extension(const char* ext)
+BOOL FILENAME::set_extension(const char* ext)
 {
-    replace_extension(name_, LENGTH, ext);
     // Only the name part of the full path: a dot in a folder name is no extension.
     char* slash = std::strrchr(full_, '\\');
     char* name_in_full = slash ? slash + 1 : full_;
+    const char* dot = std::strrchr(name_in_full, '.');
+    const size_t keep = dot ? static_cast<size_t>(dot - full_) : std::strlen(full_);
+    if (keep + 1 + std::strlen(ext ? ext : "") > static_cast<size_t>(LENGTH - 1)) {
+        log_printf("FILENAME: %.60s... with the extension .%s is longer than %d characters; that name is not made",
+                   full_, ext ? ext : "", LENGTH - 1);
+        full_[0] = 0;
+        return FALSE;
+    }
+    replace_extension(name_, LENGTH, ext);
     replace_extension(name_in_full, LENGTH - static_cast<int>(name_in_full - full_), ext);
+    return TRUE;
 }
 
 BOOL REGISTRY_INFO::read_value(const char* value_name, BYTE* out)

@@ -52,8 +52,9 @@ public:
     void set(const char* path);
     // Replaces the text after the last '.' of the name and, separately, of the
     // full path by `ext` (given without the dot); appends '.' and `ext` when there
-    // is no dot.
-    void set_extension(const char* ext);
+    // is no dot. A full path that would no longer fit is not cut: false, one log
+    // line naming its start, the full path empty and the name as it was.
+    BOOL set_extension(const char* ext);
 
     const char* get_full_path() const { return full_; }
     const char* get_folder() const { return folder_; }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/log_file.h"
 #include "foundation/names.h"
 #include "foundation/number_text.h"
 #include "platform/profile_strings.h"
@@ -17,32 +18,43 @@ constexpr const char* MISSING = "NF";
 FILE_INI::FILE_INI(const char* file_name)
 {
     result_[0] = 0;
+    path_[0] = 0;
     const char* name = file_name ? file_name : "";
+    std::string path = name;
     // A path of this system (a slash) counts as a path too.
-    if (std::strpbrk(name, "\\/")) {
-        std::snprintf(path_, sizeof path_, "%s", name);
+    if (!std::strpbrk(name, "\\/")) {
+        std::error_code error;
+        const std::string folder = std::filesystem::current_path(error).string();
+        const bool ends_with_separator = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+        path = folder + (ends_with_separator ? "" : "\\") + name;
+    }
+    if (path.size() >= sizeof path_) {
+        log_printf("FILE_INI: the path %.60s... of %s is longer than %d characters; its settings are neither read "
+                   "nor written",
+                   path.c_str(), name, PATH_LENGTH - 1);
         return;
     }
-    std::error_code error;
-    std::string folder = std::filesystem::current_path(error).string();
-    bool ends_with_separator = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
-    std::snprintf(path_, sizeof path_, "%s%s%s", folder.c_str(), ends_with_separator ? "" : "\\", name);
+    std::memcpy(path_, path.c_str(), path.size() + 1);
 }
 
 int FILE_INI::get_int(const char* section, const char* key, int def)
 {
-    return platform::profile_get_int(section, key, def, path_);
+    return has_path() ? platform::profile_get_int(section, key, def, path_) : def;
 }
 
 const char* FILE_INI::get_string(const char* section, const char* key, const char* def)
 {
-    platform::profile_get_string(section, key, def, result_, sizeof result_, path_);
+    // Without a path the file is missing: the default, as profile_get_string gives it.
+    platform::profile_get_string(section, key, def, result_, sizeof result_, has_path() ? path_ : nullptr);
     return result_;
 }
 
 BOOL FILE_INI::get_bool(const char* section, const char* key, BOOL def)
 {
     char text[VALUE_LENGTH];
+    if (!has_path()) {
+        return def;
+    }
     platform::profile_get_string(section, key, MISSING, text, sizeof text, path_);
     if (str_equal(text, MISSING)) {
         return def;
@@ -53,6 +65,9 @@ BOOL FILE_INI::get_bool(const char* section, const char* key, BOOL def)
 float FILE_INI::get_float(const char* section, const char* key, float def)
 {
     char text[VALUE_LENGTH];
+    if (!has_path()) {
+        return def;
+    }
     platform::profile_get_string(section, key, MISSING, text, sizeof text, path_);
     if (str_equal(text, MISSING)) {
         return def;
@@ -67,7 +82,9 @@ float FILE_INI::get_float(const char* section, const char* key, float def)
 
 void FILE_INI::write_string(const char* section, const char* key, const char* value)
 {
-    platform::profile_write_string(section, key, value, path_);
+    if (has_path()) {
+        platform::profile_write_string(section, key, value, path_);
+    }
 }
 
 void FILE_INI::write_bool(const char* section, const char* key, BOOL v)

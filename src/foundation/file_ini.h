@@ -12,7 +12,9 @@ public:
     static constexpr int VALUE_LENGTH = 100;  // values are cut to 99 characters
 
     // A name without a backslash (or slash) lies in the working directory. The
-    // file need not exist.
+    // file need not exist. A path longer than PATH_LENGTH - 1 characters is
+    // never cut: it is logged once (naming its start), every read gives the
+    // caller's default and nothing is written anywhere.
     explicit FILE_INI(const char* file_name);
     virtual ~FILE_INI() = default;
 
@@ -32,7 +34,8 @@ public:
     void write_float(const char* section, const char* key, float v);  // "%f"
     void write_int(const char* section, const char* key, int v);      // "%d"
 
-    const char* get_path() const { return path_; }
+    const char* get_path() const { return path_; }  // empty when it did not fit
+    BOOL has_path() const { return path_[0] != 0; }
 
 private:
     char path_[PATH_LENGTH];

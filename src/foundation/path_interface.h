@@ -3,6 +3,8 @@
 // they ask a PATH_INTERFACE for a file name in a folder kind. The level object
 // owns one and sets its roots and the level name before each level.
 // Paths keep the game's backslashes; the file layer translates them.
+#include <string>
+
 #include "foundation/buffers.h"
 #include "foundation/fixed_string.h"
 #include "platform/win_types.h"
@@ -18,6 +20,9 @@ public:
     };
     static constexpr int FOLDER_LENGTH = 40;
     static constexpr int PATH_LENGTH = 256;
+    // The longest level name whose folders still fit a table entry
+    // ("Levels\<name>\Player\" is the longest).
+    static constexpr int MAX_LEVEL_NAME = FOLDER_LENGTH - 1 - 15;
 
     PATH_INTERFACE() = default;
     PATH_INTERFACE(const PATH_INTERFACE&) = delete;
@@ -26,6 +31,9 @@ public:
     // True when the file opens for reading; the path is used as it is.
     virtual BOOL file_exists(const char* path);
     // root + folder + name (root + name for a null folder) in the result buffer.
+    // A path longer than PATH_LENGTH - 1 characters, or one under a root that
+    // did not fit, is never built: the answer is the empty text (which opens
+    // nothing), with one log line naming the start of the path.
     virtual const char* make_path(const char* folder, const char* name);
     // Appends a backslash to a text that is not empty and does not end in one;
     // `path` must have room for it.
@@ -52,6 +60,9 @@ public:
     // Kinds 10-12 := "Levels\<name>\", "...\Tiles\", "...\Player\". A name longer
     // than 24 characters does not fit the table: it is logged and cut.
     void set_level(const char* level_name);
+    // The longest text the folder of `kind` can hold (a level kind with a name of
+    // MAX_LEVEL_NAME characters); 0 for a kind outside the table.
+    static int longest_folder(int kind);
 
     // Each returned path stays valid until the next call that builds one.
     const char* get_root() const { return root_.c_str(); }
@@ -59,11 +70,18 @@ public:
 
 private:
     const char* folder_of(int kind);  // null for a kind outside the table
-    void add_backslash(STRING_BASE* text);
+    // `root` := text; false, with a log line and the root marked as not
+    // fitting, when that is longer than PATH_LENGTH - 1.
+    BOOL set_root_text(STRING<PATH_LENGTH>* root, BOOL* fits, const char* which, const std::string& text);
+    // root + folder + name in the result buffer, or the empty text (logged).
+    const char* build(const STRING_BASE& root, BOOL root_fits, const char* folder, const char* name);
 
     STRING<PATH_LENGTH> result_;
     STRING<PATH_LENGTH> root_;
     STRING<PATH_LENGTH> data_root_;
+    // False while a root holds a text that was too long for it (only its start).
+    BOOL root_fits_ = TRUE;
+    BOOL data_root_fits_ = TRUE;
     // The folder table by kind; empty until init_sub_folders.
     MEMBUFFER<STRING<FOLDER_LENGTH>> folders_;
 };

@@ -178,8 +178,20 @@ RENDER_LIST::~RENDER_LIST()
     table_.clear();
 }
 
+uint64_t RENDER_LIST::new_pass()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
+
 void RENDER_LIST::add_job(RENDER_JOB* job)
 {
+    // A second push would link the job into the list a second time: a job
+    // pointing at itself, and a collect that never ends.
+    if (job->queued_in.pass == pass_) {
+        return;
+    }
+    job->queued_in.pass = pass_;
     if (job->transparent) {
         transparent_.push_front(job);
     } else {
@@ -191,6 +203,7 @@ void RENDER_LIST::clear()
 {
     opaque_.clear();
     transparent_.clear();
+    pass_ = new_pass();
 }
 
 void RENDER_LIST::collect(LIST<RENDER_JOB*>* list, BOOL clear_table)

@@ -5,10 +5,12 @@
 // depth buffer and alpha blending, and the queue is left empty.
 //
 // The list never owns a job: each one lives in the object that queues it and
-// must stay alive until the pass that draws or clears it. A job is queued at
-// most once per pass. Queuing is a push onto an intrusive list, so it never
-// allocates; the sort table keeps 1024 places inside the list and grows past
-// that once, keeping the larger block. Main thread only.
+// must stay alive until the pass that draws or clears it. A job is drawn at
+// most once per pass: queuing it again before the pass (an object updated twice
+// in one frame, as while a menu runs over the paused game) leaves it where it
+// is. Queuing is a push onto an intrusive list, so it never allocates; the sort
+// table keeps 1024 places inside the list and grows past that once, keeping the
+// larger block. Main thread only.
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +37,16 @@ public:
         int sub_order = 0;
         RENDER_JOB* next = nullptr;  // written by the list that holds the job
 
+        // The pass of the list that holds the job, 0 for none; written by the
+        // list. A copy of a job is a job of its own, queued in no pass.
+        struct PASS_MARK {
+            uint64_t pass = 0;
+            PASS_MARK() = default;
+            PASS_MARK(const PASS_MARK&) {}
+            PASS_MARK& operator=(const PASS_MARK&) { return *this; }
+        };
+        PASS_MARK queued_in;
+
         // The list never deletes a job; the owner does.
         virtual ~RENDER_JOB() = default;
     };
@@ -46,6 +58,8 @@ public:
     RENDER_LIST& operator=(const RENDER_LIST&) = delete;
     virtual ~RENDER_LIST();
 
+    // At the head of the opaque or the transparent list by the job's flag; a
+    // job queued already since the last clear stays where it is.
     void add_job(RENDER_JOB* job);
     // Opaque near to far with alpha off, then transparent by layer and far to
     // near with alpha on (switched on even when none is queued), then clear.
@@ -88,8 +102,12 @@ private:
     void sort_table_transparent();
     void draw_table();
 
+    // Numbers every pass of every list apart, so a job's mark names one.
+    static uint64_t new_pass();
+
     LIST<RENDER_JOB*> opaque_;
     LIST<RENDER_JOB*> transparent_;
+    uint64_t pass_ = new_pass();  // the pass the queued jobs are marked with
     CONTAINER<RENDER_JOB*, 1024, 512> table_;
     // The sort's copies of the keys and its merge space, kept between frames.
     std::vector<uint64_t> packed_;

@@ -248,7 +248,10 @@ BOOL SHADOW_TABLE::load_or_build(const char* mesh_name, PATH_INTERFACE* paths, c
     char name[FILENAME::LENGTH];
     make_cache_name(mesh_name, name);
     char path[PATH_INTERFACE::PATH_LENGTH];
-    std::snprintf(path, sizeof path, "%s", paths ? paths->get_path(-1, name) : name);
+    std::snprintf(path, sizeof path, "%s", name[0] && paths ? paths->get_path(-1, name) : name);
+    if (!path[0]) {
+        return build(src);  // the cache's path would not fit (logged where it was refused): no cache
+    }
     // A missing cache is the normal first run: no log line for it.
     if (MESH_FILE_READER::exists(path) && read(path, src)) {
         if (read_from_cache) {

@@ -70,7 +70,8 @@ public:
     void clear();
 
     // The cache's name for a mesh: everything after the last '.' becomes "Shw"
-    // (".Shw" appended without a dot). `out` holds 256 characters.
+    // (".Shw" appended without a dot); empty when that would not fit. `out` holds
+    // 256 characters.
     static void make_cache_name(const char* mesh_name, char* out);
 
     int get_triangle_count() const { return triangles.get_count(); }

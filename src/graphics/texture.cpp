@@ -117,6 +117,9 @@ void TEXTURE::take_description()
 void TEXTURE::load(const char* path, int width, int height, FORMAT format, BOOL mipmaps)
 {
     release();
+    if (!path || !path[0]) {
+        return;  // a path that was not built (its builder logged it): the texture stays empty
+    }
     char p[PATH_LENGTH];
     copy_path(p, path);
     if (char* ext = find_extension(p)) {
@@ -136,7 +139,14 @@ void TEXTURE::load(const char* path, int width, int height, FORMAT format, BOOL 
         format = format == FMT_DXT1 ? FMT_R8G8B8 : FMT_A8R8G8B8;
     }
     replace_cache_ = false;
-    if (UseCompressedTextures && compressible && read_dxt_cache(p, mipmaps)) {
+    // The compressed cache beside the image; none when its name would not fit
+    // (logged once, here).
+    char cache[PATH_LENGTH] = "";
+    if (UseCompressedTextures) {
+        make_dxt_cache_name(p, cache);
+    }
+    const BOOL use_cache = cache[0] != 0;
+    if (use_cache && compressible && read_dxt_cache(p, mipmaps)) {
         return;
     }
     if (!fs_exists(p)) {
@@ -161,7 +171,7 @@ void TEXTURE::load(const char* path, int width, int height, FORMAT format, BOOL 
     if (!fill_from_image(p, width, height, format, mipmaps)) {
         return;
     }
-    if (UseCompressedTextures) {
+    if (use_cache) {
         write_dxt_cache(p);
     }
 }
@@ -404,6 +414,9 @@ void TEXTURE::write_dxt_cache(const char* path)
     }
     char cache[PATH_LENGTH];
     make_dxt_cache_name(path, cache);
+    if (!cache[0]) {
+        return;  // the cache's name would not fit: no cache
+    }
     if (fs_exists(cache) && !replace_cache_) {
         return;  // written once, never refreshed
     }

@@ -76,7 +76,8 @@ public:
 
     void write_dxt_cache(const char* path);
     BOOL read_dxt_cache(const char* path, BOOL mipmaps);
-    // The cache file of an image path; out holds at least 256 bytes.
+    // The cache file of an image path, empty when that would not fit; out holds
+    // at least 256 bytes.
     static void make_dxt_cache_name(const char* path, char* out);
 
     const ID_STRING& get_id() const { return name_; }

@@ -1,5 +1,6 @@
 #include "graphics/tween_file.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -38,7 +39,27 @@ void TWEEN_FILE_DATA::LEVEL::clear()
     vertex_count = 0;
     uvs.free();
     indices.free();
-    keyframes.free();
+    positions.free();
+    normals.free();
+    keyframe_count = 0;
+}
+
+BOOL TWEEN_FILE_DATA::LEVEL::make_keyframes(int count)
+{
+    positions.free();
+    normals.free();
+    keyframe_count = 0;
+    const long long values = 3LL * vertex_count * count;
+    if (count < 0 || vertex_count < 0 || values > INT_MAX / static_cast<long long>(sizeof(short))) {
+        log_printf("TWM: %d keyframes of %d vertices are too many for one level", count, vertex_count);
+        return FALSE;
+    }
+    if (!positions.resize(static_cast<int>(values)) || !normals.resize(static_cast<int>(values))) {
+        positions.free();
+        return FALSE;
+    }
+    keyframe_count = count;
+    return TRUE;
 }
 
 BOOL TWEEN_FILE_DATA::LEVEL::build(const MESH_FILE_DATA* const* keyframe_meshes, int count, float distance)
@@ -70,30 +91,27 @@ BOOL TWEEN_FILE_DATA::LEVEL::build(const MESH_FILE_DATA* const* keyframe_meshes,
             }
         }
     }
-    if (!uvs.resize(n) || !indices.resize(first->get_index_count()) || !keyframes.resize(count)) {
+    vertex_count = n;
+    if (!uvs.resize(n) || !indices.resize(first->get_index_count()) || !make_keyframes(count)) {
         clear();
         return FALSE;
     }
     lod_distance = distance;
     scale = 32767.0f / (largest + 0.1f);
-    vertex_count = n;
     for (int i = 0; i < n; ++i) {
         *uvs.at(i) = D3DXVECTOR2(first->vertices.get_data()[i].u, first->vertices.get_data()[i].v);
     }
     indices.copy_from(first->indices.get_data());
     for (int j = 0; j < count; ++j) {
-        KEYFRAME* key = keyframes.at(j);
-        if (!key->positions.resize(3 * n) || !key->normals.resize(3 * n)) {
-            clear();
-            return FALSE;
-        }
+        short* stored_positions = get_positions(j);
+        signed char* stored_normals = get_normals(j);
         const MESH_VERTEX* v = keyframe_meshes[j]->vertices.get_data();
         for (int i = 0; i < n; ++i) {
             const float p[3] = {v[i].position.x, v[i].position.y, v[i].position.z};
             const float q[3] = {v[i].normal.x, v[i].normal.y, v[i].normal.z};
             for (int c = 0; c < 3; ++c) {
-                *key->positions.at(3 * i + c) = quantise_position(p[c], scale);
-                *key->normals.at(3 * i + c) = quantise_normal(q[c]);
+                stored_positions[3 * i + c] = quantise_position(p[c], scale);
+                stored_normals[3 * i + c] = quantise_normal(q[c]);
             }
         }
     }
@@ -111,7 +129,8 @@ BOOL TWEEN_FILE_DATA::LEVEL::read(MESH_FILE_READER* reader)
     if (!mesh_file::is_finite(scale) || scale <= 0.0f) {
         return reader->fail("level scale %g is not a positive number", static_cast<double>(scale));
     }
-    if (!reader->read_count(&n, 8, MESH_FILE_DATA::MAX_VERTICES, "level vertex count")) {
+    if (!reader->read_count(&n, 8, MESH_FILE_DATA::MAX_VERTICES, "level vertex count") ||
+        !reader->charge(n, sizeof(D3DXVECTOR2), "texture coordinates")) {
         return FALSE;
     }
     if (!uvs.resize(static_cast<int>(n))) {
@@ -119,7 +138,8 @@ BOOL TWEEN_FILE_DATA::LEVEL::read(MESH_FILE_READER* reader)
     }
     vertex_count = static_cast<int>(n);
     if (!reader->read_block(uvs.get_data(), uvs.get_byte_size(), "texture coordinates") ||
-        !mesh_file::read_indices(reader, &indices, vertex_count)) {
+        !mesh_file::read_indices(reader, &indices, vertex_count) ||
+        !reader->charge(indices.get_count(), sizeof(WORD), "indices")) {
         return FALSE;
     }
     if (!reader->read_count(&k, 9LL * n, MAX_KEYFRAMES, "keyframe count")) {
@@ -130,19 +150,16 @@ BOOL TWEEN_FILE_DATA::LEVEL::read(MESH_FILE_READER* reader)
     if (n == 0) {
         return TRUE;
     }
-    if (!reader->charge(k, static_cast<long long>(sizeof(KEYFRAME)) + 9LL * n, "keyframes")) {
+    // A keyframe is its values and nothing more (make_keyframes).
+    if (!reader->charge(k, 9LL * n, "keyframes")) {
         return FALSE;
     }
-    if (!keyframes.resize(static_cast<int>(k))) {
+    if (!make_keyframes(static_cast<int>(k))) {
         return reader->fail("no memory for %lu keyframes", static_cast<unsigned long>(k));
     }
-    for (DWORD j = 0; j < k; ++j) {
-        KEYFRAME* key = keyframes.at(static_cast<int>(j));
-        if (!key->positions.resize(3 * vertex_count) || !key->normals.resize(3 * vertex_count)) {
-            return reader->fail("no memory for keyframe %lu", static_cast<unsigned long>(j));
-        }
-        if (!reader->read_block(key->positions.get_data(), key->positions.get_byte_size(), "keyframe positions") ||
-            !reader->read_block(key->normals.get_data(), key->normals.get_byte_size(), "keyframe normals")) {
+    for (int j = 0; j < keyframe_count; ++j) {
+        if (!reader->read_block(get_positions(j), 6LL * vertex_count, "keyframe positions") ||
+            !reader->read_block(get_normals(j), 3LL * vertex_count, "keyframe normals")) {
             return FALSE;
         }
     }
@@ -156,11 +173,10 @@ void TWEEN_FILE_DATA::LEVEL::write(FILE_BIN* file) const
     file->write(uvs.get_data(), uvs.get_byte_size());
     file->write_dword(static_cast<DWORD>(indices.get_count()));
     file->write(indices.get_data(), indices.get_byte_size());
-    file->write_dword(static_cast<DWORD>(keyframes.get_count()));
-    for (int j = 0; j < keyframes.get_count(); ++j) {
-        const KEYFRAME* key = keyframes.get_data() + j;
-        file->write(key->positions.get_data(), key->positions.get_byte_size());
-        file->write(key->normals.get_data(), key->normals.get_byte_size());
+    file->write_dword(static_cast<DWORD>(keyframe_count));
+    for (int j = 0; j < keyframe_count; ++j) {
+        file->write(get_positions(j), 6 * vertex_count);
+        file->write(get_normals(j), 3 * vertex_count);
     }
 }
 
@@ -181,14 +197,12 @@ const char* TWEEN_FILE_DATA::LEVEL::find_fault() const
     if (mesh_file::find_bad_index(indices.get_data(), indices.get_count(), vertex_count) >= 0) {
         return "an index beyond the vertices";
     }
-    if (keyframes.get_count() > MAX_KEYFRAMES) {
+    if (keyframe_count < 0 || keyframe_count > MAX_KEYFRAMES) {
         return "more than 65535 keyframes";
     }
-    for (int j = 0; j < keyframes.get_count(); ++j) {
-        const KEYFRAME* key = keyframes.get_data() + j;
-        if (key->positions.get_count() != 3 * vertex_count || key->normals.get_count() != 3 * vertex_count) {
-            return "a keyframe not of the level's vertex count";
-        }
+    const long long values = 3LL * vertex_count * keyframe_count;
+    if (positions.get_count() != values || normals.get_count() != values) {
+        return "keyframes not of the level's vertex count";
     }
     return nullptr;
 }
@@ -197,36 +211,29 @@ BOOL TWEEN_FILE_DATA::LEVEL::equals(const LEVEL* other) const
 {
     if (lod_distance != other->lod_distance || scale != other->scale || vertex_count != other->vertex_count ||
         !mesh_file::same_buffer(uvs, other->uvs) || !mesh_file::same_buffer(indices, other->indices) ||
-        keyframes.get_count() != other->keyframes.get_count()) {
+        keyframe_count != other->keyframe_count) {
         return FALSE;
     }
-    for (int j = 0; j < keyframes.get_count(); ++j) {
-        const KEYFRAME& a = keyframes.get_data()[j];
-        const KEYFRAME& b = other->keyframes.get_data()[j];
-        if (!mesh_file::same_buffer(a.positions, b.positions) || !mesh_file::same_buffer(a.normals, b.normals)) {
-            return FALSE;
-        }
-    }
-    return TRUE;
+    return mesh_file::same_buffer(positions, other->positions) && mesh_file::same_buffer(normals, other->normals);
 }
 
 BOOL TWEEN_FILE_DATA::LEVEL::blend(int key_from, int key_to, float weight, MESH_VERTEX* out) const
 {
-    int k = keyframes.get_count();
+    const int k = keyframe_count;
     if (k <= 0 || !out) {
         return FALSE;
     }
-    const KEYFRAME* from = keyframes.get_data() + clamp_key(key_from, k);
-    const KEYFRAME* to = keyframes.get_data() + clamp_key(key_to, k);
+    const int from = clamp_key(key_from, k);
+    const int to = clamp_key(key_to, k);
     weight = weight > 1.0f ? 1.0f : (weight >= 0.0f ? weight : 0.0f);
     const float wp_from = (1.0f - weight) / scale;
     const float wp_to = weight / scale;
     const float wn_from = (1.0f - weight) / 127.0f;
     const float wn_to = weight / 127.0f;
-    const short* pf = from->positions.get_data();
-    const short* pt = to->positions.get_data();
-    const signed char* nf = from->normals.get_data();
-    const signed char* nt = to->normals.get_data();
+    const short* pf = get_positions(from);
+    const short* pt = get_positions(to);
+    const signed char* nf = get_normals(from);
+    const signed char* nt = get_normals(to);
     const D3DXVECTOR2* uv = uvs.get_data();
     for (int i = 0; i < vertex_count; ++i, pf += 3, pt += 3, nf += 3, nt += 3) {
         MESH_VERTEX& v = out[i];
@@ -244,11 +251,11 @@ BOOL TWEEN_FILE_DATA::LEVEL::blend(int key_from, int key_to, float weight, MESH_
 
 BOOL TWEEN_FILE_DATA::LEVEL::decode_positions(int key, D3DXVECTOR3* out) const
 {
-    int k = keyframes.get_count();
+    const int k = keyframe_count;
     if (k <= 0 || !out) {
         return FALSE;
     }
-    const short* p = keyframes.get_data()[clamp_key(key, k)].positions.get_data();
+    const short* p = get_positions(clamp_key(key, k));
     for (int i = 0; i < vertex_count; ++i, p += 3) {
         out[i] = D3DXVECTOR3(p[0] / scale, p[1] / scale, p[2] / scale);
     }

@@ -23,11 +23,6 @@ class TWEEN_FILE_DATA {
 public:
     static constexpr int MAX_KEYFRAMES = 65535;
 
-    struct KEYFRAME {
-        MEMBUFFER<short> positions;     // x, y, z per vertex, times the level's scale
-        MEMBUFFER<signed char> normals; // x, y, z per vertex, times 127
-    };
-
     struct LEVEL {
         // Quantises keyframe meshes of one topology into this level: texture
         // coordinates and indices from keyframes[0], the first n positions and
@@ -48,7 +43,16 @@ public:
         // The positions of one keyframe (clamped) into vertex_count entries of out.
         BOOL decode_positions(int key, D3DXVECTOR3* out) const;
 
-        int get_keyframe_count() const { return keyframes.get_count(); }
+        // Room for `count` keyframes of vertex_count vertices, their values not
+        // set; FALSE (log line, no keyframes) when they cannot be had.
+        BOOL make_keyframes(int count);
+        int get_keyframe_count() const { return keyframe_count; }
+        // The 3 x vertex_count stored positions and normals of keyframe `key`
+        // (0 .. count - 1).
+        short* get_positions(int key) { return positions.get_data() + 3LL * vertex_count * key; }
+        const short* get_positions(int key) const { return positions.get_data() + 3LL * vertex_count * key; }
+        signed char* get_normals(int key) { return normals.get_data() + 3LL * vertex_count * key; }
+        const signed char* get_normals(int key) const { return normals.get_data() + 3LL * vertex_count * key; }
         // The fault the reader would report, or null.
         const char* find_fault() const;
         BOOL equals(const LEVEL* other) const;
@@ -58,7 +62,11 @@ public:
         int vertex_count = 0;
         MEMBUFFER<D3DXVECTOR2> uvs;
         MEMBUFFER<WORD> indices;
-        MEMBUFFER<KEYFRAME> keyframes;
+        // Every keyframe's values in two blocks, keyframe after keyframe: what a
+        // level takes in memory is what the values take, however many keyframes.
+        MEMBUFFER<short> positions;        // x, y, z per vertex, times the level's scale
+        MEMBUFFER<signed char> normals;    // x, y, z per vertex, times 127
+        int keyframe_count = 0;
     };
 
     TWEEN_FILE_DATA() = default;
@@ -68,7 +76,8 @@ public:
 
     // Replaces the record by the file; FALSE with one log line naming the file
     // and the fault, and the record left empty. What the record may take in
-    // memory is bounded by memory_limit (bytes).
+    // memory is bounded by memory_limit (bytes): the levels, their texture
+    // coordinates, indices and keyframes, and the clip lists.
     BOOL load(const char* path, long long memory_limit = MESH_FILE_READER::MAX_MEMORY);
     // FALSE, with the log line, when the file cannot be opened or the record
     // holds what load would refuse.

@@ -1,11 +1,18 @@
 #include "launcher/settings_dialog.h"
 
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "foundation/file_ini.h"
 #include "foundation/names.h"
 #include "foundation/system_helpers.h"
 #include "launcher/launcher_resources.h"
 
 namespace {
+
+constexpr const char* SETTINGS_FILE = "Game.ini";
 
 // Key values by combo index; a value not among the first ones reads as the last
 // index, and the last index (or no selection) writes the last value.
@@ -117,7 +124,7 @@ void MAINDIALOG::fill_combo_boxes()
 
 void MAINDIALOG::load_settings()
 {
-    FILE_INI ini("Game.ini");
+    FILE_INI ini(SETTINGS_FILE);
     video_mode.set_cur_sel(index_of(ini.get_int("Grafics", "XRes", 800), X_RES));
     antialiasing.set_cur_sel(index_of(ini.get_int("Grafics", "Multisampling", 0), MULTISAMPLING));
     sound_quality.set_cur_sel(quality_index(ini.get_string("Settings", "SoundQuality", "Basic")));
@@ -132,7 +139,7 @@ void MAINDIALOG::load_settings()
 // the settings of before or after that key, never a broken file.
 void MAINDIALOG::save_settings()
 {
-    FILE_INI ini("Game.ini");
+    FILE_INI ini(SETTINGS_FILE);
     int video = video_mode.get_cur_sel();
     ini.write_int("Grafics", "XRes", value_at(video, X_RES));
     ini.write_int("Grafics", "YRes", value_at(video, Y_RES));
@@ -231,8 +238,33 @@ void MAINDIALOG::start_game()
 
 void MAINDIALOG::close() { state = 0; }
 
+namespace {
+
+// Every file of the launcher lies in the working folder: a folder whose
+// "Game.ini" path does not fit is refused with a box naming it, before any file
+// is read or written.
+bool working_folder_fits()
+{
+    if (FILE_INI(SETTINGS_FILE).has_path()) {
+        return true;
+    }
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    const std::string text = "The settings cannot be changed in the folder " + folder +
+                             ": its path is too long for the settings file Game.ini (at most " +
+                             std::to_string(FILE_INI::PATH_LENGTH - 2 - std::strlen(SETTINGS_FILE)) +
+                             " characters). Move the game to a folder with a shorter path.";
+    message_box(text.c_str(), "Message");
+    return false;
+}
+
+}  // namespace
+
 int launcher_win_main(HINSTANCE instance)
 {
+    if (!working_folder_fits()) {
+        return 0;
+    }
     WINAPI_APP::get_instance()->set_instance(instance);
     platform::IMAGE icon;
     if (load_picture_resource(IDI_PROGRAM, &icon)) {

@@ -300,7 +300,7 @@ HRESULT SYSTEM_GL::create_device(UINT adapter, DEVICE_TYPE type, HWND window, DW
 {
     if (out) *out = nullptr;
     if (adapter != 0 || !params || !out) return ERR_INVALIDCALL;
-    SDL_Window* w = reinterpret_cast<SDL_Window*>(params->device_window ? params->device_window : window);
+    SDL_Window* w = sdl_window_of(params->device_window ? params->device_window : window);
     if (!w || !(SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL)) {
         log_printf("graphics: the window was not made for OpenGL; no device");
         return ERR_NOTAVAILABLE;

@@ -77,8 +77,8 @@ void enqueue(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { enqueue(make(hwnd, msg, 
 
 HWND window_of(Uint32 window_id)
 {
-    HWND hwnd = to_hwnd(SDL_GetWindowFromID(window_id));
-    return find_window(hwnd) ? hwnd : nullptr;
+    SDL_Window* w = SDL_GetWindowFromID(window_id);
+    return w ? find_window_handle(w) : nullptr;
 }
 
 void set_grab(HWND hwnd, bool on)

@@ -14,10 +14,17 @@
 namespace platform {
 namespace {
 
-constexpr const char* RECORD_KEY = "kt.window";
+// Handles count up from here, far from the dialogs' handles (which count from
+// 0x10000) and from the addresses a program uses.
+constexpr uintptr_t FIRST_WINDOW_HANDLE = uintptr_t(1) << (sizeof(uintptr_t) * 8 - 4);
 
 std::mutex g_registry_mutex;
-std::unordered_map<HWND, WINDOW_RECORD*> g_windows;
+uintptr_t g_last_handle = FIRST_WINDOW_HANDLE;  // guarded by g_registry_mutex
+// Never destroyed: the records of the windows a program leaves open at its
+// end stay reachable, and a static destructor may still ask after a window.
+auto& g_windows = *new std::unordered_map<HWND, WINDOW_RECORD*>;
+auto& g_handles = *new std::unordered_map<SDL_Window*, HWND>;  // of the live windows
+auto& g_bare = *new std::unordered_map<HWND, SDL_Window*>;     // adopted windows of tests and benchmarks
 std::vector<SDL_Window*> g_destroyed;
 std::unordered_map<SDL_Window*, int> g_held;  // windows a device has a context on
 int g_cursor_counter = 0;
@@ -35,6 +42,9 @@ BORDERS borders_of(SDL_Window* w)
     }
     return b;
 }
+
+// With g_registry_mutex held.
+HWND new_handle() { return reinterpret_cast<HWND>(++g_last_handle); }
 
 WINDOW_RECORD* live(HWND hwnd, const char* what)
 {
@@ -103,6 +113,43 @@ WINDOW_RECORD* find_window(HWND hwnd)
     return it == g_windows.end() ? nullptr : it->second;
 }
 
+HWND find_window_handle(SDL_Window* w)
+{
+    std::lock_guard<std::mutex> lock(g_registry_mutex);
+    auto it = g_handles.find(w);
+    return it == g_handles.end() ? nullptr : it->second;
+}
+
+SDL_Window* sdl_window_of(HWND hwnd)
+{
+    std::lock_guard<std::mutex> lock(g_registry_mutex);
+    if (auto it = g_windows.find(hwnd); it != g_windows.end()) {
+        return it->second->sdl;
+    }
+    auto it = g_bare.find(hwnd);
+    return it == g_bare.end() ? nullptr : it->second;
+}
+
+HWND adopt_bare_window(SDL_Window* w)
+{
+    std::lock_guard<std::mutex> lock(g_registry_mutex);
+    HWND hwnd = new_handle();
+    g_bare[hwnd] = w;
+    return hwnd;
+}
+
+SDL_Window* forget_bare_window(HWND hwnd)
+{
+    std::lock_guard<std::mutex> lock(g_registry_mutex);
+    auto it = g_bare.find(hwnd);
+    if (it == g_bare.end()) {
+        return nullptr;
+    }
+    SDL_Window* w = it->second;
+    g_bare.erase(it);
+    return w;
+}
+
 HWND create_window(const char* title, int x, int y, int w, int h, DWORD style, HWND parent, WNDPROC proc,
                    void* create_param)
 {
@@ -146,12 +193,13 @@ HWND create_window(const char* title, int x, int y, int w, int h, DWORD style, H
     rec->proc = proc;
     rec->style = style;
     rec->parent = parent;
-    HWND hwnd = to_hwnd(sdl);
+    HWND hwnd = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_registry_mutex);
+        hwnd = new_handle();
         g_windows[hwnd] = rec;
+        g_handles[sdl] = hwnd;
     }
-    SDL_SetWindowData(sdl, RECORD_KEY, rec);
     send_if(rec, hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(create_param));
     if ((style & WS_VISIBLE) && find_window(hwnd)) {
         show_window(hwnd, SW_SHOW);
@@ -171,12 +219,12 @@ void destroy_window(HWND hwnd)
         if (g_windows.erase(hwnd) == 0) {
             return;  // destroyed again from inside its WM_DESTROY
         }
+        g_handles.erase(rec->sdl);
         g_destroyed.push_back(rec->sdl);
     }
     drop_queued_messages(hwnd);
     SDL_SetWindowKeyboardGrab(rec->sdl, SDL_FALSE);
     SDL_HideWindow(rec->sdl);
-    SDL_SetWindowData(rec->sdl, RECORD_KEY, nullptr);
     delete rec;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The game's windows and their message queue, over SDL. A window handle is the
-// window's SDL_Window pointer; game windows are made with OpenGL support so the
-// device layer can make its context on them. Every function is for the main
+// The game's windows and their message queue, over SDL. A window handle is
+// never given twice in a run, so a handle kept past its window reaches nothing;
+// game windows are made with OpenGL support so the device layer can make its
+// context on them. Every function is for the main
 // thread, except post_message, which any thread may call.
 //
 // Rectangles: the client area is the drawable part; the window rectangle adds the

@@ -18,11 +18,23 @@ struct WINDOW_RECORD {
     bool background = false;  // lost the focus and not regained it
 };
 
-inline SDL_Window* to_sdl(HWND hwnd) { return reinterpret_cast<SDL_Window*>(hwnd); }
-inline HWND to_hwnd(SDL_Window* w) { return reinterpret_cast<HWND>(w); }
+// A window handle is a number of its own, never given twice in a run, so a
+// handle kept past its window's end reaches nothing, even once SDL makes a new
+// window at the freed one's address.
 
 // The record of a live window, null for a handle that is not (or no longer) one.
 WINDOW_RECORD* find_window(HWND hwnd);
+// The handle of the live window on an SDL window, null for none (a destroyed
+// window that a device still holds included).
+HWND find_window_handle(SDL_Window* w);
+// The SDL window a graphics device draws into: a live window's, or a bare
+// window's (below). Null for any other handle.
+SDL_Window* sdl_window_of(HWND hwnd);
+// Windows made straight on SDL (tests and benchmarks) get a handle too, which
+// only the device layer takes: it is no window of the message queue.
+HWND adopt_bare_window(SDL_Window* w);
+// The bare window's SDL window, which the caller destroys; null for any other handle.
+SDL_Window* forget_bare_window(HWND hwnd);
 // A graphics device holds the window while it has a context on it (any thread):
 // a destroyed window is freed only once nothing holds it.
 void hold_window(SDL_Window* w);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/log_hook.h"
+#include "platform/system_window_internal.h"
 
 namespace platform {
 
@@ -19,19 +20,20 @@ HWND create_test_window(int width, int height)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    return reinterpret_cast<HWND>(w);
+    return adopt_bare_window(w);
 }
 
 void destroy_test_window(HWND window)
 {
-    if (!window) return;
-    SDL_DestroyWindow(reinterpret_cast<SDL_Window*>(window));
+    SDL_Window* w = forget_bare_window(window);
+    if (!w) return;
+    SDL_DestroyWindow(w);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void resize_test_window(HWND window, int width, int height)
 {
-    if (window) SDL_SetWindowSize(reinterpret_cast<SDL_Window*>(window), width, height);
+    if (SDL_Window* w = sdl_window_of(window)) SDL_SetWindowSize(w, width, height);
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
 // Windows for tests and benchmarks, made the way the game's window layer makes
-// them (an SDL window for OpenGL, whose pointer is the HWND), so device tests
-// need no window layer and no SDL header. Call kt_test::ensure_display first.
+// them (an SDL window for OpenGL), whose handle the graphics device takes, so
+// device tests need no message queue and no SDL header. Call
+// kt_test::ensure_display first.
 #include "platform/win_types.h"
 
 namespace platform {

@@ -32,8 +32,8 @@ inline bool FAILED(HRESULT hr) { return hr < 0; }
 
 constexpr int MAX_PATH = 260;
 
-// Opaque handles of the platform layer. An HWND is the window's SDL_Window
-// pointer (reinterpret_cast), so the device layer can draw into it directly.
+// Opaque handles of the platform layer. An HWND is a number the window layer
+// gives each window once in a run (src/platform/system_window_internal.h).
 struct WINDOW_HANDLE_T;
 using HWND = WINDOW_HANDLE_T*;
 struct INSTANCE_HANDLE_T;

@@ -1,5 +1,6 @@
 #include "shell/game.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,8 +11,10 @@
 #include "effects/particles.h"
 #include "effects/sound_manager.h"
 #include "foundation/exit_trace.h"
+#include "foundation/file_bin.h"
 #include "foundation/file_ini.h"
 #include "foundation/log_file.h"
+#include "foundation/path_interface.h"
 #include "foundation/system_helpers.h"
 #include "foundation/test_info.h"
 #include "graphics/d3d_renderer.h"
@@ -40,6 +43,25 @@ std::string working_directory()
     std::error_code error;
     return std::filesystem::current_path(error).string();
 }
+
+// The data root below the working directory, as the level's paths start.
+constexpr const char* DATA_ROOT = "\\Data\\";
+
+// The files the game opens by names of its own, in their folder kinds (the data
+// files name the others, and a path of theirs that does not fit is logged where
+// it is built).
+struct OWN_FILE {
+    int kind;
+    const char* name;
+};
+constexpr OWN_FILE OWN_FILES[] = {
+    {PATH_INTERFACE::LEVEL, "Level.DSC"},        {PATH_INTERFACE::LEVEL, "Level.txt"},
+    {PATH_INTERFACE::LEVEL, "Heli.rec"},         {PATH_INTERFACE::LEVEL, "JeepBoat.rec"},
+    {PATH_INTERFACE::LEVEL, "Exceeded.rec"},     {PATH_INTERFACE::LEVEL_PLAYER, "Heli.dsc"},
+    {PATH_INTERFACE::LEVEL_PLAYER, "Jeep.dsc"},  {PATH_INTERFACE::LEVEL_PLAYER, "Boat.dsc"},
+    {PATH_INTERFACE::SOUNDS, "Player_xpl.wav"}, {PATH_INTERFACE::SOUNDS, "cheat.wav"},
+    {PATH_INTERFACE::TEXTURES, "Default.bmp"},
+};
 
 }  // namespace
 
@@ -91,7 +113,7 @@ GAME::GAME()
         std::snprintf(data_root_path_, sizeof data_root_path_, "%s", root_path_);
     } else {
         log_printf("GAME: the working directory %s is longer than %d characters; the data root stays empty",
-                   folder.c_str(), MAX_WORKING_DIRECTORY);
+                   folder.c_str(), max_working_directory());
     }
     const D3DXVECTOR3 gravity(0.0f, -9.81f, 0.0f);
     PHYSIKENGINE::get_instance()->set_gravity(&gravity);
@@ -99,11 +121,21 @@ GAME::GAME()
 
 GAME::~GAME() { EXIT_TRACE::note("GAME"); }
 
+int GAME::max_working_directory()
+{
+    int longest_tail = 0;
+    for (const OWN_FILE& file : OWN_FILES) {
+        const int tail = PATH_INTERFACE::longest_folder(file.kind) + static_cast<int>(std::strlen(file.name));
+        if (tail > longest_tail) longest_tail = tail;
+    }
+    return PATH_INTERFACE::PATH_LENGTH - 1 - static_cast<int>(std::strlen(DATA_ROOT)) - longest_tail;
+}
+
 BOOL GAME::working_directory_fits(char* folder, int folder_size)
 {
     const std::string cwd = working_directory();
     if (folder && folder_size > 0) std::snprintf(folder, static_cast<size_t>(folder_size), "%s", cwd.c_str());
-    return !cwd.empty() && cwd.size() <= static_cast<size_t>(MAX_WORKING_DIRECTORY) ? TRUE : FALSE;
+    return !cwd.empty() && cwd.size() <= static_cast<size_t>(max_working_directory()) ? TRUE : FALSE;
 }
 
 // ---- Start, run, shutdown ---------------------------------------------------------
@@ -254,6 +286,60 @@ void GAME::new_game(KTINPUT_HANDLER::SET* heli_set, KTINPUT_HANDLER::SET* jeep_s
     set_level(get_level_order_name(0));
 }
 
+namespace {
+
+// One save file into the record; false, with one line naming the file, when
+// it cannot be read whole (the record read so far is the caller's to drop).
+BOOL read_save(const char* path, PLAYER::SCORE* record)
+{
+    FILE_BIN file;
+    if (!file.open_read(path)) {
+        log_printf("GAME::continue_game: the saved game %s cannot be opened; nothing to continue", path);
+        return FALSE;
+    }
+    if (record->read(file)) return TRUE;
+    log_printf("GAME::continue_game: the saved game %s ends inside its record; nothing to continue", path);
+    return FALSE;
+}
+
+// The two new files take the places of the saved pair. The old helicopter
+// file waits aside until the jeep file is in place too: when that fails, the
+// helicopter file is put back, so the pair is never a new helicopter record
+// beside an old jeep record. True when the aside file must stay, because it
+// holds the only copy of the old helicopter record.
+bool replace_save_pair(const char* heli_new, const char* jeep_boat_new, const char* heli_aside)
+{
+    const char* heli = GAME::SAVE_FILE_HELI;
+    const char* jeep_boat = GAME::SAVE_FILE_JEEP_BOAT;
+    const bool had_heli = platform::fs_exists(heli);
+    std::string old_heli;
+    if (had_heli && (!platform::fs_read_whole_file(heli, &old_heli) ||
+                     !platform::fs_write_whole_file(heli_aside, old_heli.data(), old_heli.size()))) {
+        log_printf("GAME::save_progress: %s cannot be kept aside; %s and %s stay as they were", heli, heli,
+                   jeep_boat);
+        return false;
+    }
+    if (!platform::fs_rename(heli_new, heli)) {
+        log_printf("GAME::save_progress: %s cannot be replaced (%s); %s and %s stay as they were", heli,
+                   std::strerror(errno), heli, jeep_boat);
+        return false;
+    }
+    if (platform::fs_rename(jeep_boat_new, jeep_boat)) return false;
+    const int error = errno;
+    if (had_heli ? platform::fs_rename(heli_aside, heli) : platform::fs_remove(heli)) {
+        log_printf("GAME::save_progress: %s cannot be replaced (%s); %s %s %s, and %s and %s stay as they were",
+                   jeep_boat, std::strerror(error), had_heli ? "the old" : "the new", heli,
+                   had_heli ? "is put back" : "is taken away again", heli, jeep_boat);
+        return false;
+    }
+    log_printf("GAME::save_progress: %s cannot be replaced (%s), nor %s put back: %s is new and %s old; the old "
+               "%s is kept in %s",
+               jeep_boat, std::strerror(error), heli, heli, jeep_boat, heli, heli_aside);
+    return had_heli;
+}
+
+}  // namespace
+
 BOOL GAME::continue_game(KTINPUT_HANDLER::SET* heli_set, KTINPUT_HANDLER::SET* jeep_set)
 {
     if (!file_exists(SAVE_FILE_HELI) || !file_exists(SAVE_FILE_JEEP_BOAT)) return FALSE;
@@ -262,11 +348,9 @@ BOOL GAME::continue_game(KTINPUT_HANDLER::SET* heli_set, KTINPUT_HANDLER::SET* j
     const float hp_factor = enemy_hp_factor, shot_speed_factor = enemy_shot_speed_factor;
     PLAYER::SCORE heli;
     PLAYER::SCORE jeep_boat;
-    if (!heli.load(SAVE_FILE_HELI) || !jeep_boat.load(SAVE_FILE_JEEP_BOAT)) {
+    if (!read_save(SAVE_FILE_HELI, &heli) || !read_save(SAVE_FILE_JEEP_BOAT, &jeep_boat)) {
         enemy_hp_factor = hp_factor;
         enemy_shot_speed_factor = shot_speed_factor;
-        log_printf("GAME::continue_game: the saved game (%s, %s) cannot be read whole; nothing to continue",
-                   SAVE_FILE_HELI, SAVE_FILE_JEEP_BOAT);
         return FALSE;
     }
     PLAYER* player = PLAYER::get_instance();
@@ -294,16 +378,18 @@ void GAME::save_progress()
     }
     const std::string heli_new = platform::fs_temp_name(SAVE_FILE_HELI);
     const std::string jeep_boat_new = platform::fs_temp_name(SAVE_FILE_JEEP_BOAT);
+    const std::string heli_aside = platform::fs_temp_name(SAVE_FILE_HELI);
     platform::fs_make_folder("Data");
-    const BOOL written =
-        player->get_score1()->save(heli_new.c_str()) && player->get_score2()->save(jeep_boat_new.c_str());
-    if (!written || !platform::fs_rename(heli_new.c_str(), SAVE_FILE_HELI) ||
-        !platform::fs_rename(jeep_boat_new.c_str(), SAVE_FILE_JEEP_BOAT)) {
-        log_printf("GAME::save_progress: the progress could not be saved; %s and %s stay as they were",
+    bool keep_aside = false;
+    if (!player->get_score1()->save(heli_new.c_str()) || !player->get_score2()->save(jeep_boat_new.c_str())) {
+        log_printf("GAME::save_progress: the records cannot be written; %s and %s stay as they were",
                    SAVE_FILE_HELI, SAVE_FILE_JEEP_BOAT);
+    } else {
+        keep_aside = replace_save_pair(heli_new.c_str(), jeep_boat_new.c_str(), heli_aside.c_str());
     }
     platform::fs_remove(heli_new.c_str());
     platform::fs_remove(jeep_boat_new.c_str());
+    if (!keep_aside) platform::fs_remove(heli_aside.c_str());
 }
 
 void GAME::delete_saves()

@@ -60,8 +60,6 @@ public:
     static constexpr const char* CONFIG_FILE = "Game.cfg";
     static constexpr int NAME_LENGTH = 256;
     static constexpr int TEXT_LENGTH = 100;
-    // The working directory plus "\Data" must fit a 256-character path.
-    static constexpr int MAX_WORKING_DIRECTORY = 250;
     static constexpr const char* SAVE_FILE_HELI = "Data\\Heli.sav";
     static constexpr const char* SAVE_FILE_JEEP_BOAT = "Data\\JB.sav";
 
@@ -90,12 +88,13 @@ public:
     // Null sets mean the default set. Both records start anew at Desert00.
     void new_game(KTINPUT_HANDLER::SET* heli_set, KTINPUT_HANDLER::SET* jeep_set);
     // False, and nothing changed, when either save file is missing or cannot be
-    // read whole; else the level player 1 had reached (Desert00 for an index
-    // outside the order).
+    // read whole (one log line naming the file); else the level player 1 had
+    // reached (Desert00 for an index outside the order).
     BOOL continue_game(KTINPUT_HANDLER::SET* heli_set, KTINPUT_HANDLER::SET* jeep_set);
     BOOL has_saved_game() const;
     // Both records, or the end of both files once the campaign is complete. The
-    // old pair is replaced only when both new files are whole.
+    // old pair is replaced only when both new files are whole and both take
+    // their places; else the old pair stays, with one log line.
     void save_progress();
     void delete_saves();
     // 0 in the main menu and the credits; the 1-based place in the level order;
@@ -136,6 +135,11 @@ public:
     void load_strings(FILE_DESC* file);
     void load_menu_scales(FILE_DESC* file);
 
+    // The longest working directory under which every path the game builds from
+    // names of its own fits PATH_INTERFACE: "<folder>\Data\", the longest folder
+    // of a level whose name has PATH_INTERFACE::MAX_LEVEL_NAME characters and
+    // the longest file name the game opens there.
+    static int max_working_directory();
     // True when the working directory fits the game's paths; else false, and
     // `folder` (when not null) names it.
     static BOOL working_directory_fits(char* folder, int folder_size);

@@ -37,7 +37,7 @@ bool working_directory_fits()
     char folder[4096];
     if (GAME::working_directory_fits(folder, sizeof folder)) return true;
     const std::string text = std::string("The game cannot run in the folder ") + folder +
-                             ": its path is longer than " + std::to_string(GAME::MAX_WORKING_DIRECTORY) +
+                             ": its path is longer than " + std::to_string(GAME::max_working_directory()) +
                              " characters. Move the game to a folder with a shorter path.";
     message_box(text.c_str(), "Message");
     return false;
@@ -50,10 +50,12 @@ int game_main(HINSTANCE instance)
     if (!create_instance_mutex(GAME_INSTANCE_LOCK)) return 0;
     // Before any settings file is read: every path of the game starts with the folder.
     if (!working_directory_fits()) return 0;
+    // A test run that could not end by itself never starts: neither the game
+    // nor, on a first start, the launcher.
+    if (TEST_MODE::enter_from_environment() == TEST_MODE::ENVIRONMENT::REFUSED) return BAD_TEST_MODE_EXIT_CODE;
     if (!past_first_start()) return 0;
     WINAPI_APP::get_instance()->set_instance(instance);
     GAME* game = GAME::get_instance();
-    TEST_MODE::enter_from_environment();
     game->init();
     game->run();
     game->shutdown();

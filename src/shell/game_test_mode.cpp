@@ -1,8 +1,7 @@
 #include "shell/game_test_mode.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "effects/sound_library.h"
 #include "foundation/log_file.h"
@@ -28,18 +27,35 @@ STATE& state()
     return *s;
 }
 
-// "120:end.png" -> (120, "end.png"); false for anything else.
-bool read_screenshot(const char* entry, std::pair<int, std::string>* out)
+// Frame numbers and budgets are plain decimal digits, 1 to MAX_FRAMES (some
+// 19 days of frames): no sign, no spaces, no exponent. *end is left on the
+// first character after the digits. False for anything else.
+bool read_frame_number(const char* text, const char** end, int* out)
 {
-    char* rest = nullptr;
-    errno = 0;
-    const long frame = std::strtol(entry, &rest, 10);
-    if (errno != 0 || rest == entry || *rest != ':' || frame <= 0 || frame > 100000000 || rest[1] == 0) return false;
-    *out = {static_cast<int>(frame), std::string(rest + 1)};
+    long long value = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > MAX_FRAMES) return false;
+    }
+    if (p == text || value <= 0) return false;
+    *end = p;
+    *out = static_cast<int>(value);
     return true;
 }
 
-std::vector<std::pair<int, std::string>> read_screenshots(const char* list)
+// "120:end.png" -> (120, "end.png"); false for anything else.
+bool read_screenshot(const char* entry, std::pair<int, std::string>* out)
+{
+    const char* rest = nullptr;
+    int frame = 0;
+    if (!read_frame_number(entry, &rest, &frame) || *rest != ':' || rest[1] == 0) return false;
+    *out = {frame, std::string(rest + 1)};
+    return true;
+}
+
+// Shots after the budget's last frame never come: each is logged and left out.
+std::vector<std::pair<int, std::string>> read_screenshots(const char* list, int frame_budget)
 {
     std::vector<std::pair<int, std::string>> shots;
     std::string text = list ? list : "";
@@ -49,10 +65,17 @@ std::vector<std::pair<int, std::string>> read_screenshots(const char* list)
         if (comma == std::string::npos) comma = text.size();
         const std::string entry = text.substr(start, comma - start);
         std::pair<int, std::string> shot;
-        if (read_screenshot(entry.c_str(), &shot)) {
+        if (!read_screenshot(entry.c_str(), &shot)) {
+            if (!entry.empty()) {
+                log_printf("test mode: KT_TEST_SHOTS entry \"%s\" is not frame:file.png; no screenshot for it",
+                           entry.c_str());
+            }
+        } else if (shot.first > frame_budget) {
+            log_printf("test mode: KT_TEST_SHOTS entry \"%s\" comes after the frame budget of %d frames; no "
+                       "screenshot for it",
+                       entry.c_str(), frame_budget);
+        } else {
             shots.push_back(shot);
-        } else if (!entry.empty()) {
-            log_printf("test mode: KT_TEST_SHOTS entry \"%s\" is not frame:file.png; no screenshot for it", entry.c_str());
         }
         start = comma + 1;
     }
@@ -87,23 +110,26 @@ BOOL is_active() { return state().active ? TRUE : FALSE; }
 
 int get_frame_count() { return state().frames; }
 
-BOOL enter_from_environment()
+ENVIRONMENT enter_from_environment()
 {
     const char* frames = std::getenv("KT_TEST_FRAMES");
-    if (!frames || !*frames) return FALSE;
-    char* rest = nullptr;
-    errno = 0;
-    const long budget = std::strtol(frames, &rest, 10);
+    if (!frames) return ENVIRONMENT::NOT_SET;
     SETTINGS settings;
-    if (errno != 0 || *rest != 0 || budget <= 0 || budget > 100000000) {
-        log_printf("test mode: KT_TEST_FRAMES \"%s\" is not a frame count; the run has no frame budget", frames);
-    } else {
-        settings.frame_budget = static_cast<int>(budget);
+    const char* rest = nullptr;
+    if (!read_frame_number(frames, &rest, &settings.frame_budget) || *rest != 0) {
+        // Without a budget the run would never end, and a script waiting for it neither.
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "test mode: KT_TEST_FRAMES \"%.200s\" is not a frame count from 1 to %d; the game does not start",
+                      frames, MAX_FRAMES);
+        std::fprintf(stderr, "%s\n", text);
+        log_line(text);
+        return ENVIRONMENT::REFUSED;
     }
-    settings.screenshots = read_screenshots(std::getenv("KT_TEST_SHOTS"));
+    settings.screenshots = read_screenshots(std::getenv("KT_TEST_SHOTS"), settings.frame_budget);
     enter(settings);
     log_printf("test mode: %d frames of 1/60 s, %zu screenshots", settings.frame_budget, settings.screenshots.size());
-    return TRUE;
+    return ENVIRONMENT::ENTERED;
 }
 
 void before_present()

@@ -20,6 +20,8 @@
 namespace TEST_MODE {
 
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
+// The longest frame budget and the latest screenshot frame the environment may ask for.
+constexpr int MAX_FRAMES = 100000000;
 
 struct SETTINGS {
     int frame_budget = 0;  // frames; 0 or less: no budget
@@ -35,10 +37,13 @@ void enter(const SETTINGS& settings);
 // The system clock and the sound settings come back.
 void leave();
 BOOL is_active();
-// KT_TEST_FRAMES=N (the frame budget, N > 0) and KT_TEST_SHOTS=
-// "frame:file.png,..."; false when KT_TEST_FRAMES is not set. Entries that do
-// not read are logged and left out.
-BOOL enter_from_environment();
+enum class ENVIRONMENT { NOT_SET, ENTERED, REFUSED };
+// KT_TEST_FRAMES=N (the frame budget, 1 to MAX_FRAMES in plain digits) and
+// KT_TEST_SHOTS="frame:file.png,...". A KT_TEST_FRAMES that is set but not such
+// a count (empty included) enters nothing: it is refused with one line on
+// standard error and in the log, and the program is to end without starting.
+// Shot entries that do not read, or come after the budget, are logged and left out.
+ENVIRONMENT enter_from_environment();
 // Frames presented since enter.
 int get_frame_count();
 

@@ -221,8 +221,10 @@ void KTINPUT_HANDLER::update_cursor()
     HWND hwnd = renderer->get_hwnd() ? renderer->get_hwnd() : game_window();
     POINT p;
     RECT client;
-    if (!hwnd || !platform::get_cursor_pos(&p) || !platform::screen_to_client(hwnd, &p) ||
-        !platform::get_client_rect(hwnd, &client)) {
+    // The frame that took the close request finishes on a window that is gone:
+    // there is no cursor to follow then.
+    if (!hwnd || !platform::is_window(hwnd) || !platform::get_cursor_pos(&p) ||
+        !platform::screen_to_client(hwnd, &p) || !platform::get_client_rect(hwnd, &client)) {
         return;
     }
     // A resized window keeps its back buffer: input sets and pick rays count

@@ -35,6 +35,18 @@ constexpr float PARALLEL_LIMIT = 0.0002f;  // |normal . direction| of a ray alon
 
 BOOL is_credits(const char* level_name) { return str_equal(level_name, "Credits"); }
 
+// The share of the way to the target one frame moves the camera: past 1 the
+// step overshoots, past 2 it drives the camera away, so a slow frame or any
+// smoothing a file gives (negative, huge, infinite, not a number) stays within
+// 0 .. 1; a frame of no game time (the pause) moves nothing.
+float follow_share(float smoothing, float frame_time)
+{
+    if (!(frame_time > 0.0f)) return 0.0f;
+    const float t = smoothing * FOLLOW_RATE * frame_time;
+    if (!(t > 0.0f)) return 0.0f;
+    return t < 1.0f ? t : 1.0f;
+}
+
 // The z where the ray from apex through corner meets the plane y = 0; the
 // corner's own z when the ray runs along the plane or meets it behind the eye
 // (a flat pitch), so the view edge never lies behind the camera.
@@ -182,10 +194,7 @@ void LEVEL::CAM_SETTINGS::follow(CAMERA* camera)
     const D3DXVECTOR3 current = camera->get_position();
     D3DXVECTOR3 target;
     get_target(&target);
-    // Past 1 the step overshoots, past 2 it drives the camera away: a slow frame
-    // (or a negative smoothing) must not.
-    const float frame_time = D3D_RENDERER::get_instance()->get_frametimer()->get_frame_time();
-    const float t = std::clamp(smoothing * FOLLOW_RATE * frame_time, 0.0f, 1.0f);
+    const float t = follow_share(smoothing, D3D_RENDERER::get_instance()->get_frametimer()->get_frame_time());
     D3DXVECTOR3 p;
     vec3_lerp(&p, &current, &target, t);
     D3DXMATRIX m = *camera->get_matrix();

@@ -4,6 +4,8 @@
 // that start inside a vehicle's own run.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -170,6 +172,85 @@ TEST_F(PLAYERS, the_life_rules)
             EXPECT_EQ(player->is_boat_active(), c.status == STATUS::PLAYING && c.water);
             EXPECT_EQ(player->is_jeep_active(), c.status == STATUS::PLAYING && !c.water);
         }
+        player->start_level();
+    }
+}
+
+// Counts at the ends of the int range, as a save file may hold them: the
+// sums of joins, deaths, cheats and scripts stop there instead of wrapping.
+TEST_F(PLAYERS, saved_counts_at_the_ends_of_the_int_range_never_wrap)
+{
+    constexpr int MIN = INT_MIN, MAX = INT_MAX;
+    using STEP = std::function<void(PLAYERS*, PLAYER::SCORE*)>;
+    const STEP join = [](PLAYERS* t, PLAYER::SCORE* r) {
+        r == t->one ? t->player->next_life_heli(FALSE) : t->player->next_life_jeep(FALSE);
+    };
+    const STEP die = [](PLAYERS* t, PLAYER::SCORE* r) {
+        t->kill(r == t->one ? t->player->get_heli() : t->player->get_jeep());
+    };
+    const STEP more_lives = [](PLAYERS* t, PLAYER::SCORE*) { ASSERT_TRUE(t->level->check_cheat_codes("EXTRALIVES")); };
+    const STEP more_continues = [](PLAYERS* t, PLAYER::SCORE*) { ASSERT_TRUE(t->level->check_cheat_codes("ONEMORE")); };
+    const STEP script_lives_min = [](PLAYERS*, PLAYER::SCORE* r) { r->add_lives(MIN); };
+    const STEP script_continues_max = [](PLAYERS*, PLAYER::SCORE* r) { r->add_continues(MAX); };
+    const STEP kill_for_points = [](PLAYERS*, PLAYER::SCORE* r) {
+        ID_STRING tank("Tank_1");
+        r->count_kill(&tank, MAX);
+        r->add_rank_score(MAX);
+    };
+    const STEP bank = [](PLAYERS*, PLAYER::SCORE* r) { r->commit(); };
+    const struct {
+        const char* what;
+        PLAYER::SCORE* PLAYERS::*record;
+        int lives, continues, score;  // as saved
+        std::vector<STEP> steps;
+        int status, lives_after, continues_after, score_after;
+    } cases[] = {
+        {"player 2 with the least continues: a join, five deaths, a continue", &PLAYERS::two, 5, MIN, 0,
+         {join, die, die, die, die, die, join, bank}, STATUS::PLAYING, 4, MIN, 0},
+        {"player 1 with the least continues is out", &PLAYERS::one, 1, MIN, 0, {join, die, bank}, STATUS::OUT, 0,
+         MIN, 0},
+        {"the most lives and the lives cheat twice", &PLAYERS::one, MAX, 0, 0,
+         {join, more_lives, more_lives, die, bank}, STATUS::PLAYING, MAX, 0, 0},
+        {"the most continues and the continues cheat", &PLAYERS::two, 5, MAX, 0, {more_continues, bank},
+         STATUS::NOT_JOINED, 5, MAX, 0},
+        {"the least lives and a script taking the least lives twice", &PLAYERS::one, MIN, 1, 0,
+         {script_lives_min, script_lives_min, bank}, STATUS::NOT_JOINED, MIN, 1, 0},
+        {"a script giving the most continues twice, then a continue", &PLAYERS::two, 0, MAX, 0,
+         {script_continues_max, script_continues_max, join, bank}, STATUS::PLAYING, 5, MAX, 0},
+        {"the most points, a kill worth the most points", &PLAYERS::one, 5, 0, MAX, {join, kill_for_points, bank},
+         STATUS::PLAYING, 5, 0, MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PLAYER::SCORE* r = this->*c.record;
+        // The saved record, with lives at byte 20 and continues at 24 after
+        // "AAA", and the score at 8.
+        PLAYER::SCORE saved;
+        ASSERT_TRUE(saved.save("Count.sav"));
+        std::string bytes = kt_test::read_file(folder + "/Count.sav");
+        const std::pair<int, int> fields[] = {{8, c.score}, {20, c.lives}, {24, c.continues}};
+        for (const auto& [at, value] : fields) std::memcpy(&bytes[at], &value, 4);
+        kt_test::write_file(folder + "/Count.sav", bytes);
+        r->reset();
+        ASSERT_TRUE(r->load("Count.sav"));
+        ASSERT_EQ(r->get_lives(), c.lives);
+        ASSERT_EQ(r->get_continues(), c.continues);
+        player->start_level();
+        for (const STEP& step : c.steps) step(this, r);
+        EXPECT_EQ(r->get_status(), c.status);
+        EXPECT_EQ(r->get_lives(), c.lives_after);
+        EXPECT_EQ(r->get_continues(), c.continues_after);
+        EXPECT_EQ(r->get_score(), c.score_after);
+        EXPECT_EQ(r->get_rank_score(), c.score_after);
+        for (auto* item = r->get_items()->get_first(); item; item = r->get_items()->get_next(item)) {
+            EXPECT_EQ(item->count_total, 1);
+        }
+        // The banked counts are what the save file gets.
+        ASSERT_TRUE(r->save("Count.sav"));
+        PLAYER::SCORE back;
+        ASSERT_TRUE(back.load("Count.sav"));
+        EXPECT_EQ(back.get_lives(), c.lives_after);
+        EXPECT_EQ(back.get_continues(), c.continues_after);
         player->start_level();
     }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "action_fixture.h"
+#include "graphics/render_list.h"
 #include "support/maths_expect.h"
 
 using namespace ACTION;
@@ -356,6 +357,29 @@ TEST_F(EFFECT_ACTIONS, AFlareFollowsItsOwnersPointAndHidesBehindTheCameraOrPause
     owner.place(D3DXVECTOR3(0, 5, 0));
     EXPECT_FALSE(draws_in_a_frame());
     EXPECT_TRUE(vec3_near(*a->get_flare()->get_light_position(), D3DXVECTOR3(0, 0, 20))) << "frozen";
+}
+
+// The menus update the objects of a paused level besides the level itself.
+TEST_F(EFFECT_ACTIONS, AFlareUpdatedTwiceInOneFrameIsDrawnOnce)
+{
+    auto* a = load_one<AC_LENSFLARE>(flare_entry());
+    ASSERT_NE(a, nullptr);
+    owner.start();
+    size_t before = draws();
+    game_frame(STEP);
+    const size_t once = draws() - before;
+    ASSERT_GT(once, 0u);
+
+    before = draws();
+    int queued = 0;
+    game_frame(STEP, [&] {
+        a->update();
+        RENDER_LIST* list = RENDER_LIST::get_instance();
+        queued = list->get_opaque_count() + list->get_transparent_count();
+        if (queued != 1) list->clear();  // a job linked to itself would never be drawn to the end
+    });
+    EXPECT_EQ(queued, 1);
+    EXPECT_EQ(draws() - before, once);
 }
 
 TEST_F(EFFECT_ACTIONS, AFlareCloneAndTransformKeepTheLocalPoint)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/file_bin.h"
+#include "foundation/log_file.h"
 #include "support/test_support.h"
 
 namespace {
@@ -120,6 +121,35 @@ TEST(FileName, SplitsFolderAndNameAndChangesExtensions)
     FILENAME cut(longer.c_str());
     cut.set_extension("DXT1");
     EXPECT_EQ(std::strlen(cut.get_name()), 255u);
+}
+
+TEST(FileName, AnExtensionThatWouldPushThePathPast255CharactersIsRefusedNotCut)
+{
+    const std::string log = kt_test::make_temp_folder("filename_long") + "/LogFile.TxT";
+    LOGFILE::redirect_for_tests(log.c_str());
+    const std::string folder = std::string(246, 'f') + "\\";  // 247 characters
+    const struct {
+        const char* name;
+        const char* ext;
+        bool made;
+    } cases[] = {
+        {"Roc.bmp", "DXT1", true},    // 255 characters
+        {"Rock.bmp", "DXT1", false},  // 256
+        {"Rock.bmp", "Shw", true},    // the same length
+        {"Rock", "DXT1", false},      // the dot and the extension appended
+    };
+    for (const auto& c : cases) {
+        kt_test::write_file(log, "");
+        FILENAME f((folder + c.name).c_str());
+        EXPECT_EQ(f.set_extension(c.ext) != FALSE, c.made) << c.name << " " << c.ext;
+        const std::string name = std::string(c.name).substr(0, std::string(c.name).find('.')) + "." + c.ext;
+        EXPECT_EQ(f.get_full_path(), c.made ? folder + name : std::string()) << c.name;
+        EXPECT_EQ(f.get_name(), c.made ? name : std::string(c.name)) << c.name;
+        EXPECT_EQ(kt_test::read_file(log), c.made ? std::string()
+                                                  : "FILENAME: " + folder.substr(0, 60) + "... with the extension ." +
+                                                        c.ext + " is longer than 255 characters; that name is not made\n")
+            << c.name;
+    }
 }
 
 TEST(RegistryInfo, ThereIsNoRegistryToRead)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "foundation/file_ini.h"
+#include "foundation/log_file.h"
 #include "platform/file_system.h"
 #include "support/test_support.h"
 
@@ -33,6 +35,44 @@ TEST(FileIni, ANameWithoutFolderLiesInTheWorkingDirectory)
     EXPECT_STREQ(FILE_INI("Data\\Levels\\LevelLoader.txt").get_path(), "Data\\Levels\\LevelLoader.txt");
     kt_test::SCOPED_CWD root("/");
     EXPECT_STREQ(FILE_INI("Game.ini").get_path(), "/Game.ini");
+}
+
+TEST(FileIni, APathTooLongForItsBufferIsNeitherReadNorWrittenNorCut)
+{
+    const std::string log = kt_test::make_temp_folder("ini_long_log") + "/LogFile.TxT";
+    LOGFILE::redirect_for_tests(log.c_str());
+    // "<folder>\Game.ini" has the folder's length plus 9 characters.
+    const struct {
+        size_t folder_length;
+        bool fits;
+    } cases[] = {{200, true}, {246, true}, {247, false}, {248, false}, {300, false}};
+    for (const auto& c : cases) {
+        const std::string dir = kt_test::make_temp_folder_of_length("ini_long", c.folder_length);
+        ASSERT_EQ(dir.size(), c.folder_length);
+        const std::string parent = dir.substr(0, dir.rfind('/'));
+        kt_test::write_file(dir + "/Game.ini", "[Grafics]\nXRes=640\n");
+        const std::set<std::string> beside = kt_test::folder_entries(parent);
+        kt_test::write_file(log, "");
+        kt_test::SCOPED_CWD cwd(dir);
+        FILE_INI ini("Game.ini");
+        EXPECT_EQ(ini.has_path(), c.fits) << c.folder_length;
+        EXPECT_EQ(ini.get_int("Grafics", "XRes", 800), c.fits ? 640 : 800) << c.folder_length;
+        EXPECT_EQ(ini.get_bool("Grafics", "Shadows", TRUE), TRUE) << c.folder_length;
+        ini.write_int("Grafics", "YRes", 480);
+        EXPECT_EQ(kt_test::read_file(dir + "/Game.ini"),
+                  c.fits ? "[Grafics]\nXRes=640\nYRes=480\n" : "[Grafics]\nXRes=640\n")
+            << c.folder_length;
+        EXPECT_EQ(kt_test::folder_entries(dir), std::set<std::string>{"Game.ini"}) << c.folder_length;
+        EXPECT_EQ(kt_test::folder_entries(parent), beside) << c.folder_length;
+        const std::string text = kt_test::read_file(log);
+        if (c.fits) {
+            EXPECT_EQ(text, "") << c.folder_length;
+        } else {
+            EXPECT_EQ(text, "FILE_INI: the path " + dir.substr(0, 60) + "... of Game.ini is longer than 255 "
+                            "characters; its settings are neither read nor written\n")
+                << c.folder_length;
+        }
+    }
 }
 
 TEST(FileIni, ReadsSectionsAndKeysIgnoringCaseWithTrimmedUnquotedValues)

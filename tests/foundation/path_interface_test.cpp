@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/log_file.h"
 #include "foundation/path_interface.h"
 #include "support/test_support.h"
 
@@ -99,4 +100,71 @@ TEST(PathInterface, LongLevelNamesAreCutAndFilesAreFoundInAnyCase)
     EXPECT_STREQ(text, "abc\\");
     paths.add_backslash(text);
     EXPECT_STREQ(text, "abc\\");
+}
+
+namespace {
+
+int count_of(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(PathInterface, APathLongerThanItsBufferIsNeverBuiltAndLogsItsStartOnce)
+{
+    const std::string log = kt_test::make_temp_folder("paths_long") + "/LogFile.TxT";
+    LOGFILE::redirect_for_tests(log.c_str());
+    const std::string level(PATH_INTERFACE::MAX_LEVEL_NAME, 'L');
+    const std::string tail = "Levels\\" + level + "\\Player\\Jeep.dsc";
+    EXPECT_EQ(PATH_INTERFACE::longest_folder(12) + 8, int(tail.size()));
+    EXPECT_EQ(PATH_INTERFACE::longest_folder(12), PATH_INTERFACE::FOLDER_LENGTH - 1);
+    const struct {
+        int root_length;  // with its backslash
+        int log_lines;    // 0: the path is built
+    } cases[] = {
+        {200, 0},
+        {255 - int(tail.size()), 0},
+        {256 - int(tail.size()), 1},
+        {255, 1},  // the root fits, nothing under it does
+        {300, 3},  // neither root fits (a line each), nor the path
+    };
+    PATH_INTERFACE paths;
+    for (const auto& c : cases) {
+        const std::string root = std::string(c.root_length - 1, 'r') + "\\";
+        kt_test::write_file(log, "");
+        paths.set_roots(root.c_str(), root.c_str());
+        paths.set_level(level.c_str());
+        const std::string path = paths.get_path(12, "Jeep.dsc");
+        const std::string text = kt_test::read_file(log);
+        EXPECT_EQ(count_of(text, "\n"), c.log_lines) << c.root_length << text;
+        if (c.log_lines == 0) {
+            EXPECT_EQ(path, root + tail) << c.root_length;
+        } else {
+            EXPECT_EQ(path, "") << c.root_length;
+            EXPECT_EQ(count_of(text, "PATH_INTERFACE: the path " + root.substr(0, 60) + "... is longer than 255"), 1)
+                << c.root_length << text;
+        }
+    }
+    // A root that was cut builds nothing, however short the rest.
+    EXPECT_STREQ(paths.get_folder(-1), "");
+    EXPECT_STREQ(paths.get_data_folder(0), "");
+    paths.set_roots("R", "D");
+    paths.prefix_roots(std::string(300, 'p').c_str(), "");
+    EXPECT_STREQ(paths.get_path(0, "x"), "");
+    EXPECT_STREQ(paths.get_data_folder(0), "D\\Meshes\\");
+}
+
+TEST(PathInterface, AWorkingDirectoryTooLongForARootBuildsNoPathUnderIt)
+{
+    const std::string dir = kt_test::make_temp_folder_of_length("paths_cwd_long", 260);
+    ASSERT_EQ(dir.size(), 260u);
+    kt_test::SCOPED_CWD cwd(dir);
+    PATH_INTERFACE paths;
+    paths.set_root_from_current_dir(nullptr);
+    EXPECT_STREQ(paths.get_path(0, "x"), "");
+    paths.set_roots("R", "D");  // a new root that fits builds again
+    EXPECT_STREQ(paths.get_path(0, "x"), "R\\Meshes\\x");
 }

@@ -152,8 +152,7 @@ TEST_F(MESH_CACHE_TEST, AMeshWithVerticesButNoIndicesNeverDrawsPastItsVertices)
         ASSERT_TRUE(tween.levels.resize(1));
         TWEEN_FILE_DATA::LEVEL* level = tween.levels.at(0);
         level->vertex_count = n;
-        ASSERT_TRUE(level->uvs.resize(n) && level->keyframes.resize(1));
-        ASSERT_TRUE(level->keyframes.at(0)->positions.resize(3 * n) && level->keyframes.at(0)->normals.resize(3 * n));
+        ASSERT_TRUE(level->uvs.resize(n) && level->make_keyframes(1));
         const std::string twm = "Lone" + std::to_string(n) + ".twm";
         ASSERT_TRUE(tween.save(("Meshes\\" + twm).c_str()));
 

@@ -226,3 +226,35 @@ TEST_F(RENDER_LIST_ORDER, ClearForgetsTheQueueAndCollectGivesTheNewestFirst)
     list.render();
     EXPECT_EQ(drawn, std::vector<std::string>{"first"});
 }
+
+// Objects may be updated twice before a pass (the menus over a paused game):
+// the job stays where its first queuing put it, and the next pass takes it anew.
+TEST_F(RENDER_LIST_ORDER, AJobQueuedAgainBeforeItsPassStaysWhereItIsAndIsDrawnOnce)
+{
+    jobs = {{"wall far", 0, FALSE, 50}, {"glass", 0, TRUE, 10}, {"wall near", 0, FALSE, 5}};
+    queue();
+    STUB_JOB& far_wall = jobs[0];
+    STUB_JOB& glass = jobs[1];
+    STUB_JOB& near_wall = jobs[2];
+    list.add_job(&near_wall);  // the head of its list
+    list.add_job(&glass);      // alone in its list
+    far_wall.transparent = TRUE;
+    list.add_job(&far_wall);  // deep in the opaque list, now asking for the other one
+    ASSERT_NE(near_wall.next, &near_wall);
+    ASSERT_EQ(list.get_opaque_count(), 2);
+    ASSERT_EQ(list.get_transparent_count(), 1);
+    list.render();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"wall near", "wall far", "glass"})) << "in the opaque pass";
+
+    // The next pass: queued again, each once more; a clear forgets them too.
+    drawn.clear();
+    far_wall.transparent = FALSE;
+    queue();
+    list.clear();
+    queue();
+    queue();
+    EXPECT_EQ(list.get_opaque_count(), 2);
+    EXPECT_EQ(list.get_transparent_count(), 1);
+    list.render_sorted();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"wall near", "wall far", "glass"}));
+}

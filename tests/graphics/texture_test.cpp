@@ -86,6 +86,25 @@ TEST_F(TEXTURE_TEST, a_cache_wins_over_a_changed_image_of_the_same_size)
     EXPECT_EQ(texel(&second, 0, 10, 10), RED);
 }
 
+TEST_F(TEXTURE_TEST, an_image_whose_cache_name_would_not_fit_loads_without_a_cache_under_a_cut_name)
+{
+    // "Tex\<120>\<121>\rock.bmp" has 255 characters; "rock.DXT1" would make 256.
+    const std::string inner = "Tex/" + std::string(120, 'a') + "/" + std::string(121, 'b');
+    ASSERT_TRUE(fs_make_folder(inner.c_str()));
+    std::string path = inner + "/rock.bmp";
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    ASSERT_EQ(path.size(), 255u);
+    write_bmp(path.c_str(), quadrant_image(256, 128));
+    TEXTURE t;
+    t.load(path.c_str(), 0, 0, FMT_DXT1, TRUE);
+    ASSERT_NE(t.get_texture(), nullptr);
+    EXPECT_EQ(t.get_width(), 256);
+    EXPECT_EQ(folder_entries(folder + "/" + inner), std::set<std::string>{"rock.bmp"});
+    const std::vector<std::string> lines = log_lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("with the extension .DXT1 is longer than 255 characters"), std::string::npos) << lines[0];
+}
+
 TEST_F(TEXTURE_TEST, a_tga_is_cached_as_dxt5_and_read_back_as_dxt5)
 {
     IMAGE image = quadrant_image(64, 64);

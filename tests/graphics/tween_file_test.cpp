@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,10 +51,10 @@ TEST(TweenFile, QuantisesPositionsByTheLargestCoordinateOfTheLevel)
     EXPECT_FLOAT_EQ(level.scale, 32767.0f / 10.1f);
     EXPECT_EQ(level.vertex_count, 3);
     EXPECT_EQ(level.lod_distance, 25.0f);
-    const short* p = level.keyframes.get_data()[0].positions.get_data();
+    const short* p = level.get_positions(0);
     EXPECT_EQ(p[0], 32442);
     EXPECT_EQ(p[3], 0);
-    EXPECT_EQ(level.keyframes.get_data()[0].normals.get_data()[1], 127);
+    EXPECT_EQ(level.get_normals(0)[1], 127);
     EXPECT_FLOAT_EQ(level.uvs.get_data()[2].x, 0.5f);
 
     // Weight 0 and 1 give the stored keyframes; weights beyond 0..1 and keys
@@ -325,8 +326,8 @@ TEST_F(BrokenTweenFile, LevelsWithoutVerticesMakeNoKeyframesWhateverTheCountSays
 TEST_F(BrokenTweenFile, AFileThatWouldMakeMoreThanTheMemoryLimitIsRefused)
 {
     const std::string path = folder.path("W.TWM");
-    const long long keyframes = 2 * (static_cast<long long>(sizeof(TWEEN_FILE_DATA::KEYFRAME)) + 9 * n);
-    const long long needed = static_cast<long long>(sizeof(TWEEN_FILE_DATA::LEVEL)) + keyframes +
+    const long long keyframes = 2 * 9 * n;
+    const long long needed = static_cast<long long>(sizeof(TWEEN_FILE_DATA::LEVEL)) + 8 * n + 2 * m + keyframes +
                              static_cast<long long>(sizeof(MESHES::MESH_ANIMATION));
     TWEEN_FILE_DATA tween;
     EXPECT_TRUE(tween.load(path.c_str(), needed));
@@ -339,3 +340,58 @@ TEST_F(BrokenTweenFile, AFileThatWouldMakeMoreThanTheMemoryLimitIsRefused)
     kt_test::expect_one_log_line(folder, "TWM " + path, "keyframes: 2 would take", "no room for keyframes");
 }
 
+namespace {
+
+// The bytes glibc's allocator holds in use, 0 when it is not the allocator
+// that serves this program (as under the address sanitizer).
+size_t heap_in_use()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+bool heap_is_counted()
+{
+    const size_t before = heap_in_use();
+    std::vector<char> probe(1 << 20, 1);
+    return heap_in_use() >= before + probe.size();
+}
+
+}  // namespace
+
+TEST(TweenFile, WhatALevelIsChargedIsTheMemoryItTakes)
+{
+    if (!heap_is_counted()) GTEST_SKIP() << "the allocator in use keeps no count of its blocks";
+    // One level of one vertex, no indices and 20000 keyframes (180 KB of the
+    // file), no clip lists.
+    MESH_TEST_FOLDER folder("tween_charge");
+    const DWORD n = 1, k = 20000;
+    std::string bytes = std::string("NoTexture") + '\0' + std::string(68, '\0');
+    auto put = [&bytes](const void* v, size_t size) { bytes.append(static_cast<const char*>(v), size); };
+    const float distance = 10.0f, scale = 655.34f;
+    const DWORD levels = 1, no_indices = 0, no_clip_lists = 0;
+    put(&levels, 4);
+    put(&distance, 4);
+    put(&scale, 4);
+    put(&n, 4);
+    bytes.append(8 * n, '\0');
+    put(&no_indices, 4);
+    put(&k, 4);
+    bytes.append(9ULL * n * k, '\1');
+    put(&no_clip_lists, 4);
+    const std::string path = folder.path("Many.TWM");
+    kt_test::write_file(path, bytes);
+
+    // The level, its texture coordinates and its keyframes' values.
+    const long long charged = static_cast<long long>(sizeof(TWEEN_FILE_DATA::LEVEL)) + 8 * n + 9LL * n * k;
+    TWEEN_FILE_DATA tween;
+    EXPECT_FALSE(tween.load(path.c_str(), charged - 1));
+    const size_t before = heap_in_use();
+    ASSERT_TRUE(tween.load(path.c_str(), charged));
+    const long long taken = static_cast<long long>(heap_in_use()) - static_cast<long long>(before);
+    ASSERT_EQ(tween.levels.get_data()[0].get_keyframe_count(), static_cast<int>(k));
+    // Give or take the allocator's own bytes at each of the level's four
+    // blocks (the level, coordinates, positions and normals); small blocks
+    // it hands out again from its caches do not show in its count.
+    EXPECT_NEAR(static_cast<double>(taken), static_cast<double>(charged), 512.0);
+}

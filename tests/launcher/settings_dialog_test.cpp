@@ -5,9 +5,14 @@
 
 #include <chrono>
 #include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 #include <thread>
 
 #include "foundation/file_ini.h"
+#include "foundation/log_file.h"
 #include "launcher_fixture.h"
 #include "platform/dialog_fake.h"
 #include "platform/message_box.h"
@@ -396,4 +401,51 @@ TEST_F(SettingsDialog, LiveDialogsAreListedNewestFirstAndLeaveTheListWhenDestroy
     first.reset();
     EXPECT_EQ(dialogs.get_count(), 0);
     EXPECT_EQ(fake.get_last_dialog(), nullptr);
+}
+
+TEST_F(SettingsDialog, AFolderTooLongForTheSettingsPathIsRefusedWithABoxAndNoFileIsTouched)
+{
+    const std::string log = kt_test::make_temp_folder("launcher_long_log") + "/LogFile.TxT";
+    LOGFILE::redirect_for_tests(log.c_str());
+    constexpr const char* BEFORE = "[Grafics]\nXRes=1024\n[Sound]\nMusicVolume=70\n";
+    // "<folder>\Game.ini" fits 255 characters up to a folder of 246.
+    const struct {
+        size_t length;
+        bool edits;
+    } cases[] = {{200, true}, {246, true}, {247, false}, {259, false}};
+    for (const auto& c : cases) {
+        const std::string folder = kt_test::make_temp_folder_of_length("launcher_long", c.length);
+        ASSERT_EQ(folder.size(), c.length);
+        const std::string parent = folder.substr(0, folder.rfind('/'));
+        kt_test::write_file(folder + "/Game.ini", BEFORE);
+        const std::set<std::string> beside = kt_test::folder_entries(parent);
+        std::vector<std::pair<std::string, std::string>> boxes;
+        set_message_box_sink([&](const char* text, const char* caption) { boxes.emplace_back(text, caption); });
+        {
+            kt_test::SCOPED_CWD cwd(folder);
+            platform::DIALOG_FAKE layer;
+            platform::set_dialog_backend(&layer);
+            layer.queue_step([&] { layer.drive_choose(layer.get_item(layer.get_last_dialog(), IDC_VIDEO_MODE), 0); });
+            layer.queue_step([&] { layer.drive_click(layer.get_item(layer.get_last_dialog(), IDC_APPLY)); });
+            layer.queue_step([&] { layer.drive_click(layer.get_item(layer.get_last_dialog(), IDC_CANCEL)); });
+            EXPECT_EQ(launcher_win_main(nullptr), 0);
+            platform::set_dialog_backend(nullptr);
+        }
+        set_message_box_sink(nullptr);
+        EXPECT_EQ(kt_test::folder_entries(parent), beside) << c.length;
+        EXPECT_EQ(kt_test::folder_entries(folder), std::set<std::string>{"Game.ini"}) << c.length;
+        if (c.edits) {
+            EXPECT_TRUE(boxes.empty()) << c.length;
+            EXPECT_EQ(kt_test::read_file(folder + "/Game.ini"),
+                      "[Grafics]\nXRes=640\nYRes=480\nMultisampling=0\nShadows=No\nReflexions=No\n[Sound]\n"
+                      "MusicVolume=70\n[Settings]\nSoundQuality=Basic\nSoundMaxSamples=2\nSoundHWMixing=No\n")
+                << c.length;
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << c.length;
+            EXPECT_NE(boxes[0].first.find("cannot be changed in the folder " + folder + ": its path is too long"),
+                      std::string::npos)
+                << boxes[0].first;
+            EXPECT_EQ(kt_test::read_file(folder + "/Game.ini"), BEFORE) << c.length;
+        }
+    }
 }

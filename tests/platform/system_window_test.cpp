@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -389,6 +390,36 @@ TEST_F(SystemWindow, TheMessagePumpFreesDestroyedWindowsThatNoDeviceHolds)
     pump();
     EXPECT_EQ(platform::destroyed_windows_kept(), 0);
     delete system;
+}
+
+// SDL makes a new window at the address of one the pump freed, again and again;
+// the handles stay apart all the same. (The sanitizers' allocator never gives an
+// address back that soon, so only the plain build shows the fault.)
+TEST_F(SystemWindow, AHandleIsNeverGivenTwiceAndAStaleOneReachesNothing)
+{
+    MSG m;
+    auto pump = [&] {
+        while (platform::peek_message(&m, nullptr, 0, 0, PM_REMOVE)) platform::dispatch_message(&m);
+    };
+    std::set<HWND> given = {hwnd};
+    HWND stale = nullptr;
+    for (int round = 0; round < 50; ++round) {
+        HWND w = platform::create_window("again", 10, 10, 64, 64, WS_OVERLAPPEDWINDOW, nullptr, &recording_proc,
+                                         nullptr);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(given.insert(w).second) << "round " << round << " gave a handle again";
+        if (stale) {
+            EXPECT_FALSE(platform::is_window(stale)) << "round " << round;
+            EXPECT_FALSE(platform::post_message(stale, WM_USER + 7, 0, 0)) << "round " << round;
+            RECT r;
+            EXPECT_FALSE(platform::get_client_rect(stale, &r)) << "round " << round;
+        }
+        pump();
+        platform::destroy_window(w);
+        pump();  // frees the SDL window
+        stale = w;
+    }
+    EXPECT_TRUE(seen_in(WM_USER + 7, WM_USER + 7).empty()) << "a message to a window that is gone reached another";
 }
 
 TEST_F(SystemWindow, PostedMessagesKeepTheirOrderAndQuitComesLast)

@@ -7,13 +7,16 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "foundation/path_interface.h"
 #include "launcher/launcher_fixture.h"
 #include "platform/image_codec.h"
 #include "platform/x_test_input.h"
+#include "shell/game.h"
 #include "support/process_support.h"
 #include "support/test_support.h"
 
@@ -121,17 +124,59 @@ TEST(GAME_LOCK_PROGRAM, a_first_start_that_cannot_save_its_settings_says_so_and_
     EXPECT_NE(read_file(folder + "/LogFile.TxT").find("frame budget of 3 frames"), std::string::npos);
 }
 
-TEST(GAME_LOCK_PROGRAM, a_working_folder_too_long_for_the_game_paths_ends_with_a_box_naming_it)
+// A level whose name is as long as the level folders allow, with its own files
+// and the three vehicles' in its player folder: the longest paths the game builds.
+void write_longest_level(const std::string& folder, const std::string& name)
+{
+    const std::string level = folder + "/Data/Levels/" + name;
+    std::filesystem::create_directories(level + "/Player");
+    write_file(level + "/Level.DSC", "[*OBJECTS*]\n[END]\n");
+    write_file(level + "/Level.txt", "");
+    for (const char* vehicle : {"Heli", "Jeep", "Boat"}) {
+        write_file(level + "/Player/" + vehicle + ".dsc",
+                   std::string("[*OBJECTS*]\n[OBJ_COLLECTION] ID= ") + vehicle +
+                       "\nMatrix= 1 0 0 0\nMatrix= 0 1 0 0\nMatrix= 0 0 1 0\nMatrix= 0 0 0 1\nPosIP= NO_IP\n"
+                       "[ACTIONS]\nActionCount= 0\n[END]\n");
+    }
+}
+
+TEST(GAME_LOCK_PROGRAM, a_working_folder_runs_while_every_game_path_fits_and_a_longer_one_ends_with_a_box)
 {
     ASSERT_TRUE(kt_test::ensure_display());
-    std::string folder = kt_test::make_temp_folder("long");
-    while (folder.size() <= 250) folder += "/" + std::string(40, 'd');
-    std::filesystem::create_directories(folder);
-    write_file(folder + "/Game.ini", PAST_FIRST_START);
-    EXPECT_EQ(run_game(KT_GAME_PROGRAM, folder, {"KT_TEST_FRAMES=3"}), 0);
-    const std::string err = read_file(folder + "/stderr.txt");
-    EXPECT_NE(err.find("cannot run in the folder " + folder), std::string::npos) << err;
-    EXPECT_EQ(read_file(folder + "/Game.ini"), PAST_FIRST_START);
+    const int longest = GAME::max_working_directory();
+    ASSERT_GT(longest, 200);
+    const std::string level(PATH_INTERFACE::MAX_LEVEL_NAME, 'L');
+    const struct {
+        size_t length;
+        bool runs;
+    } cases[] = {{200, true}, {size_t(longest), true}, {size_t(longest) + 1, false}, {259, false}};
+    for (const auto& c : cases) {
+        const std::string folder = kt_test::make_temp_folder_of_length("long", c.length);
+        ASSERT_EQ(folder.size(), c.length);
+        const std::string settings = std::string(PAST_FIRST_START) + "[Settings]\nStartLevel=" + level + "\n";
+        write_file(folder + "/Game.ini", settings);
+        write_longest_level(folder, level);
+        const std::string parent = std::filesystem::path(folder).parent_path().string();
+        const std::set<std::string> beside = kt_test::folder_entries(parent);
+
+        EXPECT_EQ(run_game(KT_GAME_PROGRAM, folder, {"KT_TEST_FRAMES=3"}), 0) << c.length;
+        const std::string err = read_file(folder + "/stderr.txt");
+        const std::string log = read_file(folder + "/LogFile.TxT");
+        EXPECT_EQ(kt_test::folder_entries(parent), beside) << c.length << ": nothing is written beside the folder";
+        if (c.runs) {
+            // Every file of the level is found: the log names none of them, and no path was refused.
+            EXPECT_EQ(err.find("cannot run in the folder"), std::string::npos) << c.length << err;
+            EXPECT_EQ(log.find(level), std::string::npos) << c.length << log;
+            EXPECT_EQ(log.find("is longer than"), std::string::npos) << c.length << log;
+            EXPECT_NE(read_file(folder + "/Game.ini").find("SoundVolume="), std::string::npos) << c.length;
+        } else {
+            EXPECT_NE(err.find("cannot run in the folder " + folder + ": its path is longer than " +
+                               std::to_string(longest) + " characters"),
+                      std::string::npos)
+                << c.length << err;
+            EXPECT_EQ(read_file(folder + "/Game.ini"), settings) << c.length;
+        }
+    }
 }
 
 TEST(GAME_LOCK_PROGRAM, the_built_game_runs_its_frame_budget_and_writes_the_screenshots_asked_for)
@@ -139,7 +184,7 @@ TEST(GAME_LOCK_PROGRAM, the_built_game_runs_its_frame_budget_and_writes_the_scre
     ASSERT_TRUE(kt_test::ensure_display());
     const std::string folder = kt_test::make_temp_folder("frames");
     write_file(folder + "/Game.ini", PAST_FIRST_START);
-    EXPECT_EQ(run_game(KT_GAME_PROGRAM, folder, {"KT_TEST_FRAMES=12", "KT_TEST_SHOTS=4:four.png,x:bad.png,12:end.png"}),
+    EXPECT_EQ(run_game(KT_GAME_PROGRAM, folder, {"KT_TEST_FRAMES=12", "KT_TEST_SHOTS=4:four.png,x:bad.png,12:end.png,13:late.png"}),
               0);
     platform::IMAGE shot;
     ASSERT_TRUE(platform::decode_image_file((folder + "/end.png").c_str(), &shot));
@@ -149,7 +194,46 @@ TEST(GAME_LOCK_PROGRAM, the_built_game_runs_its_frame_budget_and_writes_the_scre
     EXPECT_FALSE(std::filesystem::exists(folder + "/bad.png"));
     const std::string log = read_file(folder + "/LogFile.TxT");
     EXPECT_NE(log.find("\"x:bad.png\" is not frame:file.png"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"13:late.png\" comes after the frame budget"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/late.png"));
     EXPECT_NE(log.find("frame budget of 12 frames"), std::string::npos) << log;
+}
+
+// A script that asked for a run of frames waits for its end: a count that does
+// not read starts nothing and fails at once, the launcher of a first start included.
+TEST(GAME_LOCK_PROGRAM, a_test_run_asked_for_without_a_frame_count_starts_nothing_and_ends_with_code_2)
+{
+    ASSERT_TRUE(kt_test::ensure_display());
+    const struct {
+        const char* frames;
+        bool first_start;
+    } cases[] = {{"0", false}, {"60 ", false}, {"1e3", false}, {"-5", false}, {"", false}, {"4294967301", false},
+                 {"1e3", true}};
+    for (const auto& c : cases) {
+        const std::string name = std::string("\"") + c.frames + (c.first_start ? "\" on a first start" : "\"");
+        const std::string folder = kt_test::make_temp_folder("bad_frames");
+        const std::string program = c.first_start ? copy_game_into(folder) : std::string(KT_GAME_PROGRAM);
+        if (c.first_start) {
+            write_file(folder + "/KorvanTideConfig", "#!/bin/sh\necho started >> launcher.txt\n");
+            ASSERT_EQ(chmod((folder + "/KorvanTideConfig").c_str(), 0755), 0);
+        } else {
+            write_file(folder + "/Game.ini", PAST_FIRST_START);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(run_game(program, folder, {std::string("KT_TEST_FRAMES=") + c.frames}, 10000), 2) << name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << name;
+        const std::string line = "test mode: KT_TEST_FRAMES " + name.substr(0, name.find('"', 1) + 1) +
+                                 " is not a frame count from 1 to 100000000; the game does not start\n";
+        EXPECT_EQ(read_file(folder + "/stderr.txt"), line) << name;
+        EXPECT_EQ(read_file(folder + "/LogFile.TxT"), line) << name << ": nothing else ran";
+        if (c.first_start) {
+            EXPECT_FALSE(std::filesystem::exists(folder + "/Game.ini")) << name;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_FALSE(std::filesystem::exists(folder + "/launcher.txt")) << name;
+        } else {
+            EXPECT_EQ(read_file(folder + "/Game.ini"), PAST_FIRST_START) << name;
+        }
+    }
 }
 
 TEST(GAME_LOCK_PROGRAM, a_termination_signal_closes_the_game_cleanly)
@@ -166,7 +250,10 @@ TEST(GAME_LOCK_PROGRAM, a_termination_signal_closes_the_game_cleanly)
         kill(pid, sig);
         EXPECT_EQ(kt_test::wait_for_exit(pid, 20000), 0) << "signal " << sig;
         EXPECT_NE(read_file(folder + "/Game.ini").find("MusicVolume=100.000000"), std::string::npos);
-        EXPECT_EQ(read_file(folder + "/LogFile.TxT").find("frame budget"), std::string::npos);
+        const std::string log = read_file(folder + "/LogFile.TxT");
+        EXPECT_EQ(log.find("frame budget"), std::string::npos) << log;
+        // The window goes as its close box would take it: nothing asks after it.
+        EXPECT_EQ(log.find("no longer exists"), std::string::npos) << log;
     }
 }
 

@@ -63,6 +63,9 @@ protected:
         level->set_state(LEVEL::RUNNING);
         score1()->reset();
         score2()->reset();
+        // A test's own sets die with it: the records go back to the default one.
+        score1()->set_inputset(nullptr);
+        score2()->set_inputset(nullptr);
         GAME_RUN::TearDown();
     }
     PLAYER::SCORE* score1() { return PLAYER::get_instance()->get_score1(); }
@@ -130,6 +133,7 @@ TEST_F(SAVED_GAME, a_missing_or_truncated_save_file_continues_nothing_and_change
         {"jeep file cut after its numbers", true, true, 0, 13},
     };
     for (const auto& c : cases) {
+        const size_t lines_before = log_lines().size();
         game->delete_saves();
         if (c.heli) write_save(GAME::SAVE_FILE_HELI, 9);
         if (c.jeep_boat) write_save(GAME::SAVE_FILE_JEEP_BOAT, 9);
@@ -144,8 +148,16 @@ TEST_F(SAVED_GAME, a_missing_or_truncated_save_file_continues_nothing_and_change
         EXPECT_EQ(score1()->get_lives(), 5) << c.what;
         EXPECT_STREQ(game->get_level_name(), "MainMenu");
         EXPECT_EQ(level->get_state(), LEVEL::RUNNING);
+        // A cut file: one line, naming it; a missing one: none.
+        const std::vector<std::string> lines = log_lines();
+        const bool cut_file = c.heli_bytes || c.jeep_boat_bytes;
+        ASSERT_EQ(lines.size(), lines_before + (cut_file ? 1 : 0)) << c.what;
+        if (cut_file) {
+            const char* name = c.heli_bytes ? "Data\\Heli.sav" : "Data\\JB.sav";
+            EXPECT_NE(lines.back().find(name), std::string::npos) << lines.back();
+            EXPECT_NE(lines.back().find("nothing to continue"), std::string::npos) << lines.back();
+        }
     }
-    EXPECT_EQ(log_lines_with("cannot be read whole"), 2);
 }
 
 TEST_F(SAVED_GAME, a_new_game_deletes_the_saves_and_starts_desert00_with_fresh_records)
@@ -207,6 +219,56 @@ TEST_F(SAVED_GAME, a_save_that_cannot_be_written_whole_keeps_the_old_pair)
     EXPECT_EQ(file(GAME::SAVE_FILE_HELI), heli);
     EXPECT_EQ(file(GAME::SAVE_FILE_JEEP_BOAT), jeep_boat);
     EXPECT_EQ(kt_test::folder_entries(folder + "/Data"), (std::set<std::string>{"Heli.sav", "JB.sav"}));
+}
+
+TEST_F(SAVED_GAME, a_save_file_that_cannot_be_replaced_keeps_the_old_pair_whole)
+{
+    // A folder in the place of a save file cannot be replaced by a file.
+    const struct {
+        const char* what;
+        bool old_heli;       // a helicopter file saved before
+        const char* folder;  // the save file that is a folder
+        const char* logged;
+    } cases[] = {
+        {"the jeep file a folder, an old pair", true, GAME::SAVE_FILE_JEEP_BOAT, "the old Data\\Heli.sav is put back"},
+        {"the jeep file a folder, no helicopter file", false, GAME::SAVE_FILE_JEEP_BOAT,
+         "the new Data\\Heli.sav is taken away again"},
+        {"the helicopter file a folder", false, GAME::SAVE_FILE_HELI, "Data\\Heli.sav cannot be replaced"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder + "/Data");
+        std::filesystem::create_directory(folder + "/Data");
+        score1()->set_level_index(3);
+        score2()->set_level_index(3);
+        game->save_progress();
+        const std::string old_heli = file(GAME::SAVE_FILE_HELI), old_jeep_boat = file(GAME::SAVE_FILE_JEEP_BOAT);
+        if (!c.old_heli) std::filesystem::remove(on_disk(GAME::SAVE_FILE_HELI));
+        std::filesystem::remove(on_disk(c.folder));
+        std::filesystem::create_directory(on_disk(c.folder));
+        const size_t lines_before = log_lines().size();
+
+        score1()->set_level_index(4);
+        score2()->set_level_index(4);
+        game->save_progress();
+        const bool heli_folder = std::string(c.folder) == GAME::SAVE_FILE_HELI;
+        EXPECT_TRUE(std::filesystem::is_directory(on_disk(c.folder)));
+        if (!heli_folder) {
+            EXPECT_EQ(std::filesystem::exists(on_disk(GAME::SAVE_FILE_HELI)), c.old_heli);
+            if (c.old_heli) {
+                EXPECT_EQ(file(GAME::SAVE_FILE_HELI), old_heli);
+            }
+        } else {
+            EXPECT_EQ(file(GAME::SAVE_FILE_JEEP_BOAT), old_jeep_boat);
+        }
+        std::set<std::string> entries{"JB.sav"};
+        if (heli_folder || c.old_heli) entries.insert("Heli.sav");
+        EXPECT_EQ(kt_test::folder_entries(folder + "/Data"), entries) << "nothing left beside the pair";
+        const std::vector<std::string> lines = log_lines();
+        ASSERT_EQ(lines.size(), lines_before + 1);
+        EXPECT_NE(lines.back().find(c.logged), std::string::npos) << lines.back();
+        EXPECT_NE(lines.back().find("stay as they were"), std::string::npos) << lines.back();
+    }
 }
 
 TEST(GAME_CAMERA_MOVE, the_mover_walks_five_times_faster_within_89_degrees_of_pitch)

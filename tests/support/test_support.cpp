@@ -122,6 +122,23 @@ std::string make_temp_folder(const char* tag)
     return folder;
 }
 
+std::string make_temp_folder_of_length(const char* tag, size_t length)
+{
+    std::string folder = make_temp_folder(tag);
+    if (folder.size() + 2 > length) {
+        return {};
+    }
+    while (folder.size() < length) {
+        // Each component has one character at least, after its slash.
+        const size_t rest = length - folder.size() - 1;
+        const size_t part = rest > 100 ? (rest - 100 >= 2 ? 100 : rest - 2) : rest;
+        folder += "/" + std::string(part, 'd');
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return error ? std::string() : folder;
+}
+
 SCOPED_CWD::SCOPED_CWD(const std::string& folder)
 {
     previous = std::filesystem::current_path().string();

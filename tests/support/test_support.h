@@ -13,6 +13,10 @@ bool ensure_display();
 // A fresh empty folder under the system's temporary folder, removed when the test
 // program ends. The working directory is not changed.
 std::string make_temp_folder(const char* tag);
+// A fresh folder whose path has exactly `length` characters (made below a fresh
+// temporary folder, in components of at most 100 characters); empty when the
+// temporary folder's own path is longer.
+std::string make_temp_folder_of_length(const char* tag, size_t length);
 
 // Runs `fn` with the working directory set to `folder`, restoring it afterwards.
 struct SCOPED_CWD {

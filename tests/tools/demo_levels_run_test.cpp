@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "demo_data.h"
+#include "actors/player.h"
 #include "foundation/log_file.h"
 #include "platform/image_codec.h"
+#include "shell/ktinput_handler.h"
 #include "support/process_support.h"
 #include "support/test_support.h"
+#include "world/game_run_fixture.h"
 
 namespace {
 
@@ -184,6 +187,55 @@ TEST_F(GAME_LOCK_DemoLevels, Desert00ScrollsItsValleyUnderTheEscort)
         }
     }
     EXPECT_GT(changed, samples / 4) << "the ground has scrolled on between the shots";
+}
+
+// The players' input sets of the demo "Game.cfg", as the game, run in this
+// process, hands them to the players: one set each, sharing no input, so that
+// neither a click nor a key joins or steers both players.
+class DemoPlayerSets : public kt_test::GAME_RUN {};
+
+TEST_F(DemoPlayerSets, PlayerOneAndPlayerTwoHoldSetsOfTheirOwnThatShareNoInput)
+{
+    using BINDING = KTINPUT_HANDLER::BINDING;
+    use_fake_device();
+    fs::copy_file(demo_tree() + "/Game.cfg", folder + "/Game.cfg");
+    struct HELD {
+        const KTINPUT_HANDLER::SET* set = nullptr;
+        std::string name;
+        std::vector<BINDING> bindings;
+    } held[2];
+    play(2, [&](int frame) {
+        if (frame != 1) return;
+        PLAYER* player = PLAYER::get_instance();
+        KTINPUT_HANDLER::SET* sets[2] = {player->get_score1()->get_inputset(), player->get_score2()->get_inputset()};
+        for (int p = 0; p < 2; ++p) {
+            held[p].set = sets[p];
+            held[p].name = sets[p] ? sets[p]->get_id()->c_str() : "";
+            for (int a = 0; sets[p] && a < KTINPUT_HANDLER::SET::ACTION_COUNT; ++a) {
+                held[p].bindings.push_back(*sets[p]->get_binding(a));
+            }
+        }
+    });
+    EXPECT_NE(held[0].set, held[1].set);
+    EXPECT_NE(held[0].set, game->get_default_inputset());
+    EXPECT_EQ(held[0].name, "MouseKeys");
+    EXPECT_EQ(held[1].name, "KeysOnly");
+    auto same = [](const BINDING& a, const BINDING& b) {
+        return a.code == b.code && (a.code != BINDING::KEY || (a.key & 0xFF) == (b.key & 0xFF));
+    };
+    auto is_mouse = [](const BINDING& b) {
+        return b.code == BINDING::LMB || b.code == BINDING::RMB || b.code == BINDING::MMB ||
+               (b.code >= BINDING::MOUSE_AXIS_RIGHT && b.code <= BINDING::MOUSE_AXIS_DOWN);
+    };
+    for (const BINDING& one : held[0].bindings) {
+        for (const BINDING& two : held[1].bindings) {
+            EXPECT_FALSE(same(one, two)) << "both players on input " << one.code << " key " << one.key;
+        }
+    }
+    int mouse = 0;
+    for (const BINDING& b : held[0].bindings) mouse += is_mouse(b);
+    EXPECT_GT(mouse, 0) << "player 1 uses the mouse";
+    for (const BINDING& b : held[1].bindings) EXPECT_FALSE(is_mouse(b)) << "player 2 uses no mouse";
 }
 
 }  // namespace

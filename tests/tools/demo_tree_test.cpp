@@ -104,4 +104,52 @@ TEST(DemoTree, ASecondRunKeepsWhatTheGameWroteAndMendsWhatChanged)
     EXPECT_STREQ(ini.get_string("StartUp", "FirstStart", ""), "No");
 }
 
+TEST(DemoTree, ARunOverGameIniKeepsThePlayersChoicesAndAStartLevelGivenIsWritten)
+{
+    const std::string root = write_tree("demotree_choices");
+    const std::string path = root + "/Game.ini";
+    // The launcher's choices, a hand-edited window and start level, a format key
+    // spoilt, and a choice taken out of the file.
+    {
+        FILE_INI ini(path.c_str());
+        ini.write_int("Grafics", "XRes", 640);
+        ini.write_int("Grafics", "YRes", 480);
+        ini.write_bool("Grafics", "Shadows", FALSE);
+        ini.write_bool("Grafics", "Windowed", FALSE);
+        ini.write_string("Settings", "StartLevel", "Desert00");
+        ini.write_int("Grafics", "Format", 16);
+    }
+    std::string text = kt_test::read_file(path);
+    const size_t line = text.find("Reflexions=Yes\n");
+    ASSERT_NE(line, std::string::npos) << text;
+    kt_test::write_file(path, text.erase(line, std::string("Reflexions=Yes\n").size()));
+
+    const struct {
+        const char* section;
+        const char* key;
+        const char* again;       // after a run as tools/play.sh makes it
+        const char* with_level;  // after a run with --start-level Credits
+    } keys[] = {
+        {"Grafics", "Xres", "640", "640"},
+        {"Grafics", "Yres", "480", "480"},
+        {"Grafics", "Shadows", "No", "No"},
+        {"Grafics", "Windowed", "No", "No"},
+        {"Grafics", "Reflexions", "Yes", "Yes"},  // a file that lacks a choice gets the generator's
+        {"Grafics", "Format", "22", "22"},        // the data relies on it
+        {"Settings", "StartLevel", "Desert00", "Credits"},
+    };
+    DEMO_OPTIONS options;
+    for (const char* level : {static_cast<const char*>(nullptr), "Credits"}) {
+        options.start_level = level;
+        DEMO_TREE tree(root.c_str());
+        EXPECT_TRUE(write_demo_data(&tree, options)) << (level ? level : "no start level");
+        for (const std::string& fault : tree.get_faults()) ADD_FAILURE() << fault;
+        FILE_INI ini(path.c_str());
+        for (const auto& k : keys) {
+            EXPECT_STREQ(ini.get_string(k.section, k.key, "missing"), level ? k.with_level : k.again)
+                << k.key << (level ? " with --start-level" : "");
+        }
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // sideways, and how far up and down the ground its view reaches.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -158,7 +159,7 @@ TEST_F(CAMERA_FOLLOW, at_sixty_frames_a_second_each_step_halves_the_distance)
     EXPECT_NEAR(camera.get_position().y, 60.0f, 1e-4f);
 }
 
-TEST_F(CAMERA_FOLLOW, slow_frames_and_a_negative_smoothing_never_overshoot_or_drive_the_camera_away)
+TEST_F(CAMERA_FOLLOW, slow_frames_and_any_smoothing_never_overshoot_or_drive_the_camera_away)
 {
     const struct {
         double frame_time;
@@ -170,6 +171,13 @@ TEST_F(CAMERA_FOLLOW, slow_frames_and_a_negative_smoothing_never_overshoot_or_dr
         {0.05, 1.0f, false, 0.0f, 0.0f},   // t would be 1.5
         {0.2, -1.0f, false, 30.0f, 30.0f},  // t would be -6
         {0.2, 1.0f, true, 30.0f, 30.0f},   // the game frame time is 0
+        // Smoothings a file may give: 1e39 reads as the largest float.
+        {1.0 / 60.0, FLT_MAX, false, 0.0f, 0.0f},
+        {1.0 / 60.0, FLT_MAX, true, 30.0f, 30.0f},  // t would be the largest float times 0
+        {1.0 / 60.0, INFINITY, false, 0.0f, 0.0f},
+        {1.0 / 60.0, INFINITY, true, 30.0f, 30.0f},
+        {1.0 / 60.0, -INFINITY, false, 30.0f, 30.0f},
+        {1.0 / 60.0, NAN, false, 30.0f, 30.0f},
     };
     for (const auto& c : cases) {
         camera.set_position(0.0f, 60.0f, 11.0f);
@@ -178,9 +186,9 @@ TEST_F(CAMERA_FOLLOW, slow_frames_and_a_negative_smoothing_never_overshoot_or_dr
         FRAMETIMER* timer = D3D_RENDERER::get_instance()->get_frametimer();
         timer->pause(c.paused);
         settings.follow(&camera);
-        EXPECT_NEAR(distance(), c.after_one, 1e-4f) << c.frame_time << " s, smoothing " << c.smoothing;
+        EXPECT_NEAR(distance(), c.after_one, 1e-4f) << c.frame_time << " s, smoothing " << c.smoothing << (c.paused ? ", paused" : "");
         for (int i = 0; i < 9; ++i) settings.follow(&camera);
-        EXPECT_NEAR(distance(), c.after_ten, 1e-4f) << c.frame_time << " s, smoothing " << c.smoothing;
+        EXPECT_NEAR(distance(), c.after_ten, 1e-4f) << c.frame_time << " s, smoothing " << c.smoothing << (c.paused ? ", paused" : "");
         timer->pause(FALSE);
     }
 }

@@ -7,7 +7,7 @@
 #include "demo_tree.h"
 
 struct DEMO_OPTIONS {
-    const char* start_level = nullptr;  // StartLevel of "Game.ini"; null: "MainMenu"
+    const char* start_level = nullptr;  // written as StartLevel; null: the file's, else "MainMenu"
 };
 
 // Writes every file into the tree and checks at the end that every file named

@@ -127,6 +127,11 @@ bool read_back(const char* path, std::string* why)
 const std::vector<INPUT_SET>& input_sets()
 {
     static const std::vector<INPUT_SET> sets = {
+        // The players' sets, sharing no input: player 1 steers with the arrows and
+        // fires with the mouse, player 2 with the keys on the left, no mouse.
+        {"MouseKeys", {"UP", "DOWN", "LEFT", "RIGHT", "LMB", "RMB", "NUM_0", "RSTRG"}},
+        {"KeysOnly", {"W", "S", "A", "D", "SPACE", "LSHIFT", "TAB", "Q"}},
+        // Sets for other choices.
         {"Arrows", {"UP", "DOWN", "LEFT", "RIGHT", "RSTRG", "RSHIFT", "RETURN", "DEL"}},
         {"WASD", {"W", "S", "A", "D", "SPACE", "LSHIFT", "TAB", "Q"}},
         {"Keypad", {"NUM_8", "NUM_5", "NUM_4", "NUM_6", "NUM_0", "INSERT", "NUM_7", "NUM_9"}},
