@@ -196,8 +196,10 @@ public:
     OBJ_COLLECTION* get_flash_part() const { return flash_part_; }
     // The stamps the last text job drew.
     int get_stamps_drawn() const { return stamps_drawn_; }
-    // The score text the last text job drew ("" when none).
+    // The score text the last text job drew ("" when none), and how often the
+    // text job ran.
     const char* get_score_text() const { return score_text_; }
+    int get_text_draws() const { return text_draws_; }
     RJOB_TEXT* get_text_job() { return &text_job_; }
 
 private:
@@ -219,6 +221,7 @@ private:
     float flash_end_ = NO_FLASH;
     int hp_index_ = -1;
     int stamps_drawn_ = 0;
+    int text_draws_ = 0;
     char score_text_[24] = {};
 };
 

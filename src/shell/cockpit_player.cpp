@@ -160,6 +160,7 @@ void COCKPIT::PLAYER_CP::update_hp_display()
 
 void COCKPIT::PLAYER_CP::render_texts()
 {
+    ++text_draws_;
     stamps_drawn_ = 0;
     score_text_[0] = '\0';
     if (!cockpit_draw::can_write(font_)) return;
