@@ -147,8 +147,11 @@ void COCKPIT::CP::load_path(const char* path, PATH_INTERFACE* paths)
     id_.set(SCENE_ID);
     FILE_DESC file;
     BOOL found = FALSE;
-    if (!path || !paths->file_exists(path) || !file.open_read(path)) {
-        log_printf("COCKPIT: no cockpit scene %s; the level runs without a cockpit", path ? path : "");
+    if (!path || !paths->file_exists(path)) {
+        // A data tree without a cockpit: the levels run without one, quietly
+        // (a demo tree has none).
+    } else if (!file.open_read(path)) {
+        log_printf("COCKPIT: the cockpit scene %s does not open; the level runs without a cockpit", path);
     } else if (!file.find_objects_block()) {
         log_printf("COCKPIT: %s has no OBJECTS block; the level runs without a cockpit", path);
     } else {

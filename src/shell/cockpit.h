@@ -15,7 +15,8 @@
 // Nothing is queued while a menu is open or in the level "Credits".
 //
 // A part, group, marker or object the scene lacks is logged once (at load or at
-// reset) and what needs it is left out; without the scene file the level runs
+// reset) and what needs it is left out; a scene file without its OBJECTS block
+// or collection is logged too. Without the scene file the level runs quietly
 // without a cockpit. The forwarders do nothing without a scene.
 //
 // create runs inside the level load (possibly on the loader's thread) and makes
@@ -112,7 +113,7 @@ public:
     CP& operator=(const CP&) = delete;
 
     // "Cockpit.dsc" of the cockpit folder; a missing file or block leaves the
-    // scene empty (one log line).
+    // scene empty (a missing block with one log line).
     void load();
     // The same from a whole path (tests and tools).
     void load_path(const char* path, PATH_INTERFACE* paths);

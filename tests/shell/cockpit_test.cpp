@@ -245,17 +245,29 @@ TEST_F(COCKPIT_TEST, without_a_scene_file_or_fonts_the_level_runs_without_what_i
     EXPECT_TRUE(bar_texture(heli_hud()) == texture("HP_0.tga")) << "the bar needs no font";
     cockpit->destroy();
 
-    std::remove((folder.dir + "/Cockpit/Cockpit.dsc").c_str());
-    const int before = log_lines_with("Cockpit.dsc");
-    start();
-    cockpit->flash_player(player->get_heli());
-    ID_STRING gun("Gun");
-    cockpit->add_upgrade(player->get_heli(), &gun);
-    cockpit->clear_upgrades(player->get_heli());
-    frame();
-    EXPECT_EQ(log_lines_with("Cockpit.dsc") - before, 1);
-    EXPECT_FALSE(cp()->get_heli_hud());
-    cockpit->destroy();
+    // A scene file without its block is logged; a data tree without the file
+    // has no cockpit and says nothing.
+    const struct {
+        bool file;
+        int lines;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        if (c.file) {
+            write_cockpit("[OBJ_COLLECTION]\nId= Cockpit\n");
+        } else {
+            std::remove((folder.dir + "/Cockpit/Cockpit.dsc").c_str());
+        }
+        const int before = log_lines_with("Cockpit.dsc");
+        start();
+        cockpit->flash_player(player->get_heli());
+        ID_STRING gun("Gun");
+        cockpit->add_upgrade(player->get_heli(), &gun);
+        cockpit->clear_upgrades(player->get_heli());
+        frame();
+        EXPECT_EQ(log_lines_with("Cockpit.dsc") - before, c.lines) << c.file;
+        EXPECT_FALSE(cp()->get_heli_hud());
+        cockpit->destroy();
+    }
     cockpit->update();
     cockpit->flash_player(player->get_heli());
 }
