@@ -84,6 +84,7 @@ protected:
         ASSERT_TRUE(kt_font::write_font_file("Other\\Font1.fon", font));
         ASSERT_TRUE(kt_font::write_font_file("Other\\Font2.fon", font));
         write_cockpit(cockpit_text::scene());
+        level->water_enabled = FALSE;
         player->get_score1()->reset();
         player->get_score2()->reset();
         player->create_vehicles();
