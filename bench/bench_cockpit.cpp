@@ -10,14 +10,12 @@
 #include <filesystem>
 #include <string>
 
-#include "../tests/support/font_files.h"
+#include "../tests/support/cockpit_files.h"
 #include "actors/player.h"
 #include "effects/font3d.h"
 #include "foundation/log_file.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
-#include "graphics/mesh_builder.h"
-#include "graphics/mesh_file.h"
 #include "graphics/render_list.h"
 #include "platform/device_fake.h"
 #include "platform/system_clock.h"
@@ -61,23 +59,11 @@ std::string waiting(const std::string& n) { return group(n, marker("MARK_Text", 
 
 void set_up(const std::string& dir)
 {
-    for (const char* sub : {"Cockpit", "Meshes", "Tex", "Other", "Levels/Bench/Player"}) {
-        std::filesystem::create_directories(dir + sub);
+    if (!kt_cockpit_files::write_data_tree(dir, "Bench", 0.4f)) std::exit(1);
+    // Each bar its own mesh: the bar's texture is set on it.
+    for (const char* m : {"HeliHP.MSH", "JeepHP.MSH", "BoatHP.MSH"}) {
+        std::filesystem::copy_file(dir + "Meshes/Box.MSH", dir + "Meshes/" + m);
     }
-    PATH_INTERFACE* paths = LEVEL::get_instance()->get_path_interface();
-    paths->set_roots(dir.c_str(), dir.c_str());
-    paths->init_sub_folders();
-    paths->set_level("Bench");
-    MESH_BUILDER builder;
-    builder.add_box(0.4f, 0.4f, 0.4f);
-    MESH_FILE_HEAD head;
-    MESH_FILE_DATA box;
-    if (!builder.to_mesh(&box, &head)) std::exit(1);
-    for (const char* m : {"Box.MSH", "HeliHP.MSH", "JeepHP.MSH", "BoatHP.MSH"}) box.save((dir + "Meshes/" + m).c_str());
-    kt_font::write_cell_texture((dir + "Tex/Font.tga").c_str(), 64, 64, 4, 4);
-    kt_font::FONT_FILE font;
-    kt_font::write_font_file((dir + "Other/Font1.fon").c_str(), font);
-    kt_font::write_font_file((dir + "Other/Font2.fon").c_str(), font);
     write(dir + "Cockpit/Cockpit.dsc", "[*OBJECTS*]\n" + group("Scene", part("Heli", -4) + part("Jeep", 0) + part("Boat", 4) +
                                                                              waiting("Continue_Heli") + waiting("Continue_JB")));
     for (const char* w : {"Dumbfire", "Sidewinder", "Bomb", "Mortar", "Laser", "Shield"}) {

@@ -14,12 +14,10 @@
 #include <string>
 #include <system_error>
 
-#include "../tests/support/font_files.h"
+#include "../tests/support/cockpit_files.h"
 #include "actors/player.h"
 #include "effects/font3d.h"
 #include "fuzz_fake_renderer.h"
-#include "graphics/mesh_builder.h"
-#include "graphics/mesh_file.h"
 #include "graphics/render_list.h"
 #include "graphics/texture_manager.h"
 #include "shell/cockpit.h"
@@ -55,23 +53,7 @@ struct WORLD {
     {
         dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_cockpit_" +
               std::to_string(::getpid()) + "/";
-        std::error_code ignored;
-        for (const char* sub : {"Cockpit", "Meshes", "Tex", "Other", "Levels/Fuzz/Player"}) {
-            std::filesystem::create_directories(dir + sub, ignored);
-        }
-        PATH_INTERFACE* paths = LEVEL::get_instance()->get_path_interface();
-        paths->set_roots(dir.c_str(), dir.c_str());
-        paths->init_sub_folders();
-        paths->set_level("Fuzz");
-        MESH_BUILDER builder;
-        builder.add_box(2, 2, 2);
-        MESH_FILE_HEAD head;
-        MESH_FILE_DATA box;
-        if (builder.to_mesh(&box, &head)) box.save((dir + "Meshes/Box.MSH").c_str());
-        kt_font::write_cell_texture((dir + "Tex/Font.tga").c_str(), 64, 64, 4, 4);
-        kt_font::FONT_FILE font;
-        kt_font::write_font_file((dir + "Other/Font1.fon").c_str(), font);
-        kt_font::write_font_file((dir + "Other/Font2.fon").c_str(), font);
+        kt_cockpit_files::write_data_tree(dir, "Fuzz", 2.0f);
         for (int i = 0; i < 12; ++i) {
             kt_font::write_cell_texture((dir + "Tex/HP_" + std::to_string(i) + ".tga").c_str(), 4, 4, 1, 1);
         }
