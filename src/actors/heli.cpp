@@ -16,7 +16,7 @@
 #include "motion/math_helpers.h"
 #include "platform/d3dx_math.h"
 #include "shell/game.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/cockpit.h"
 #include "world/level.h"
 
 namespace {

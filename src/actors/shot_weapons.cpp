@@ -8,7 +8,7 @@
 #include "foundation/file_desc.h"
 #include "foundation/log_file.h"
 #include "graphics/d3d_renderer.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/cockpit.h"
 #include "world/actor.h"
 #include "world/level.h"
 

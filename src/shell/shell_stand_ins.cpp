@@ -31,38 +31,3 @@ void MENU_MNGR::set_menu(const char* name)
 {
     STAND_IN::record((std::string("MENU_MNGR::set_menu ") + (name ? name : "none")).c_str());
 }
-
-COCKPIT* COCKPIT::get_instance()
-{
-    static COCKPIT instance;
-    return &instance;
-}
-
-void COCKPIT::create() { STAND_IN::record("COCKPIT::create"); }
-void COCKPIT::reset() { STAND_IN::record("COCKPIT::reset"); }
-void COCKPIT::update() { STAND_IN::record("COCKPIT::update"); }
-void COCKPIT::destroy() { STAND_IN::record("COCKPIT::destroy"); }
-
-namespace {
-
-std::string name_of(ACTOR* vehicle) { return vehicle ? vehicle->get_id()->c_str() : "none"; }
-std::string name_of(ID_STRING* weapon) { return weapon ? weapon->c_str() : "none"; }
-
-}  // namespace
-
-void COCKPIT::flash_player(ACTOR* vehicle) { STAND_IN::record(("COCKPIT::flash_player " + name_of(vehicle)).c_str()); }
-
-void COCKPIT::add_upgrade(ACTOR* vehicle, ID_STRING* weapon)
-{
-    STAND_IN::record(("COCKPIT::add_upgrade " + name_of(vehicle) + " " + name_of(weapon)).c_str());
-}
-
-void COCKPIT::remove_upgrade(ACTOR* vehicle, ID_STRING* weapon)
-{
-    STAND_IN::record(("COCKPIT::remove_upgrade " + name_of(vehicle) + " " + name_of(weapon)).c_str());
-}
-
-void COCKPIT::clear_upgrades(ACTOR* vehicle)
-{
-    STAND_IN::record(("COCKPIT::clear_upgrades " + name_of(vehicle)).c_str());
-}

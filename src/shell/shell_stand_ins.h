@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins of the shell's menu manager and cockpit, until each gets its own
-// file. They keep the real names and the calls the game and the level make;
-// each call is noted (foundation/stand_in_calls.h). Main thread only.
+// The stand-in of the shell's menu manager, until it gets its own file. It
+// keeps the real names and the calls the game and the level make; each call is
+// noted (foundation/stand_in_calls.h). Main thread only.
 #include "foundation/names.h"
 #include "platform/system_messages.h"
 #include "shell/ktinput_handler.h"
@@ -24,23 +24,4 @@ public:
 
 private:
     BOOL open_for_tests_ = FALSE;
-};
-
-class ACTOR;
-
-class COCKPIT {
-public:
-    static COCKPIT* get_instance();
-    void create();
-    void reset();
-    void update();
-    void destroy();
-    // The vehicles' display: a flash when a hit or contact costs more than one
-    // hit point, and the row of weapon-upgrade icons of each vehicle. Noted as
-    // "COCKPIT::flash_player <vehicle>", "COCKPIT::add_upgrade <vehicle> <weapon>"
-    // ("none" for a null one).
-    void flash_player(ACTOR* vehicle);
-    void add_upgrade(ACTOR* vehicle, ID_STRING* weapon);
-    void remove_upgrade(ACTOR* vehicle, ID_STRING* weapon);
-    void clear_upgrades(ACTOR* vehicle);
 };

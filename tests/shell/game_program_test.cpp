@@ -142,6 +142,8 @@ void write_longest_level(const std::string& folder, const std::string& name)
                        "[ACTIONS]\nActionCount= 0\n[END]\n");
         write_file(level + "/Player/" + vehicle + ".txt", "");
     }
+    // The helicopter reads its settings too.
+    write_file(level + "/Player/Heli.txt", "");
 }
 
 TEST(GAME_LOCK_PROGRAM, a_working_folder_runs_while_every_game_path_fits_and_a_longer_one_ends_with_a_box)

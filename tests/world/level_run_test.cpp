@@ -27,18 +27,18 @@ TEST_F(GAME_RUN, the_level_loads_starts_updates_and_ends_its_managers_in_order)
     play(2, mark_frame);
 
     const CALLS load = calls_between("LEVEL_LOADER::LEVEL_LOADER", "LEVEL_LOADER::~LEVEL_LOADER");
-    EXPECT_EQ(load, (CALLS{"COCKPIT::create", "MENU_MNGR::init", "LANDSCAPE::load", "PLAYER::make_vehicle PLAYER::JEEP",
+    EXPECT_EQ(load, (CALLS{"MENU_MNGR::init", "LANDSCAPE::load", "PLAYER::make_vehicle PLAYER::JEEP",
                            "PLAYER::make_vehicle PLAYER::HELI", "PLAYER::make_vehicle PLAYER::BOAT",
                            "ENEMY_MNGR::load", "LEVEL::load_precreate"}));
 
     const CALLS start = calls_between("LEVEL_LOADER::~LEVEL_LOADER", "update tick");
-    EXPECT_EQ(start, (CALLS{"COCKPIT::reset", "MENU_MNGR::reset", "ENEMY_MNGR::reset_sequence",
+    EXPECT_EQ(start, (CALLS{"MENU_MNGR::reset", "ENEMY_MNGR::reset_sequence",
                             "LANDSCAPE::add_collider", "SHOT_MNGR::allow_fire", "start tick"}));
 
     // One frame: the update in its order, then the passes the render list draws,
     // each walking the managers in its own order.
     const CALLS frame = calls_between("frame 1", "frame 2");
-    const CALLS update = {"update tick",      "COCKPIT::update", "MENU_MNGR::update", "BONUS_MNGR::update",
+    const CALLS update = {"update tick",      "MENU_MNGR::update", "BONUS_MNGR::update",
                           "LANDSCAPE::update", "ENEMY_MNGR::update", "SHOT_MNGR::update", "SHOT_MNGR::collide"};
     const CALLS low = {"BONUS_MNGR::render_low_shadows", "ENEMY_MNGR::render_low_shadows",
                        "SHOT_MNGR::render_low_shadows", "LANDSCAPE::render_low_shadows"};
@@ -57,7 +57,7 @@ TEST_F(GAME_RUN, the_level_loads_starts_updates_and_ends_its_managers_in_order)
 
     const CALLS end = calls_between("frame 2", "");
     EXPECT_EQ(end, (CALLS{"MENU_MNGR::release", "SHOT_MNGR::clear", "LANDSCAPE::clear", "ENEMY_MNGR::clear",
-                          "BONUS_MNGR::clear", "COCKPIT::destroy"}));
+                          "BONUS_MNGR::clear"}));
 }
 
 TEST_F(GAME_RUN, shadows_off_in_the_settings_queue_no_shadow_pass_and_the_water_pass_stays)
