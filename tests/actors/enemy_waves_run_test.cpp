@@ -47,10 +47,7 @@ protected:
         kt_test::SHOT_SPEC pellet;
         pellet.damage[COLLISION_MNGR::KIND_ENEMY] = 10.0f;
         pellet.lifetime = 1.0f;
-        kt_test::write_file(data + "/Shots/Pellet.dsc", kt_test::shot_scene("Pellet"));
-        kt_test::write_file(data + "/Shots/Pellet.Shot", kt_test::shot_behaviour(pellet));
-        kt_test::write_file(level_dir + "/Pellets.txt",
-                            "Shot= Pellet\nIntervals= 0.25 END\nOffset= 0 0 2\nPart= none\nCount= -1\n");
+        kt_test::write_weapon(data, level_dir + "/Pellets.txt", "Pellet", pellet, 0.25f, 2.0f);
         // Five hit points: one pellet destroys any of them. The scout lives a
         // second, out of the line of fire.
         enemy("Drone_a", 100, 60.0f);

@@ -10,6 +10,7 @@
 
 #include "actors/heli.h"
 #include "actors/player.h"
+#include "actors/shot_fixture.h"
 #include "actors/shot_manager.h"
 #include "foundation/file_desc.h"
 #include "support/test_support.h"
@@ -50,6 +51,20 @@ inline void write_recording(const std::string& path, const std::vector<KTINPUT_H
 {
     static_assert(sizeof(KTINPUT_HANDLER::SET::RECORD) == 12, "a record is 12 bytes on disk");
     write_file(path, std::string(reinterpret_cast<const char*>(records.data()), records.size() * 12));
+}
+
+// A weapon of one shot: the shot's files in the data folder's "Shots" (its
+// object one 2-unit box) and the sequence text at sequence_path firing it
+// every interval seconds, offset_z ahead of its owner, without end.
+inline void write_weapon(const std::string& data_root, const std::string& sequence_path, const char* shot,
+                         const SHOT_SPEC& spec, float interval, float offset_z)
+{
+    write_file(data_root + "/Shots/" + shot + ".dsc", shot_scene(shot));
+    write_file(data_root + "/Shots/" + shot + ".Shot", shot_behaviour(spec));
+    char text[256];
+    std::snprintf(text, sizeof text, "Shot= %s\nIntervals= %g END\nOffset= 0 0 %g\nPart= none\nCount= -1\n", shot,
+                  interval, offset_z);
+    write_file(sequence_path, text);
 }
 
 // A weapon sequence read from its text file (new; the caller or the actor it

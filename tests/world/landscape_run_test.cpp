@@ -1,7 +1,10 @@
 // A level as the game plays it over a chain of five tiles (test mode, fake
 // device): the window follows the scroll frame by frame, the markers fire once,
 // the landscape enemy sleeps, lives and ends as the view passes it, and the
-// tiles' paths are there for the script events.
+// tiles' paths are there for the script events; with player 1's helicopter
+// firing over the chain, the landscape gun fires, takes the pellets without
+// harm, dies at the helicopter's touch, the tank behind it falls, and a
+// re-entry goes to the rearmost respawn marker in view.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,19 +60,17 @@ protected:
 
     // What the chain's tiles hold beyond the plain five.
     struct CHAIN {
-        float gun_y = 0.0f;       // the landscape enemy's place on its tile
-        float gun_z = -6.0f;
-        float tank_y = 0.0f;      // the enemy marker's
+        float gun_y = 0.0f, gun_z = -6.0f;  // the landscape enemy's place on its tile
+        float tank_y = 0.0f;                // the enemy marker's height
         std::string event_extra;  // more objects of the second tile
     };
     // The level "Chain": five tiles 20 deep from z 0 (the third turned a
     // quarter, with a ramp box), two respawn markers at z 5 and 15 on the
     // first, the event marker and a path on the second, the landscape enemy
     // "Gun_EN" (a box of half extents 2, 3, 4, by default centred at z 64) on
-    // the fourth,
-    // the enemy marker of "Tank" at z 90 on the fifth; the camera 60 above
-    // the scroll looking straight down, so that the view's top edge runs about
-    // 35 ahead of the scroll and its bottom edge about 15 behind.
+    // the fourth, the enemy marker of "Tank" at z 90 on the fifth; the camera
+    // 60 above the scroll looking straight down, so that the view's top edge
+    // runs about 35 ahead of the scroll and its bottom edge about 15 behind.
     void write_chain(const CHAIN& chain)
     {
         kt_test::register_recording_events();
@@ -84,8 +85,8 @@ protected:
                                  kt_test::tile_text::turned_marker("MARK_South", 90, -10, 0, 0) +
                                  kt_test::tile_text::turned_marker("MARK_North", 90, 10, 0, 0) +
                                  collection_head("Ramp_GRAV") + simple("Box", "Gun.MSH") + end());
-        write_tile("Guns", plain_body() + collection_head("Gun_EN", 0, chain.gun_y, chain.gun_z) + simple("Body", "Gun.MSH") +
-                               end());
+        write_tile("Guns", plain_body() + collection_head("Gun_EN", 0, chain.gun_y, chain.gun_z) +
+                               simple("Body", "Gun.MSH") + end());
         write_tile("Spawn", plain_body() + marker("MARK_Tank", 0, chain.tank_y, 0));
         write_level_file("Chain", "Landscape.txt", "Start Event Turned Guns Spawn\n");
         write_level_file("Chain", "Level.txt",
@@ -199,20 +200,14 @@ TEST_F(LANDSCAPE_RUN, the_helicopter_fires_over_the_chain_touches_the_landscape_
     pellet.damage[COLLISION_MNGR::KIND_LANDSCAPE_ENEMY] = 10.0f;  // which the shot's rules make 0
     pellet.lifetime = 1.0f;
     pellet.finish_delay = 0.1f;
-    kt_test::write_file(data + "/Shots/Pellet.dsc", kt_test::shot_scene("Pellet"));
-    kt_test::write_file(data + "/Shots/Pellet.Shot", kt_test::shot_behaviour(pellet));
-    kt_test::write_file(level_dir + "/Pellets.txt",
-                        "Shot= Pellet\nIntervals= 0.1 END\nOffset= 0 0 2\nPart= none\nCount= -1\n");
+    kt_test::write_weapon(data, level_dir + "/Pellets.txt", "Pellet", pellet, 0.1f, 2.0f);
     // The gun fires bolts north, away from the helicopter, that hit nothing.
     kt_test::SHOT_SPEC bolt;
     bolt.speed = 120.0f;
     for (bool& h : bolt.hits) h = false;
     bolt.damage[COLLISION_MNGR::KIND_ENEMY] = 0.0f;
     bolt.lifetime = 0.5f;
-    kt_test::write_file(data + "/Shots/Bolt.dsc", kt_test::shot_scene("Bolt"));
-    kt_test::write_file(data + "/Shots/Bolt.Shot", kt_test::shot_behaviour(bolt));
-    kt_test::write_file(level_dir + "/Bolts.txt",
-                        "Shot= Bolt\nIntervals= 0.25 END\nOffset= 0 0 5\nPart= none\nCount= -1\n");
+    kt_test::write_weapon(data, level_dir + "/Bolts.txt", "Bolt", bolt, 0.25f, 5.0f);
     // 5 hit points; a touch costs the helicopter 0 and the gun 10.
     kt_test::write_file(data + "/LSE/Gun_EN.enL",
                         "[REC] Name= gun_shot\n[REC] Name= gun_hit\n[REC] Name= gun_down\n[SETTINGS]\nOnStart= END\n"
