@@ -16,6 +16,7 @@
 #include "graphics/mesh_builder.h"
 #include "graphics/mesh_file.h"
 #include "world/game_run_fixture.h"
+#include "world/heli_run_fixture.h"
 
 namespace {
 
@@ -42,22 +43,11 @@ protected:
         // Straight down on the scroll position from 60 above it; the level stands still.
         kt_test::write_file(level_dir + "/Level.txt",
                             "[CAMERA] Offset= 0 60 0 Pitch= 90 Limit= 0 Spread= 0 0 0 Smoothing= 1\n");
-        kt_test::write_file(level_dir + "/Player/Heli.dsc",
-                            "[*OBJECTS*]\n" + kt_test::scene_text::collection_head("Heli") +
-                                kt_test::actor_text::part("Body", "Box.MSH", 0, 0, 0) + kt_test::scene_text::end());
-        kt_test::write_file(level_dir + "/Player/Heli.txt",
-                            "[SETTINGS]\nOnStart= END\nOnHit= END\nOnHitInv= END\nOnShoot= END\nOnDie= END\n"
-                            "Energy= 10\nStartOffset= 0 10 0\nDyingTime= 1\n"
-                            "[FLIGHTMODEL]\nSpeed= 0\nPitchAcc= 0\nMaxPitch= 0\nPitchDamping= 1\n"
-                            "RollAcc= 0\nMaxRoll= 0\nRollDamping= 1\n"
-                            "[CREATE_WEAPONS_SLOT]\nName= Gun\nTrigger= Fire\n");
+        kt_test::write_heli(level_dir, kt_test::HELI_SPEC{});
         kt_test::SHOT_SPEC pellet;
         pellet.damage[COLLISION_MNGR::KIND_ENEMY] = 10.0f;
         pellet.lifetime = 1.0f;
-        kt_test::write_file(data + "/Shots/Pellet.dsc", kt_test::shot_scene("Pellet"));
-        kt_test::write_file(data + "/Shots/Pellet.Shot", kt_test::shot_behaviour(pellet));
-        kt_test::write_file(level_dir + "/Pellets.txt",
-                            "Shot= Pellet\nIntervals= 0.25 END\nOffset= 0 0 2\nPart= none\nCount= -1\n");
+        kt_test::write_weapon(data, level_dir + "/Pellets.txt", "Pellet", pellet, 0.25f, 2.0f);
         // Five hit points: one pellet destroys any of them. The scout lives a
         // second, out of the line of fire.
         enemy("Drone_a", 100, 60.0f);
@@ -71,8 +61,7 @@ protected:
                                 round + round + "END\n");
         // Fire held for 11 s from the start.
         const std::vector<SET::RECORD> records = {{0.0f, SET::FIRE, 1}, {11.0f, SET::FIRE, 0}};
-        kt_test::write_file(level_dir + "/Heli.rec",
-                            std::string(reinterpret_cast<const char*>(records.data()), records.size() * 12));
+        kt_test::write_recording(level_dir + "/Heli.rec", records);
         write_settings("[Settings]\nStartLevel=Desert00\n");
     }
     void TearDown() override
@@ -83,25 +72,7 @@ protected:
     }
     void enemy(const char* name, int points, float lifetime)
     {
-        const std::string dir = data_root() + "/DynE/";
-        kt_test::write_file(dir + name + ".dsc", "[*OBJECTS*]\n" + kt_test::scene_text::collection_head(name) +
-                                                     kt_test::actor_text::part("Body", "Box.MSH", 0, 0, 0) +
-                                                     kt_test::scene_text::end() + "[*END*]\n");
-        char settings[512];
-        std::snprintf(settings, sizeof settings,
-                      "[SETTINGS]\nOnStart= END\nOnHit= END\nOnHitInv= END\nOnShoot= END\nOnDie= END\n"
-                      "OnImpactGround= END\nOnImpactLSE= END\nEnergy= 5\nLifeTime= %g\nDyingTime= 0.5\n"
-                      "Contact= 0 0\nKillPoints= %d\n",
-                      lifetime, points);
-        kt_test::write_file(dir + name + ".end", settings);
-    }
-    SHOT_MNGR::SEQUENCE* pellets()
-    {
-        FILE_DESC f;
-        EXPECT_TRUE(f.open_read((level_dir + "/Pellets.txt").c_str()));
-        auto* seq = new SHOT_MNGR::SEQUENCE;
-        seq->load(&f);
-        return seq;
+        kt_test::write_wave_enemy(data_root(), name, points, lifetime, 0.5f);
     }
 
     std::string level_dir;
@@ -112,7 +83,7 @@ TEST_F(WAVES_RUN, the_helicopters_kills_are_credited_by_kind_and_the_second_roun
     PLAYER* player = PLAYER::get_instance();
     ENEMY_MNGR* mngr = ENEMY_MNGR::get_instance();
     PLAYER::SCORE* record = player->get_score1();
-    bool armed = false;
+    kt_test::HELI_ARMING arming(level_dir + "/Pellets.txt");
     int lives_at_join = -1, lives_at_end = -2, score = 0, drones = 0, tanks = 0, scouts = 0;
     int objects_after_first_round = 0, pooled = 0, active = 0;
     bool scout_pooled_alive = false;
@@ -120,13 +91,8 @@ TEST_F(WAVES_RUN, the_helicopters_kills_are_credited_by_kind_and_the_second_roun
     const int FRAMES = 60 * 12;
     play(FRAMES, [&](int frame) {
         if (frame == 1) record->get_inputset()->set_mode(SET::REPLAYING, "Heli.rec");
-        ACTOR* heli = player->get_heli();
-        if (!armed && player->is_heli_active() && heli) {
-            armed = true;
-            ID_STRING gun("Gun");
-            heli->add_weapon(&gun, pellets());
-            lives_at_join = record->get_lives();
-        }
+        arming.step();
+        if (arming.joined) lives_at_join = record->get_lives();
         for (LIST2D<ENEMY_MNGR::ENEMY*>* list : {mngr->get_active(), mngr->get_pool()}) {
             list->for_each([&](ENEMY_MNGR::ENEMY* e) { seen.insert(e); });
         }
@@ -148,7 +114,7 @@ TEST_F(WAVES_RUN, the_helicopters_kills_are_credited_by_kind_and_the_second_roun
             });
         }
     });
-    ASSERT_TRUE(armed) << "player 1 joined with the recording's fire";
+    ASSERT_TRUE(arming.get()) << "player 1 joined with the recording's fire";
     EXPECT_EQ(drones, 4) << "Drone_a and drone_B count as one kind, twice each";
     EXPECT_EQ(tanks, 2);
     EXPECT_EQ(scouts, 0);
