@@ -14,12 +14,15 @@
 #include "world/event_manager.h"
 
 class OBJ_COLLECTION;
+class OBJ3D_BASE;
 namespace COLL {
 struct BBOX;
 }
 
 class LANDSCAPE {
 public:
+    class AREA;  // a tile of the ground
+
     static LANDSCAPE* get_instance();
     void load();
     void add_collider();
@@ -32,6 +35,15 @@ public:
     // the triangles, else the tiles' boxes); the stand-in has no ground and
     // answers a miss, out_dist untouched.
     BOOL intersect_ray(BOOL precise, const RAY* ray, float max_dist, float* out_dist) { return FALSE; }
+    // The ground height straight below the object; the stand-in's ground is
+    // flat at 0 (out_area, when given, null: no tile).
+    float get_height_below(OBJ3D_BASE* obj, AREA** out_area)
+    {
+        if (out_area) *out_area = nullptr;
+        return 0.0f;
+    }
+    // The first ramp box of the active tiles that holds pos; the stand-in has none.
+    COLL::BBOX* find_gravity_object(const D3DXVECTOR3* pos) { return nullptr; }
     // The landscape enemies' flat shadows and the active tiles' water.
     void render_low_shadows(const D3DXPLANE* plane) { enemies_.render_low_shadows(plane); }
     void render_high_shadows(const D3DXPLANE* plane) { enemies_.render_high_shadows(plane); }

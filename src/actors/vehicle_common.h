@@ -1,0 +1,57 @@
+#pragma once
+// What the three player vehicles do alike: their weapon slots (handing out and
+// taking back sequences, the weapons switch, the ammunition count, the firing
+// pass), the checked numbers of their settings files and the edges of the view
+// they keep inside. Main thread only.
+#include "actors/shot_weapons.h"
+#include "foundation/list2d.h"
+#include "graphics/lights.h"
+#include "motion/geometry.h"
+#include "world/event_manager.h"
+
+class ACTOR;
+class FILE_DESC;
+
+namespace vehicle {
+
+// The sequence goes to the slot of that name (any case); without such a slot
+// it is deleted.
+void add_weapon(LIST2D<SHOT_MNGR::SLOT*>* slots, ID_STRING* slot_name, SHOT_MNGR::SEQUENCE* seq);
+void remove_weapon(LIST2D<SHOT_MNGR::SLOT*>* slots, ID_STRING* slot_name, ID_STRING* shot_name);
+void set_weapons_enabled(LIST2D<SHOT_MNGR::SLOT*>* slots, BOOL on);
+// The shots left of that shot (any case) over the enabled slots; saturating at
+// 2147483647 (an unlimited sequence counts that much alone).
+int count_ammo(LIST2D<SHOT_MNGR::SLOT*>* slots, ID_STRING* shot);
+// Every slot's update; the owner's shoot hook once when any of them fired.
+void fire_slots(LIST2D<SHOT_MNGR::SLOT*>* slots, KTINPUT_HANDLER::SET* input, ACTOR* owner);
+// Reads "CREATE_WEAPONS_SLOT"'s line into a new slot at the end of the list.
+void load_slot(LIST2D<SHOT_MNGR::SLOT*>* slots, FILE_DESC* file, ACTOR* owner);
+
+// count labelled floats that must all be finite; out keeps its values otherwise.
+void read_finite(LIGHTS::DESC_READER* r, const char* item, float* out, int count);
+// A value that must not be negative becomes 0, with a log line.
+void not_negative(float* value, const char* who, const char* what, const char* path);
+
+// "SETTINGS": the hook lists (each read by itself, its events resolved in
+// events), then Energy (hit points and their maximum), StartOffset and
+// DyingTime. who names the vehicle in the log line of a broken block.
+struct SETTINGS_TARGET {
+    EVENT_MNGR* events;
+    EVENT_MNGR::HOLDER* const* hooks;
+    int hook_count;
+    float* hp;
+    float* max_hp;
+    D3DXVECTOR3* start_offset;
+    float* dying_time;
+};
+void read_settings(FILE_DESC* file, const char* path, const char* who, const SETTINGS_TARGET& target);
+
+// The inner edges of the active camera's view through pos: margin_x inside its
+// left and right planes, margin_z inside its top and bottom ones. False
+// without a camera.
+struct VIEW_LIMITS {
+    float x_min, x_max, z_min, z_max;
+};
+BOOL view_limits(const D3DXVECTOR3& pos, float margin_x, float margin_z, VIEW_LIMITS* out);
+
+}  // namespace vehicle
