@@ -373,42 +373,19 @@ void PLAYER_DRIVEN_VEHICLE::start_jump_effects()
 }
 
 void PLAYER_DRIVEN_VEHICLE::stop()
-{
-    ACTOR::stop();
-    PLAYER* player = PLAYER::get_instance();
-    if (player->get_processed_actor() == this) player->set_processed_actor(nullptr);
-    COCKPIT::get_instance()->clear_upgrades(this);
-}
+{ vehicle::stop(this); }
 
 void PLAYER_DRIVEN_VEHICLE::die()
-{
-    const int state = life_.get_state();
-    if (state == PLAYER::VEHICLE_STATE::DYING || state == PLAYER::VEHICLE_STATE::DEAD) return;
-    set_collision(FALSE);
-    life_.set_state(PLAYER::VEHICLE_STATE::DYING);
-    ACTOR::die();
-    PLAYER::get_instance()->play_explosion_sound();
-}
-
-void PLAYER_DRIVEN_VEHICLE::flash_if_hurt(float hp_before)
-{
-    if (std::fabs(hp - hp_before) > FLASH_DAMAGE) COCKPIT::get_instance()->flash_player(this);
-}
+{ vehicle::die(this, &life_); }
 
 void PLAYER_DRIVEN_VEHICLE::on_hit(float damage, const RAY* ray, float length)
 {
-    if (life_.get_state() != PLAYER::VEHICLE_STATE::ALIVE) return;
-    const float before = hp;
-    ACTOR::on_hit(damage, ray, length);
-    flash_if_hurt(before);
+    vehicle::take_hit(this, &life_, damage, ray, length);
 }
 
 void PLAYER_DRIVEN_VEHICLE::on_contact(float damage, OBJ3D_BASE* other)
 {
-    if (life_.get_state() != PLAYER::VEHICLE_STATE::ALIVE) return;
-    const float before = hp;
-    ACTOR::on_contact(damage, other);
-    flash_if_hurt(before);
+    vehicle::take_contact(this, &life_, damage, other);
 }
 
 void PLAYER_DRIVEN_VEHICLE::scale_handling(float a, float b)
@@ -441,10 +418,8 @@ void PLAYER_DRIVEN_VEHICLE::check_collisions()
 BOOL PLAYER_DRIVEN_VEHICLE::contact_with(COLLISION_MNGR::COLLIDER* c)
 {
     if (c == &collider) return FALSE;
-    const OWNER_INFO* owner = c->owner;
-    // Enemies, landscape objects and bonuses are actors.
-    if (!owner || owner->valid != 1 || !owner->object || !owner->object->has_collision()) return FALSE;
-    ACTOR* other = static_cast<ACTOR*>(owner->object);
+    ACTOR* other = vehicle::touchable(c);
+    if (!other) return FALSE;
     switch (c->kind) {
     case COLLISION_MNGR::KIND_ENEMY:
     case COLLISION_MNGR::KIND_LANDSCAPE_ENEMY: {
@@ -462,8 +437,7 @@ BOOL PLAYER_DRIVEN_VEHICLE::contact_with(COLLISION_MNGR::COLLIDER* c)
     }
     case COLLISION_MNGR::KIND_BONUS:
         if (!can_collect(other) || !collides_with(other)) return FALSE;
-        on_contact(other->get_contact_damage(), other);
-        other->on_contact(other->get_contact_damage_taken(), this);
+        vehicle::collect(this, other);
         return TRUE;
     default:
         return FALSE;

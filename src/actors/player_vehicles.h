@@ -68,7 +68,6 @@ public:
     static constexpr float CONTACT_DAMAGE_FACTOR = 0.05f;  // per unit of speed
     static constexpr float EDGE_MARGIN = 2.0f;
     static constexpr int CRUSH_FRAMES = 10;
-    static constexpr float FLASH_DAMAGE = 1.0f;
     static constexpr float STOP_SPEED = 0.4f;  // slower than this, it stands
     static constexpr float PUSH_OUT = 0.4f;    // a repeated contact moves it this far away
     static constexpr float AIRBORNE_GAP = 1.0f;
@@ -161,7 +160,6 @@ private:
     void read_drive_model(FILE_DESC* file, const char* path);
     BOOL contact_with(COLLISION_MNGR::COLLIDER* c);
     void push_back(COLLISION_MNGR::COLLIDER* c, const COLL::BBOX* box);
-    void flash_if_hurt(float hp_before);
 
     float knock_share_;  // of the speed, as the push-back velocity
     float speed_kept_;   // share of the velocity left after a contact

@@ -9,6 +9,7 @@
 #include "foundation/memory.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
+#include "shell/shell_stand_ins.h"
 #include "world/actor.h"
 
 namespace vehicle {
@@ -82,6 +83,66 @@ void load_slot(LIST2D<SHOT_MNGR::SLOT*>* slots, FILE_DESC* file, ACTOR* owner)
     if (!slot) return;
     slot->load(file, owner);
     slots->add(slot);
+}
+
+void die(ACTOR* v, PLAYER::VEHICLE_STATE* life)
+{
+    const int state = life->get_state();
+    if (state == PLAYER::VEHICLE_STATE::DYING || state == PLAYER::VEHICLE_STATE::DEAD) return;
+    v->set_collision(FALSE);
+    life->set_state(PLAYER::VEHICLE_STATE::DYING);
+    v->ACTOR::die();
+    PLAYER::get_instance()->play_explosion_sound();
+}
+
+void stop(ACTOR* v)
+{
+    v->ACTOR::stop();
+    PLAYER* player = PLAYER::get_instance();
+    if (player->get_processed_actor() == v) player->set_processed_actor(nullptr);
+    COCKPIT::get_instance()->clear_upgrades(v);
+}
+
+namespace {
+
+// A hit or contact that costs more hit points than this flashes the display.
+constexpr float FLASH_DAMAGE = 1.0f;
+
+void flash_if_hurt(ACTOR* v, float hp_before)
+{
+    if (std::fabs(v->get_hp() - hp_before) > FLASH_DAMAGE) COCKPIT::get_instance()->flash_player(v);
+}
+
+}  // namespace
+
+void take_hit(ACTOR* v, PLAYER::VEHICLE_STATE* life, float damage, const RAY* ray, float length)
+{
+    if (life->get_state() != PLAYER::VEHICLE_STATE::ALIVE) return;
+    const float before = v->get_hp();
+    v->ACTOR::on_hit(damage, ray, length);
+    flash_if_hurt(v, before);
+}
+
+void take_contact(ACTOR* v, PLAYER::VEHICLE_STATE* life, float damage, OBJ3D_BASE* other)
+{
+    if (life->get_state() != PLAYER::VEHICLE_STATE::ALIVE) return;
+    const float before = v->get_hp();
+    v->ACTOR::on_contact(damage, other);
+    flash_if_hurt(v, before);
+}
+
+ACTOR* touchable(COLLISION_MNGR::COLLIDER* c)
+{
+    const OWNER_INFO* owner = c->owner;
+    // Enemies, landscape objects and bonuses are actors.
+    if (!owner || owner->valid != 1 || !owner->object || !owner->object->has_collision()) return nullptr;
+    return static_cast<ACTOR*>(owner->object);
+}
+
+void collect(ACTOR* v, ACTOR* bonus)
+{
+    v->on_contact(bonus->get_contact_damage(), bonus);
+    bonus->on_contact(bonus->get_contact_damage_taken(), v);
 }
 
 void read_finite(LIGHTS::DESC_READER* r, const char* item, float* out, int count)

@@ -3,6 +3,7 @@
 // taking back sequences, the weapons switch, the ammunition count, the firing
 // pass), the checked numbers of their settings files and the edges of the view
 // they keep inside. Main thread only.
+#include "actors/player.h"
 #include "actors/shot_weapons.h"
 #include "foundation/list2d.h"
 #include "graphics/lights.h"
@@ -26,6 +27,25 @@ int count_ammo(LIST2D<SHOT_MNGR::SLOT*>* slots, ID_STRING* shot);
 void fire_slots(LIST2D<SHOT_MNGR::SLOT*>* slots, KTINPUT_HANDLER::SET* input, ACTOR* owner);
 // Reads "CREATE_WEAPONS_SLOT"'s line into a new slot at the end of the list.
 void load_slot(LIST2D<SHOT_MNGR::SLOT*>* slots, FILE_DESC* file, ACTOR* owner);
+
+// The life rules every player vehicle follows.
+// Dying: collision off, the dying state, the actor's death and the explosion;
+// nothing while dying or dead.
+void die(ACTOR* v, PLAYER::VEHICLE_STATE* life);
+// Out of play: the actor's stop, no longer the processed actor, its upgrade
+// icons gone from the cockpit.
+void stop(ACTOR* v);
+// A hit or contact counts only while alive; one that costs more than 1 hit
+// point flashes the cockpit.
+void take_hit(ACTOR* v, PLAYER::VEHICLE_STATE* life, float damage, const RAY* ray, float length);
+void take_contact(ACTOR* v, PLAYER::VEHICLE_STATE* life, float damage, OBJ3D_BASE* other);
+
+// The actor behind a collider that a vehicle may touch (a valid owner whose
+// collision is on); null for any other.
+ACTOR* touchable(COLLISION_MNGR::COLLIDER* c);
+// A bonus collected by touch: the vehicle takes the bonus's contact damage,
+// then the bonus its own.
+void collect(ACTOR* v, ACTOR* bonus);
 
 // count labelled floats that must all be finite; out keeps its values otherwise.
 void read_finite(LIGHTS::DESC_READER* r, const char* item, float* out, int count);
