@@ -406,6 +406,45 @@ TEST_F(DRIVEN_TEST, a_contact_keeps_eight_tenths_of_the_boats_speed_and_the_jeep
     }
 }
 
+TEST_F(DRIVEN_TEST, the_turret_points_up_the_screen_and_pitches_at_the_enemy_most_in_line_within_minus_30_and_80)
+{
+    PLAYER_DRIVEN_VEHICLE* v = spawn2(driven_settings(DRIVE{}));
+    drive(1);
+    // The jeep turned to face +x.
+    D3DXMATRIX* m = v->get_local_matrix();
+    const D3DXVECTOR3 at(m->_41, m->_42, m->_43);
+    D3DXMatrixRotationY(m, 3.14159265f / 2.0f);
+    m->_41 = at.x;
+    m->_42 = at.y;
+    m->_43 = at.z;
+    const struct {
+        const char* what;
+        float x, y, z;  // of the enemy, from the jeep; no enemy when y is NaN
+        float elevation;  // of the gun, degrees
+    } cases[] = {
+        {"no enemy", NAN, NAN, NAN, 0.0f},
+        {"level ahead", 0.0f, 0.0f, 20.0f, 0.0f},
+        {"high above", 0.0f, 60.0f, 5.0f, 80.0f},
+        {"far below", 0.0f, -40.0f, 5.0f, -30.0f},
+        {"up at 45 degrees, seen from the vehicle", 0.0f, 10.0f, 10.0f, 45.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<BUMPER> enemy;
+        if (!std::isnan(c.y)) {
+            enemy = box_actor<BUMPER>(COLLISION_MNGR::KIND_ENEMY, at.x + c.x, at.z + c.z, "Part.MSH", at.y + c.y);
+            enemy->set_collision(FALSE);  // seen, not touched
+        }
+        drive(3);
+        const D3DXMATRIX* pack = v->get_turret()->get_gun_pack()->get_world_matrix();
+        EXPECT_NEAR(pack->_31, 0.0f, 1e-4f);
+        EXPECT_NEAR(pack->_33, 1.0f, 1e-4f) << "up the screen whatever the heading";
+        const D3DXMATRIX* gun = v->get_turret()->get_gun()->get_world_matrix();
+        EXPECT_NEAR(std::asin(gun->_32) * 180.0f / 3.14159265f, c.elevation, 0.5f);
+        if (enemy) enemy->stop();
+    }
+}
+
 TEST_F(DRIVEN_TEST, a_scene_without_probes_turret_or_rudder_and_settings_without_sections_fall_back_with_a_log_line)
 {
     const std::string bare = "[*OBJECTS*]\n" + kt_test::scene_text::collection_head("V") +
