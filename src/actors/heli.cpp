@@ -277,17 +277,8 @@ void PLAYER::HELI::clamp_to_screen()
 void PLAYER::HELI::check_collisions()
 {
     if (!has_collision()) return;
-    PLAYER* player = PLAYER::get_instance();
-    player->set_processed_actor(this);
-    BOOL contact = FALSE;
-    for (COLLISION_MNGR::WALK walk; COLLISION_MNGR::COLLIDER* c = walk.next();) {
-        if (c != &collider && touch(c)) {
-            contact = TRUE;
-            break;
-        }
-    }
+    const BOOL contact = vehicle::first_contact(this, [this](COLLISION_MNGR::COLLIDER* c) { return touch(c); });
     colliding_frames_ = contact ? colliding_frames_ + 1 : 0;
-    if (player->get_processed_actor() == this) player->set_processed_actor(nullptr);
 }
 
 BOOL PLAYER::HELI::touch(COLLISION_MNGR::COLLIDER* c)
@@ -307,9 +298,7 @@ BOOL PLAYER::HELI::touch(COLLISION_MNGR::COLLIDER* c)
         return TRUE;
     }
     case COLLISION_MNGR::KIND_BONUS:
-        if (!can_collect(other) || !collides_with(other)) return FALSE;
-        vehicle::collect(this, other);
-        return TRUE;
+        return vehicle::collect(this, other, can_collect(other));
     default:
         return FALSE;
     }

@@ -397,27 +397,16 @@ void PLAYER_DRIVEN_VEHICLE::scale_handling(float a, float b)
 void PLAYER_DRIVEN_VEHICLE::check_collisions()
 {
     if (!has_collision()) return;
-    PLAYER* player = PLAYER::get_instance();
-    player->set_processed_actor(this);
-    BOOL contact = FALSE;
-    for (COLLISION_MNGR::WALK walk; COLLISION_MNGR::COLLIDER* c = walk.next();) {
-        if (contact_with(c)) {
-            contact = TRUE;
-            break;
-        }
-    }
-    if (contact) {
+    if (vehicle::first_contact(this, [this](COLLISION_MNGR::COLLIDER* c) { return contact_with(c); })) {
         ++contact_frames_;
     } else {
         last_contact_ = nullptr;
         contact_frames_ = 0;
     }
-    if (player->get_processed_actor() == this) player->set_processed_actor(nullptr);
 }
 
 BOOL PLAYER_DRIVEN_VEHICLE::contact_with(COLLISION_MNGR::COLLIDER* c)
 {
-    if (c == &collider) return FALSE;
     ACTOR* other = vehicle::touchable(c);
     if (!other) return FALSE;
     switch (c->kind) {
@@ -436,9 +425,7 @@ BOOL PLAYER_DRIVEN_VEHICLE::contact_with(COLLISION_MNGR::COLLIDER* c)
         return TRUE;
     }
     case COLLISION_MNGR::KIND_BONUS:
-        if (!can_collect(other) || !collides_with(other)) return FALSE;
-        vehicle::collect(this, other);
-        return TRUE;
+        return vehicle::collect(this, other, can_collect(other));
     default:
         return FALSE;
     }

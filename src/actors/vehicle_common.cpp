@@ -139,10 +139,12 @@ ACTOR* touchable(COLLISION_MNGR::COLLIDER* c)
     return static_cast<ACTOR*>(owner->object);
 }
 
-void collect(ACTOR* v, ACTOR* bonus)
+BOOL collect(ACTOR* v, ACTOR* bonus, BOOL allowed)
 {
+    if (!allowed || !v->collides_with(bonus)) return FALSE;
     v->on_contact(bonus->get_contact_damage(), bonus);
     bonus->on_contact(bonus->get_contact_damage_taken(), v);
+    return TRUE;
 }
 
 void read_finite(LIGHTS::DESC_READER* r, const char* item, float* out, int count)

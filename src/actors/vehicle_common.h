@@ -43,9 +43,30 @@ void take_contact(ACTOR* v, PLAYER::VEHICLE_STATE* life, float damage, OBJ3D_BAS
 // The actor behind a collider that a vehicle may touch (a valid owner whose
 // collision is on); null for any other.
 ACTOR* touchable(COLLISION_MNGR::COLLIDER* c);
-// A bonus collected by touch: the vehicle takes the bonus's contact damage,
-// then the bonus its own.
-void collect(ACTOR* v, ACTOR* bonus);
+// A bonus collected by touch when the vehicle may take it and touches it: the
+// vehicle takes the bonus's contact damage, then the bonus its own. Whether
+// that was a contact.
+BOOL collect(ACTOR* v, ACTOR* bonus, BOOL allowed);
+
+// A vehicle's contact check: v is the player manager's processed actor while
+// the registered colliders but its own are tried in order with touch; the
+// first that reports a contact ends the walk. Whether there was one.
+template <class TOUCH>
+BOOL first_contact(ACTOR* v, TOUCH touch)
+{
+    PLAYER* player = PLAYER::get_instance();
+    player->set_processed_actor(v);
+    BOOL contact = FALSE;
+    for (COLLISION_MNGR::WALK walk; COLLISION_MNGR::COLLIDER* c = walk.next();) {
+        if (c != v->get_collider() && touch(c)) {
+            contact = TRUE;
+            break;
+        }
+    }
+    // A respawn inside the walk may have named another vehicle already.
+    if (player->get_processed_actor() == v) player->set_processed_actor(nullptr);
+    return contact;
+}
 
 // count labelled floats that must all be finite; out keeps its values otherwise.
 void read_finite(LIGHTS::DESC_READER* r, const char* item, float* out, int count);

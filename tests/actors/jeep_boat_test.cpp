@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "actors/driven_scene.h"
 #include "actors/heli_fixture.h"
 #include "actors/player_vehicles.h"
 #include "foundation/log_file.h"
@@ -36,22 +37,6 @@ std::string driven_settings(const DRIVE& d, float start_y = 0.0f, float energy =
     return text;
 }
 
-// Tyres 3.8 apart front to back and 3.0 side to side, the turret, the rudder.
-std::string full_scene(const char* id)
-{
-    using kt_test::actor_text::part;
-    using kt_test::scene_text::collection_head;
-    using kt_test::scene_text::end;
-    std::string body = part("Body", "Part.MSH", 0, 0, 0);
-    const char* tyres[4] = {"Tire_FL", "Tire_FR", "Tire_BL", "Tire_BR"};
-    for (int k = 0; k < 4; ++k) {
-        body += collection_head(tyres[k], k % 2 ? 1.5f : -1.5f, 0.0f, k < 2 ? 1.9f : -1.9f) + end();
-    }
-    body += collection_head("GunPack", 0, 1, 0) + collection_head("Gun") + end() + end();
-    body += collection_head("Rudder", 0, 0, -2) + end();
-    return "[*OBJECTS*]\n" + collection_head(id) + body + end();
-}
-
 // An enemy (or landscape object) with contact damages, counting its contacts.
 class BUMPER : public kt_test::TEST_ACTOR {
 public:
@@ -75,8 +60,8 @@ protected:
     void SetUp() override
     {
         HELI_TEST::SetUp();
-        kt_test::write_file(folder.dir + "/Levels/Test/Player/Jeep.dsc", full_scene("Jeep"));
-        kt_test::write_file(folder.dir + "/Levels/Test/Player/Boat.dsc", full_scene("Boat"));
+        kt_test::write_file(folder.dir + "/Levels/Test/Player/Jeep.dsc", kt_test::driven_scene("Jeep"));
+        kt_test::write_file(folder.dir + "/Levels/Test/Player/Boat.dsc", kt_test::driven_scene("Boat"));
         level->water_enabled = FALSE;
     }
     void TearDown() override

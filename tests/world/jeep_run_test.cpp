@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/driven_scene.h"
 #include "actors/player_vehicles.h"
 #include "graphics/background_fixture.h"
 #include "graphics/scene_fixture.h"
@@ -17,19 +18,6 @@ namespace {
 
 using kt_test::GAME_RUN;
 using SET = KTINPUT_HANDLER::SET;
-
-std::string driven_scene(const char* id)
-{
-    using kt_test::actor_text::part;
-    using kt_test::scene_text::collection_head;
-    using kt_test::scene_text::end;
-    std::string body = part("Body", "Box.MSH", 0, 0, 0);
-    const char* tyres[4] = {"Tire_FL", "Tire_FR", "Tire_BL", "Tire_BR"};
-    for (int k = 0; k < 4; ++k) body += collection_head(tyres[k], k % 2 ? 1.5f : -1.5f, 0, k < 2 ? 1.9f : -1.9f) + end();
-    body += collection_head("GunPack", 0, 1, 0) + collection_head("Gun") + end() + end();
-    body += collection_head("Rudder", 0, 0, -2) + end();
-    return "[*OBJECTS*]\n" + collection_head(id) + body + end();
-}
 
 const char* const DRIVEN_SETTINGS =
     "[SETTINGS]\nOnStart= END\nOnHit= END\nOnHitInv= END\nOnShoot= END\nOnDie= END\nOnStartJump= END\n"
@@ -48,7 +36,7 @@ protected:
         level_dir = data_folder("Levels/Desert00");
         ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + data + "/Meshes/Box.MSH\" --size 2 2 2 --texture white.bmp"));
         for (const char* v : {"Jeep", "Boat"}) {
-            kt_test::write_file(level_dir + "/Player/" + v + ".dsc", driven_scene(v));
+            kt_test::write_file(level_dir + "/Player/" + v + ".dsc", kt_test::driven_scene(v, "Box.MSH"));
             kt_test::write_file(level_dir + "/Player/" + v + ".txt", DRIVEN_SETTINGS);
         }
         // Fire joins, then up for two seconds.
