@@ -22,9 +22,9 @@ namespace demo_levels {
 void write_levels(DEMO_TREE* tree);
 // The players' vehicles of a level, "Player\Heli.dsc", "Jeep.dsc" and
 // "Boat.dsc" in its player folder: the helicopter with its turning rotor, the
-// jeep on its tyres and the boat's hull, each around its own origin (the
-// player manager moves the vehicle as a whole); and the helicopter's settings
-// "Heli.txt" (vehicle_text.h).
+// jeep on its tyres with its gun, the boat's hull with its rudder and gun, each
+// around its own origin (the player manager moves the vehicle as a whole); and
+// their settings "Heli.txt", "Jeep.txt" and "Boat.txt" (vehicle_text.h).
 void write_player_vehicles(DEMO_TREE* tree, const char* level);
 // The level's "Landscape.txt": a chain without tiles.
 void write_landscape(DEMO_TREE* tree, const char* level);
@@ -40,8 +40,11 @@ OBJ_COLLECTION* sky_box(demo_scenes::SCENE_SCOPE* scope, const char* id);
 // The helicopter on its skids at m, its rotor turning `rotor` degrees a second.
 OBJ_COLLECTION* helicopter(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* parent, const char* id,
                            const D3DXMATRIX& m, float rotor);
-// The jeep on its four tyres at m.
+// The jeep on its four tyres (each in its collection "Tire_FL" to "Tire_BR")
+// with its gun turret, at m.
 OBJ_COLLECTION* jeep(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* parent, const char* id, const D3DXMATRIX& m);
+// The self-aiming gun of the jeep and the boat: "GunPack" at m holding "Gun".
+void gun_turret(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* vehicle, const D3DXMATRIX& m);
 // The light of the sky's sun for a scene around the origin: a warm point light
 // far out along the sun's direction whose range reaches past the scene.
 void add_sun(OBJ_COLLECTION* owner, const char* id, float distance);
