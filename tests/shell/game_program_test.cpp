@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <set>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -170,9 +171,16 @@ TEST(GAME_LOCK_PROGRAM, a_working_folder_runs_while_every_game_path_fits_and_a_l
         const std::string log = read_file(folder + "/LogFile.TxT");
         EXPECT_EQ(kt_test::folder_entries(parent), beside) << c.length << ": nothing is written beside the folder";
         if (c.runs) {
-            // Every file of the level is found: the log names none of them, and no path was refused.
+            // Every file of the level is found: no line says one of them cannot be
+            // opened or read (the vehicles may still say what their empty settings
+            // lack), and no path was refused.
             EXPECT_EQ(err.find("cannot run in the folder"), std::string::npos) << c.length << err;
-            EXPECT_EQ(log.find(level), std::string::npos) << c.length << log;
+            std::istringstream lines(log);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find(level) == std::string::npos) continue;
+                EXPECT_EQ(line.find("cannot"), std::string::npos) << c.length << ": " << line;
+                EXPECT_EQ(line.find("not built"), std::string::npos) << c.length << ": " << line;
+            }
             EXPECT_EQ(log.find("is longer than"), std::string::npos) << c.length << log;
             EXPECT_NE(read_file(folder + "/Game.ini").find("SoundVolume="), std::string::npos) << c.length;
         } else {
