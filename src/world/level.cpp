@@ -20,6 +20,7 @@
 #include "platform/system_window.h"
 #include "shell/game.h"
 #include "shell/game_test_mode.h"
+#include "shell/menu_manager.h"
 #include "shell/shell_stand_ins.h"
 #include "world/collision_manager.h"
 #include "world/level_passes.h"
