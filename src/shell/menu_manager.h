@@ -20,8 +20,11 @@
 
 class MENU_MNGR {
 public:
+    // The menu controls (shell/menu_controls.h).
     class BUTTON;
+    class BUTTON_POS_IP;
     class ROTKNOB;
+    class ROTSELECTOR;
 
     // Queued every frame a menu is open: from its layer on the menu lights alone
     // light what is drawn.
