@@ -132,6 +132,7 @@ void write_longest_level(const std::string& folder, const std::string& name)
     std::filesystem::create_directories(level + "/Player");
     write_file(level + "/Level.DSC", "[*OBJECTS*]\n[END]\n");
     write_file(level + "/Level.txt", "");
+    write_file(level + "/Player/Heli.txt", "");
     for (const char* vehicle : {"Heli", "Jeep", "Boat"}) {
         write_file(level + "/Player/" + vehicle + ".dsc",
                    std::string("[*OBJECTS*]\n[OBJ_COLLECTION] ID= ") + vehicle +

@@ -265,8 +265,9 @@ TEST_F(CONTROLS, the_knob_turns_in_whole_steps_as_it_is_dragged_round_and_stops_
         } else {
             EXPECT_EQ(k.get_value(), value) << c.what;
         }
-        if (c.step > 9.9f) EXPECT_EQ(k.get_click_count(), c.drag.back().clicks) << c.what;
-        if (c.step <= 9.9f) EXPECT_EQ(k.get_click_count(), 0) << c.what;
+        // Only steps above 9.9 degrees click.
+        const int clicks = c.step > 9.9f ? c.drag.back().clicks : 0;
+        EXPECT_EQ(k.get_click_count(), clicks) << c.what;
         k.release(nullptr);
         RAY r = at(c.drag.back().degrees + 60);
         EXPECT_FALSE(k.update(&r)) << "released: " << c.what;

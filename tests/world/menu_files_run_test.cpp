@@ -87,7 +87,9 @@ TEST_F(GAME_RUN, a_menu_scene_without_objects_or_collection_leaves_the_menu_name
         });
         // A nameless menu is never found: Escape only pauses.
         EXPECT_EQ(opened, c.line == nullptr) << c.text;
-        if (c.line) EXPECT_EQ(log_lines_with(c.line), 1) << c.text;
+        if (c.line) {
+            EXPECT_EQ(log_lines_with(c.line), 1) << c.text;
+        }
     }
 }
 
