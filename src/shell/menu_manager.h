@@ -66,6 +66,8 @@ public:
         BOOL load_settings() override;
         // Starts closing: notifies told, the close time set, the actor's death.
         void die() override;
+        // False while the button's object flies in or out (shell/menu_posips.cpp).
+        virtual BOOL is_button_ready(BUTTON* button);
         // The scene "<name>.dsc"; a missing one leaves the menu empty and
         // nameless (one log line).
         using ACTOR::load;

@@ -90,6 +90,12 @@ public:
     // The flat-shadow light of the level's own scene (world/level_passes.h).
     class AC_FLAT_SHADOW_CASTER;
 
+    // The interpolators of menu objects (shell/menu_posips.h).
+    class MBUTTON_SIMPLE_IP;
+    class MBUTTON_EXPLODE_IP;
+    class MROTKNOB_IP;
+    class MEXPLODE_IP;
+
     // The shadow and water passes; queued by update, never owned by the list.
     class RJOB_LOWSHADOWS : public RENDER_LIST::RENDER_JOB {
     public:
