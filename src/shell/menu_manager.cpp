@@ -231,12 +231,9 @@ void MENU_MNGR::MOUSE::load()
 
 void MENU_MNGR::MOUSE::update(const D3DXMATRIX*)
 {
-    CAMERA* camera = D3D_RENDERER::get_instance()->get_camera();
-    if (!camera) return;
-    // The cursor in back-buffer pixels, as the pick ray takes it.
-    const KTINPUT_HANDLER* input = KTINPUT_HANDLER::get_instance();
     RAY ray;
-    camera->get_pick_ray(&ray, input->get_cursor_x(), input->get_cursor_y());
+    CAMERA* camera = D3D_RENDERER::get_instance()->get_camera();
+    if (!get_cursor_ray(&ray)) return;
     D3DXVECTOR3 p, ahead, forward, up, right;
     ray.get_point(&p, pointer_distance_);
     ray.get_point(&ahead, pointer_distance_ + 1.0f);
@@ -258,6 +255,15 @@ void MENU_MNGR::MOUSE::update(const D3DXMATRIX*)
 }
 
 // ---- The manager ----------------------------------------------------------------
+
+BOOL MENU_MNGR::get_cursor_ray(RAY* out)
+{
+    CAMERA* camera = D3D_RENDERER::get_instance()->get_camera();
+    if (!camera || !out) return FALSE;
+    const KTINPUT_HANDLER* input = KTINPUT_HANDLER::get_instance();
+    camera->get_pick_ray(out, input->get_cursor_x(), input->get_cursor_y());
+    return TRUE;
+}
 
 MENU_MNGR* MENU_MNGR::get_instance()
 {

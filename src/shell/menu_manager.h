@@ -160,6 +160,11 @@ public:
     void go_back();
     void activate_menu_lights();
 
+    // The active camera's ray through the cursor in back-buffer pixels (as the
+    // input handler scales it from the window), which every control tests;
+    // false without a camera.
+    static BOOL get_cursor_ray(RAY* out);
+
     MENU* get_current_menu() const { return current_menu_; }
     MENU* get_previous_menu() const { return previous_menu_; }
     MENU* find_menu(const char* name) const;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/memory.h"
+
 namespace {
 
 D3DXVECTOR3 end_point(POS_INTERPOLATOR::SPLINE_IP* path)
@@ -224,4 +226,14 @@ void LEVEL::MROTKNOB_IP::attach(D3DXMATRIX*, OBJ3D_BASE* object, OBJ3D_BASE* act
     auto* collection = dynamic_cast<OBJ_COLLECTION*>(object);
     MENU_MNGR::ROTKNOB* knob = menu && collection ? menu->get_rotknob(collection) : nullptr;
     if (knob) knob->set_range(min_angle_, max_angle_, click_step_);
+}
+
+POS_INTERPOLATOR::POS_IP_BASE* create_menu_posip(const char* keyword)
+{
+    if (!keyword) return nullptr;
+    if (str_equal(keyword, "MBUTTON_SIMPLE_IP")) return NEW LEVEL::MBUTTON_SIMPLE_IP;
+    if (str_equal(keyword, "MBUTTON_EXPLODE_IP")) return NEW LEVEL::MBUTTON_EXPLODE_IP;
+    if (str_equal(keyword, "MROTKNOB_IP")) return NEW LEVEL::MROTKNOB_IP;
+    if (str_equal(keyword, "MEXPLODE_IP")) return NEW LEVEL::MEXPLODE_IP;
+    return nullptr;
 }

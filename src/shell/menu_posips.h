@@ -132,3 +132,7 @@ private:
     float max_angle_ = 0.0f;
     float click_step_ = 0.0f;
 };
+
+// The four kinds by their keyword (any case), for the level's interpolator
+// factory; null for any other keyword.
+POS_INTERPOLATOR::POS_IP_BASE* create_menu_posip(const char* keyword);

@@ -186,4 +186,18 @@ TEST_F(MENU_POSIPS, attached_to_no_menu_or_to_an_object_that_is_no_control_they_
     }
 }
 
+TEST_F(MENU_POSIPS, the_factory_makes_the_four_kinds_by_keyword_in_any_case)
+{
+    const struct {
+        const char* keyword;
+        int type;
+    } cases[] = {{"MBUTTON_SIMPLE_IP", 108}, {"mbutton_explode_ip", 109}, {"MROTKNOB_IP", 110},
+                 {"MEXPLODE_IP", 111},       {"SPLINE_IP", -1},           {nullptr, -1}};
+    for (const auto& c : cases) {
+        POS_INTERPOLATOR::POS_IP_BASE* ip = create_menu_posip(c.keyword);
+        EXPECT_EQ(ip ? ip->get_type() : -1, c.type) << (c.keyword ? c.keyword : "null");
+        delete ip;
+    }
+}
+
 }  // namespace
