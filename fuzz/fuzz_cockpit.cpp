@@ -21,7 +21,7 @@
 #include "graphics/render_list.h"
 #include "graphics/texture_manager.h"
 #include "shell/cockpit.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/menu_manager.h"
 #include "world/level.h"
 
 namespace {

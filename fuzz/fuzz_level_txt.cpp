@@ -6,7 +6,9 @@
 // camera follows and measures its view, and the level's end clears it all.
 // Whatever the file, nothing may crash, the current manager must be back to
 // none after every call, and the end must leave no event, holder or prefix
-// list that points at what it freed.
+// list that points at what it freed. The same bytes are then a menu's
+// ".Menu": its events, then every "SETTINGS" section; the menu starts, runs,
+// closes and stops on them.
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "platform/system_clock.h"
 #include "platform/system_messages.h"
 #include "platform/system_process.h"
+#include "shell/menu_manager.h"
 #include "world/level.h"
 
 namespace {
@@ -30,6 +33,7 @@ namespace {
 struct WORLD {
     std::string dir;
     std::string file;
+    std::string menu_file;
     CAMERA camera;
 
     WORLD()
@@ -39,6 +43,8 @@ struct WORLD {
         std::error_code ignored;
         std::filesystem::create_directories(dir + "/Levels/Fuzz", ignored);
         file = dir + "/Levels/Fuzz/Level.txt";
+        std::filesystem::create_directories(dir + "/Menus", ignored);
+        menu_file = dir + "/Menus/Fuzz.Menu";
         LOGFILE::redirect_for_tests("/dev/null");
         set_message_box_sink([](const char*, const char*) {});
         platform::set_exit_hook_for_tests([](int) { __builtin_trap(); });
@@ -77,13 +83,40 @@ void dispatch_all(LEVEL* level)
 
 }  // namespace
 
+bool write(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    return true;
+}
+
+// A menu without a scene reading the bytes as its settings, opened and closed.
+void run_menu(FRAMETIMER* timer)
+{
+    MENU_MNGR::MENU menu;
+    menu.load("Fuzz");
+    menu.load_settings();
+    check_current();
+    menu.reset();
+    check_current();
+    for (int frame = 0; frame < 5; ++frame) {
+        platform::advance_manual_clock(0.1);
+        timer->update();
+        menu.update(nullptr);
+        check_current();
+    }
+    menu.die();
+    check_current();
+    menu.stop();
+    check_current();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static WORLD world;
-    FILE* f = std::fopen(world.file.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!write(world.file, data, size) || !write(world.menu_file, data, size)) return 0;
 
     LEVEL* level = LEVEL::get_instance();
     level->set_state(LEVEL::RUNNING);
@@ -108,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         level->get_start_holder()->get_events()->get_count()) {
         __builtin_trap();
     }
+    run_menu(timer);
     // What a level's file set stays for the next one, as in the game; the
     // recording events' notes do not.
     STAND_IN::clear();

@@ -10,7 +10,7 @@
 #include "foundation/names.h"
 #include "platform/d3dx_types.h"
 #include "platform/win_types.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/ktinput_handler.h"
 #include "world/collision_manager.h"
 
 class ACTOR;

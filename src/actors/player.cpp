@@ -11,7 +11,7 @@
 #include "foundation/log_file.h"
 #include "graphics/d3d_renderer.h"
 #include "shell/game.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/menu_manager.h"
 #include "world/event_manager.h"
 #include "world/level.h"
 

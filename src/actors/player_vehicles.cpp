@@ -20,7 +20,7 @@
 #include "motion/math_helpers.h"
 #include "platform/d3dx_math.h"
 #include "shell/game.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/ktinput_handler.h"
 #include "world/level.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "graphics/obj_simple.h"
 #include "shell/cockpit_draw.h"
 #include "shell/game.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/menu_manager.h"
 #include "world/level.h"
 
 namespace {

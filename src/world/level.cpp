@@ -22,7 +22,7 @@
 #include "shell/game.h"
 #include "shell/game_test_mode.h"
 #include "shell/cockpit.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/menu_manager.h"
 #include "world/collision_manager.h"
 #include "world/level_passes.h"
 

@@ -108,6 +108,11 @@ public:
     // one would find another interpolator).
     static constexpr int MAX_POSIP_NAME = ID_STRING::LENGTH - 1;
     static constexpr int MAX_POSIP_FILE = 259;
+    // The interpolators of menu objects (shell/menu_posips.h).
+    class MBUTTON_SIMPLE_IP;
+    class MBUTTON_EXPLODE_IP;
+    class MROTKNOB_IP;
+    class MEXPLODE_IP;
 
     // The shadow and water passes; queued by update, never owned by the list.
     class RJOB_LOWSHADOWS : public RENDER_LIST::RENDER_JOB {

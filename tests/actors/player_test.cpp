@@ -19,6 +19,7 @@
 #include "graphics/d3d_renderer.h"
 #include "shell/game.h"
 #include "support/fake_clock.h"
+#include "support/stub_menus.h"
 #include "support/test_support.h"
 #include "world/collision_manager.h"
 #include "world/event_manager.h"
@@ -293,6 +294,8 @@ TEST_F(PLAYERS, one_player_alone_is_never_game_over_and_both_out_open_the_result
     ASSERT_EQ(two->get_status(), STATUS::PLAYING) << "player 2 may still join";
     player->get_jeep()->die();
     level->set_scroll_speed(3.0f);
+    kt_test::STUB_MENUS_SCOPE stub_menus;
+    MENU_MNGR::get_instance()->init();
     FRAMETIMER* timer = D3D_RENDERER::get_instance()->get_frametimer();
     auto count = [](const std::string& call) {
         int n = 0;
@@ -307,7 +310,7 @@ TEST_F(PLAYERS, one_player_alone_is_never_game_over_and_both_out_open_the_result
         const bool both_out = player->is_game_over();
         player->update();
         if (both_out && !timer->is_paused()) ++game_frames;
-        if (count("MENU_MNGR::set_menu ResultsMenu")) results_at = game_frames;
+        if (count("menu start ResultsMenu")) results_at = game_frames;
         if (game_frames == 100 && !paused_once) {
             timer->pause(TRUE);
             paused_once = true;
@@ -320,9 +323,10 @@ TEST_F(PLAYERS, one_player_alone_is_never_game_over_and_both_out_open_the_result
     EXPECT_EQ(results_at, 321) << "the first update is game time 0, the results come at 5.0 s";
     EXPECT_EQ(level->get_scroll_speed(), 0.0f);
     run(400);
-    EXPECT_EQ(count("MENU_MNGR::set_menu ResultsMenu"), 1);
+    EXPECT_EQ(count("menu start ResultsMenu"), 1);
     EXPECT_EQ(count("ENEMY_MNGR::set_creation_paused 1"), 1);
     EXPECT_EQ(count("SHOT_MNGR::block_fire 360000.0"), 1);
+    MENU_MNGR::get_instance()->release();
 }
 
 TEST_F(PLAYERS, the_weapons_switch_ends_at_the_end_time_of_the_last_call)

@@ -17,7 +17,7 @@
 #include "graphics/texture_manager.h"
 #include "shell/cockpit.h"
 #include "shell/game.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/menu_manager.h"
 #include "support/font_files.h"
 #include "world/actor_fixture.h"
 #include "world/level.h"

@@ -8,7 +8,7 @@
 
 #include "graphics/marker.h"
 #include "shell/cockpit_fixture.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/menu_manager.h"
 
 namespace {
 
