@@ -13,6 +13,7 @@
 #include "foundation/log_file.h"
 #include "foundation/names.h"
 #include "graphics/obj3d_base.h"
+#include "shell/menu_posips.h"
 #include "world/actor.h"
 #include "world/level.h"
 #include "world/level_posips.h"
@@ -254,13 +255,8 @@ POS_INTERPOLATOR::POS_IP_BASE* LEVEL::create_posip(const char* keyword)
     if (str_equal(keyword, "ROTATION_IP")) return new (std::nothrow) EN_ROTATION_IP;
     if (str_equal(keyword, "RESTRICTED_ROT_IP")) return new (std::nothrow) EN_RESTRICTED_ROT_IP;
     if (str_equal(keyword, "FOLLOW_PLAYER_IP")) return new (std::nothrow) EN_FOLLOW_PLAYER_IP;
-    if (is_menu_keyword(keyword)) {
-        if (first_posip_report("menu", keyword, "")) {
-            log_printf("LEVEL::create_posip: the menu interpolator \"%s\" is not made: the game has no 3D menus yet",
-                       keyword);
-        }
-        return nullptr;
-    }
+    // Menu objects' motions (bound only to menus' objects when attached).
+    if (is_menu_keyword(keyword)) return create_menu_posip(keyword);
     if (str_equal(keyword, "HELI_SPLINE_IP")) return new (std::nothrow) HELI_SPLINE_IP;
     return nullptr;
 }

@@ -211,8 +211,6 @@ TEST_F(POSIP_POOL, what_is_missing_is_logged_once_per_file_and_name_and_a_missin
         {"Nowhere.dsc", "Spin", "Nowhere.dsc"},
         {"A.txt", "Absent", "\"Absent\""},
         {"A.txt", "Strange", "WOBBLE_IP"},
-        {"A.txt", "Button", "MBUTTON_SIMPLE_IP"},
-        {"A.txt", "Button2", "MBUTTON_SIMPLE_IP"},  // the same kind: its one line is said
         {"A.txt", long_name.c_str(), "is refused"},
         {long_file.c_str(), "Spin", "is refused"},
         // Short enough a name, too long a path: never a cut path to another file.
@@ -222,9 +220,9 @@ TEST_F(POSIP_POOL, what_is_missing_is_logged_once_per_file_and_name_and_a_missin
         for (const auto& c : cases) EXPECT_EQ(level()->load_posip(c.file, c.name), nullptr) << c.file << " " << c.name;
     }
     for (const auto& c : cases) EXPECT_GE(log_lines_with(c.logged), 1) << c.logged;
-    // Eight lines of the pool, and the path builder's own for the long path in
+    // Seven lines of the pool, and the path builder's own for the long path in
     // each of the two folders asked.
-    EXPECT_EQ(log_lines_with("\n"), 10) << folder.log_text();
+    EXPECT_EQ(log_lines_with("\n"), 9) << folder.log_text();
     EXPECT_EQ(log_lines_with("is neither in Other\\ nor in Levels\\Land\\"), 2) << folder.log_text();
     // The longest accepted name is made.
     const std::string name79(79, 'n');
@@ -264,3 +262,22 @@ TEST_F(POSIP_POOL, an_avoid_prefix_matches_names_that_begin_with_it_in_any_case)
 }
 
 }  // namespace
+
+TEST(POSIP_FACTORY, each_keyword_of_the_table_makes_its_kind_in_any_case_and_any_other_none)
+{
+    const struct {
+        const char* keyword;
+        int type;
+    } cases[] = {
+        {"SPLINE_IP", 104},        {"crash_ip", 106},          {"ROTATION_IP", 2},     {"Restricted_Rot_IP", 105},
+        {"FOLLOW_PLAYER_IP", 107}, {"MBUTTON_SIMPLE_IP", 108}, {"mbutton_explode_ip", 109},
+        {"MROTKNOB_IP", 110},      {"MEXPLODE_IP", 111},       {"HELI_SPLINE_IP", 112},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<POS_IP_BASE> ip(LEVEL::get_instance()->create_posip(c.keyword));
+        ASSERT_TRUE(ip) << c.keyword;
+        EXPECT_EQ(ip->get_type(), c.type) << c.keyword;
+    }
+    EXPECT_EQ(LEVEL::get_instance()->create_posip("WOBBLE_IP"), nullptr);
+    EXPECT_EQ(LEVEL::get_instance()->create_posip(nullptr), nullptr);
+}
