@@ -28,16 +28,3 @@ void LANDSCAPE::render_water()
 }
 void LANDSCAPE::draw_debug() { STAND_IN::record("LANDSCAPE::draw_debug"); }
 BOOL LANDSCAPE::find_respawn_point(D3DXVECTOR3*, const COLL::BBOX*) { return FALSE; }
-
-LEVEL_LOADER::LEVEL_LOADER()
-{
-    loading_finished.store(FALSE, std::memory_order_release);
-    STAND_IN::record("LEVEL_LOADER::LEVEL_LOADER");
-    LEVEL::get_instance()->load();
-}
-
-LEVEL_LOADER::~LEVEL_LOADER()
-{
-    STAND_IN::record("LEVEL_LOADER::~LEVEL_LOADER");
-    loading_finished.store(TRUE, std::memory_order_release);
-}

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins of the game-world managers the level drives, until each gets its own
-// file: the landscape and the level loader. They keep the real names and the
+// file: the landscape. They keep the real names and the
 // calls the level makes; each call is noted (foundation/stand_in_calls.h) and
 // does nothing else, except where a comment says so. Main thread, except what the level's load
 // calls (the level loader's thread when it loads in the background).
@@ -12,6 +12,7 @@
 #include "platform/win_types.h"
 #include "world/collision_manager.h"
 #include "world/event_manager.h"
+#include "world/level_loader.h"
 
 class OBJ_COLLECTION;
 namespace COLL {
@@ -41,18 +42,4 @@ public:
 private:
     STAND_IN_ACTORS enemies_{"LANDSCAPE"};
     CONTAINER<OBJ_COLLECTION*, 16, 16> water_;
-};
-
-// Loads the level on the thread that builds it (the main thread) and marks the
-// end of loading; the loading screen and the briefing come with the real one.
-class LEVEL_LOADER {
-public:
-    // 0 from the start of a loader's constructor to the end of its destructor,
-    // and at program start; read by the camera mover and the input handler.
-    static inline std::atomic<BOOL> loading_finished{FALSE};
-
-    LEVEL_LOADER();  // LEVEL::load
-    virtual ~LEVEL_LOADER();
-    LEVEL_LOADER(const LEVEL_LOADER&) = delete;
-    LEVEL_LOADER& operator=(const LEVEL_LOADER&) = delete;
 };

@@ -95,7 +95,7 @@ RUN run_level(const std::string& level)
 
     const std::string shots = std::to_string(FIRST_SHOT) + ":first.png," + std::to_string(FRAMES) + ":last.png";
     const pid_t pid = kt_test::start_program(
-        {KT_GAME_PROGRAM, {}, folder, {"LP_NUM_THREADS"}, {"KT_HEADLESS=1", "KT_TEST_FRAMES=" + std::to_string(FRAMES),
+        {KT_GAME_PROGRAM, {}, folder, {"LP_NUM_THREADS"}, {"KT_HEADLESS=1", "KT_TEST_SKIP_LOADING=1", "KT_TEST_FRAMES=" + std::to_string(FRAMES),
                                            "KT_TEST_SHOTS=" + shots}});
     run.exit_code = pid > 0 ? kt_test::wait_for_exit(pid, 240000) : -2;
     std::istringstream log(kt_test::read_file(folder + "/LogFile.TxT"));
