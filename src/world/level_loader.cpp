@@ -286,8 +286,8 @@ void LEVEL_LOADER::load_settings()
     EVENT_MNGR::SOURCE_SCOPE source(path.c_str());
     start_holder_.load(&file, &events_);
     char label[FILE_DESC::NAME_LENGTH];
-    file.read_word(label);  // "ExpectFiles"
-    file.read_word(label);  // "="
+    // "ExpectFiles=" (the settings writer's "key=value" line) is one label word.
+    file.read_word(label);
     int expected = 0;
     file.read_int(&expected);
     expected_files_ = expected;
@@ -473,12 +473,13 @@ BOOL LEVEL_LOADER::run_threaded()
         log_printf("LEVEL_LOADER: the loading thread cannot start (%s); the level loads on the main thread", e.what());
         return FALSE;
     }
+    bool ended = false;
     while (running.load(std::memory_order_acquire)) {
-        if (!pump_messages()) {
-            // The worker is not waited for and nothing is saved.
-            worker.detach();
+        if (!ended && !pump_messages()) {
+            // The worker is not waited for and nothing is saved. Only a
+            // test's exit hook comes back here: the load then runs to its end.
             platform::exit_process(0);
-            return TRUE;
+            ended = true;
         }
         redraw(TRUE);
     }
