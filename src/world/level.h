@@ -117,6 +117,8 @@ public:
     void run(const char* level_name);
     // The level's files and managers; the level loader calls it.
     void load();
+    // The level camera's near and far planes; the end of load on the main thread.
+    void apply_camera_clip();
     void start();
     void update();
     void render();

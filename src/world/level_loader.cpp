@@ -460,6 +460,7 @@ BOOL LEVEL_LOADER::run_threaded()
     // Written once by the worker as its very last action.
     std::atomic<bool> running{true};
     auto work = [&running] {
+        on_worker_ = true;
         const float end = game_time() + min_display_time;
         LEVEL::get_instance()->load();
         while (game_time() < end) std::this_thread::yield();
@@ -484,6 +485,7 @@ BOOL LEVEL_LOADER::run_threaded()
         redraw(TRUE);
     }
     worker.join();
+    LEVEL::get_instance()->apply_camera_clip();
     loading_finished.store(TRUE, std::memory_order_release);
     return TRUE;
 }

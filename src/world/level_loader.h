@@ -114,6 +114,8 @@ public:
     LEVEL_LOADER(const LEVEL_LOADER&) = delete;
     LEVEL_LOADER& operator=(const LEVEL_LOADER&) = delete;
 
+    // True on the worker of a threaded load.
+    static BOOL is_loading_thread() { return on_worker_ ? TRUE : FALSE; }
     static OBJ_COLLECTION* get_loading_scene() { return current ? current->scene_ : nullptr; }
     // Counts one loaded object; on every N-th call redraws the screen.
     void on_file_loaded(const char* id);
@@ -146,6 +148,8 @@ private:
     void redraw(BOOL with_progress);
     void export_assets();
     void write_expected_files();
+
+    static inline thread_local bool on_worker_ = false;
 
     EVENT_MNGR events_;
     EVENT_MNGR::HOLDER start_holder_;
