@@ -294,7 +294,13 @@ void LEVEL_LOADER::load_settings()
     file.read_word(label);
     float min_time = min_display_time;
     if (!file.read_float(&min_time) || !(min_time == min_time)) min_time = 0.0f;
-    // A negative time waits for nothing.
+    // A negative time waits for nothing; a huge one would keep the screen for
+    // ever (nothing is read while the main thread loads).
+    if (min_time > MAX_DISPLAY_SECONDS) {
+        log_printf("LEVEL_LOADER: %s: a minimum display time of %g s is cut to %g s", path.c_str(), min_time,
+                   MAX_DISPLAY_SECONDS);
+        min_time = MAX_DISPLAY_SECONDS;
+    }
     min_display_time = min_time > 0.0f ? min_time : 0.0f;
     file.read_word(label);
     file.read_bool(&threaded_);
@@ -525,7 +531,7 @@ void LEVEL_LOADER::write_expected_files()
 
 void LEVEL_LOADER::export_assets()
 {
-    if (str_equal(export_folder_, NO_EXPORT)) return;
+    if (str_equal(export_folder_, NO_EXPORT) || skip_export_for_tests) return;
     const std::string folder = export_folder_;
     const std::string meshes = folder + "\\Meshes";
     const std::string textures = folder + "\\Textures";

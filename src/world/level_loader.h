@@ -36,8 +36,8 @@ public:
     static constexpr int FOLDER_LENGTH = 256;
     static constexpr unsigned char CURSOR_GLYPH = 0xF5;
 
-    // 0 from the start of a loader's constructor until its destructor (threaded:
-    // until the worker is done), 1 at program start and otherwise; read by the
+    // 0 at program start and from the start of a loader's constructor until its
+    // destructor (threaded: until the worker is done); read by the
     // camera mover, the input handler and the flip-texture event.
     static inline std::atomic<BOOL> loading_finished{FALSE};
     // The loader that runs, else null.
@@ -50,6 +50,10 @@ public:
 
     // Tests: the worker thread fails to start, so the level loads on the main thread.
     static inline bool fail_thread_start_for_tests = false;
+    // Tests and fuzzing: no export, whatever the settings say.
+    static inline bool skip_export_for_tests = false;
+    // A longer minimum display time from a settings file is cut to this.
+    static constexpr float MAX_DISPLAY_SECONDS = 30.0f;
 
     class MYLOADCALLBACK : public OBJ3D_BASE::LOAD_CALLBACK {
     public:

@@ -337,3 +337,28 @@ TEST_F(LEVEL_LOADER_RUN, escape_ends_a_threaded_load_with_0_and_is_not_read_duri
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LEVEL_LOADER_RUN, a_minimum_time_negative_or_beyond_reason_is_cut_and_logged)
+{
+    struct CASE {
+        const char* text;
+        float kept;
+        int logged;
+    };
+    // A word where the time stands keeps the time of the level before (0 here).
+    const CASE cases[] = {{"nan", 0.0f, 0}, {"-4", 0.0f, 0}, {"1e30", LEVEL_LOADER::MAX_DISPLAY_SECONDS, 1}};
+    for (const CASE& c : cases) {
+        write("LevelLoader.Dsc", loading_scene({}));
+        std::string settings = loader_settings(0, 0.0f, "No", 1);
+        settings.replace(settings.find("MinTime= 0"), 10, std::string("MinTime= ") + c.text);
+        write("LevelLoader.txt", settings);
+        const int before = log_lines_with("is cut to");
+        play_loading(1);
+        EXPECT_FLOAT_EQ(LEVEL_LOADER::min_display_time, c.kept) << c.text;
+        EXPECT_EQ(log_lines_with("is cut to") - before, c.logged) << c.text;
+    }
+}
+
+}  // namespace
