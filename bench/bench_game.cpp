@@ -79,6 +79,8 @@ void run_frames(benchmark::State& state, platform::FAKE_GRAPHICS* fake, int obje
     GAME* game = GAME::get_instance();
     bench::FRAME_METER meter;
     TEST_MODE::SETTINGS settings;
+    // The level's own frames: the loading screen's are not timed.
+    settings.skip_loading_frames = true;
     settings.on_frame = [&](int frame) {
         if (frame == 1) add_frontline(objects);
         if (meter.started > 0) meter.end();

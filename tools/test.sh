@@ -52,3 +52,9 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 bash tools/build.sh build-asan -DKT_SANITIZE=ON -DKT_BENCH=OFF
 ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 900
+
+# The threaded level load under ThreadSanitizer: the one test program of the
+# loading screen, its tests only; any report fails the run.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_TSAN=ON -DKT_BENCH=OFF >/dev/null
+cmake --build build-tsan -j"$jobs" --target test_world
+TSAN_OPTIONS="halt_on_error=1:exitcode=66" KT_HEADLESS=1 build-tsan/tests/test_world --gtest_filter='LEVEL_LOADER_RUN.*'

@@ -21,6 +21,7 @@
 #include "platform/d3dx_math.h"
 #include "shell/game.h"
 #include "shell/ktinput_handler.h"
+#include "world/landscape.h"
 #include "world/level.h"
 
 namespace {

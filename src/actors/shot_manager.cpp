@@ -15,7 +15,7 @@
 #include "graphics/d3d_renderer.h"
 #include "world/actor.h"
 #include "world/level.h"
-#include "world/world_stand_ins.h"
+#include "world/landscape.h"
 
 namespace {
 

@@ -25,7 +25,11 @@ MESH_MANAGER::MESH_MANAGER()
 
 MESH_MANAGER::~MESH_MANAGER() { clear(); }
 
-void MESH_MANAGER::clear() { meshes_.clear(); }
+void MESH_MANAGER::clear()
+{
+    meshes_.clear();
+    count_.store(0, std::memory_order_relaxed);
+}
 
 MESH_BASE* MESH_MANAGER::find(const char* name) { return meshes_.find(name); }
 
@@ -66,5 +70,6 @@ MESH_BASE* MESH_MANAGER::get_mesh_in(const char* name, PATH_INTERFACE* paths, in
     }
     mesh->load(upper, paths, mesh_folder, texture_folder);
     meshes_.push_front(mesh);
+    count_.store(meshes_.get_count(), std::memory_order_relaxed);
     return mesh;
 }

@@ -7,6 +7,8 @@
 // on and later requests neither load nor log it again.
 // The cache owns its meshes; they live until clear() at shutdown.
 // One thread at a time: the main thread or the level loader.
+#include <atomic>
+
 #include "foundation/list.h"
 #include "foundation/path_interface.h"
 #include "graphics/mesh_base.h"
@@ -28,9 +30,12 @@ public:
     MESH_BASE* get_mesh_in(const char* name, PATH_INTERFACE* paths, int mesh_folder, int texture_folder);
     MESH_BASE* find(const char* name);
     LIST<MESH_BASE*>* get_meshes() { return &meshes_; }
+    // The cached meshes; any thread may read it while the loader's thread loads.
+    int get_mesh_count() const { return count_.load(std::memory_order_relaxed); }
     // Deletes every mesh.
     void clear();
 
 private:
     LIST<MESH_BASE*> meshes_;  // newest first
+    std::atomic<int> count_{0};
 };

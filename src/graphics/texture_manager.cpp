@@ -34,6 +34,7 @@ TEXTURE* TEXTURE_MANAGER::get_texture_in(const char* name, PATH_INTERFACE* paths
     }
     texture->load_default(paths->get_path(folder, name));
     cache_.push_front(texture);
+    count_.store(cache_.get_count(), std::memory_order_relaxed);
     return texture;
 }
 
@@ -56,7 +57,11 @@ void TEXTURE_MANAGER::load_uncompressed_list(FILE_DESC* file)
     }
 }
 
-void TEXTURE_MANAGER::clear() { cache_.clear(); }
+void TEXTURE_MANAGER::clear()
+{
+    cache_.clear();
+    count_.store(0, std::memory_order_relaxed);
+}
 
 // The resource manager's hold on the cache (it keeps it by pointer).
 TEXTURE_MANAGER* texture_manager_create() { return NEW TEXTURE_MANAGER; }

@@ -4,6 +4,8 @@
 // effects may hold the same pointer. Also keeps the names that must never be
 // DXT-compressed (the "!COMPRESSED_TEX" section of "Game.cfg"): fonts and other
 // textures whose fine detail the compression would smear.
+#include <atomic>
+
 #include "foundation/list.h"
 #include "foundation/list2d.h"
 #include "foundation/names.h"
@@ -46,12 +48,14 @@ public:
     // Deletes every cached texture.
     void clear();
 
-    int get_texture_count() const { return cache_.get_count(); }
+    // Any thread may read it while the loader's thread loads.
+    int get_texture_count() const { return count_.load(std::memory_order_relaxed); }
     // The cached textures, newest first, to be walked (never changed) by callers.
     LIST<TEXTURE*>* get_textures() { return &cache_; }
     int get_uncompressed_count() const { return uncompressed_.get_count(); }
 
 private:
     LIST<TEXTURE*> cache_;                // owning, newest first
+    std::atomic<int> count_{0};           // cache_'s count
     LIST2D<ID_WRAPPER*> uncompressed_;    // owning, in file order
 };

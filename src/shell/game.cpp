@@ -28,6 +28,7 @@
 #include "platform/file_system.h"
 #include "platform/system_window.h"
 #include "shell/game_test_mode.h"
+#include "world/level_loader.h"
 #include "world/level.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "effects/sound_library.h"
 #include "foundation/log_file.h"
@@ -9,6 +10,7 @@
 #include "motion/random.h"
 #include "platform/screenshot.h"
 #include "platform/system_clock.h"
+#include "world/level_loader.h"
 #include "world/level.h"
 
 namespace TEST_MODE {
@@ -127,15 +129,31 @@ ENVIRONMENT enter_from_environment()
         return ENVIRONMENT::REFUSED;
     }
     settings.screenshots = read_screenshots(std::getenv("KT_TEST_SHOTS"), settings.frame_budget);
+    const char* skip = std::getenv("KT_TEST_SKIP_LOADING");
+    settings.skip_loading_frames = skip && std::strcmp(skip, "1") == 0;
     enter(settings);
     log_printf("test mode: %d frames of 1/60 s, %zu screenshots", settings.frame_budget, settings.screenshots.size());
     return ENVIRONMENT::ENTERED;
 }
 
+BOOL allows_threaded_loading()
+{
+    const STATE& s = state();
+    return s.active && s.settings.threaded_loading;
+}
+
+namespace {
+bool is_skipped_loading_frame(const STATE& s) { return s.settings.skip_loading_frames && LEVEL_LOADER::current; }
+}  // namespace
+
 void before_present()
 {
     STATE& s = state();
     if (!s.active) return;
+    if (is_skipped_loading_frame(s)) {
+        platform::advance_manual_clock(FRAME_SECONDS);
+        return;
+    }
     const int frame = s.frames + 1;
     for (const auto& shot : s.settings.screenshots) {
         if (shot.first == frame) {
@@ -148,7 +166,7 @@ void before_present()
 void after_present()
 {
     STATE& s = state();
-    if (!s.active) return;
+    if (!s.active || is_skipped_loading_frame(s)) return;
     const int frame = ++s.frames;
     if (s.settings.on_frame) s.settings.on_frame(frame);
     if (s.settings.frame_budget > 0 && frame >= s.settings.frame_budget && LEVEL::get_instance()->get_state() != LEVEL::QUIT) {

@@ -30,6 +30,13 @@ struct SETTINGS {
     DWORD seed = 12345;
     // Called after each presented frame with its number (tests).
     std::function<void(int frame)> on_frame;
+    // Levels whose loader settings ask for it load on a worker thread (tests of
+    // the threaded load); else every level loads on the main thread.
+    bool threaded_loading = false;
+    // The loading screen's frames still move the clock but are not counted:
+    // frame numbers, shots and the budget then count the running levels'
+    // frames only (tests of a level's own frames).
+    bool skip_loading_frames = false;
 };
 
 // From the first frame presented after this on.
@@ -37,12 +44,15 @@ void enter(const SETTINGS& settings);
 // The system clock and the sound settings come back.
 void leave();
 BOOL is_active();
+// Whether the test asked for threaded loading (false outside the test mode).
+BOOL allows_threaded_loading();
 enum class ENVIRONMENT { NOT_SET, ENTERED, REFUSED };
 // KT_TEST_FRAMES=N (the frame budget, 1 to MAX_FRAMES in plain digits) and
 // KT_TEST_SHOTS="frame:file.png,...". A KT_TEST_FRAMES that is set but not such
 // a count (empty included) enters nothing: it is refused with one line on
 // standard error and in the log, and the program is to end without starting.
 // Shot entries that do not read, or come after the budget, are logged and left out.
+// KT_TEST_SKIP_LOADING=1 leaves the loading screens' frames out of the count.
 ENVIRONMENT enter_from_environment();
 // Frames presented since enter.
 int get_frame_count();

@@ -7,6 +7,7 @@
 #include "platform/system_window.h"
 #include "shell/game.h"
 #include "shell/menu_manager.h"
+#include "world/level_loader.h"
 #include "world/level.h"
 
 namespace {

@@ -31,7 +31,6 @@
 #include "graphics/obj_simple.h"
 #include "motion/geometry.h"
 #include "world/collision_manager.h"
-#include "world/world_stand_ins.h"
 
 class ACTOR : public OBJ_COLLECTION {
 public:

@@ -1,5 +1,6 @@
 // ACTOR: the spawn-place search and the temporary interpolators that scripts
 // put on single parts.
+#include "world/landscape.h"
 #include "foundation/memory.h"
 #include "foundation/names.h"
 #include "motion/pos_interpolator.h"

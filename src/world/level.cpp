@@ -1,3 +1,5 @@
+#include "world/level_loader.h"
+#include "world/landscape.h"
 #include "world/level.h"
 
 #include <cstring>
@@ -193,6 +195,12 @@ void LEVEL::load()
     PLAYER::get_instance()->create_vehicles();
     ENEMY_MNGR::get_instance()->load();
     load_precreate();
+    // The camera belongs to the main thread: a threaded load's loader sets it.
+    if (!LEVEL_LOADER::is_loading_thread()) apply_camera_clip();
+}
+
+void LEVEL::apply_camera_clip()
+{
     if (CAMERA* camera = D3D_RENDERER::get_instance()->get_camera()) camera->set_clip(0.1f, 200.0f);
 }
 

@@ -26,7 +26,7 @@
 #include "platform/d3dx_types.h"
 #include "platform/system_messages.h"
 #include "world/event_manager.h"
-#include "world/world_stand_ins.h"
+#include "actors/actor_stand_ins.h"
 
 class ACTOR;
 class CAMERA;
@@ -141,6 +141,8 @@ public:
     void run(const char* level_name);
     // The level's files and managers; the level loader calls it.
     void load();
+    // The level camera's near and far planes; the end of load on the main thread.
+    void apply_camera_clip();
     void start();
     void update();
     void render();

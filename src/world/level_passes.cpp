@@ -11,6 +11,7 @@
 // The camera keeps its offset from the scroll position, follows the players'
 // centre sideways within the lateral limit, and after each move sets how far
 // up and down the ground plane y = 0 the view reaches. Main thread only.
+#include "world/landscape.h"
 #include "world/level_passes.h"
 
 #include <algorithm>

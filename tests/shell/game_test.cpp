@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "world/level_loader.h"
 #include "actors/player.h"
 #include "effects/level_lights.h"
 #include "foundation/test_info.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "world/level_loader.h"
 #include "foundation/file_desc.h"
 #include "foundation/memory.h"
 #include "graphics/d3d_renderer.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "world/level_loader.h"
 #include "actors/player.h"
 #include "platform/system_joystick.h"
 #include "platform/system_window.h"

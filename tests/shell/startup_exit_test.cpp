@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "world/landscape.h"
 #include "support/process_support.h"
 #include "support/test_support.h"
 

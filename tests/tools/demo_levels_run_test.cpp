@@ -111,7 +111,7 @@ STARTED start_level(const std::string& level, const std::vector<SETTING>& settin
     ini.write_string("Settings", "StartLevel", level.c_str());
     for (const SETTING& s : settings) ini.write_string(s.section, s.key, s.value);
 
-    std::vector<std::string> add = {"KT_HEADLESS=1", "KT_TEST_FRAMES=" + std::to_string(FRAMES), "KT_TEST_SHOTS=" + shots};
+    std::vector<std::string> add = {"KT_HEADLESS=1", "KT_TEST_SKIP_LOADING=1", "KT_TEST_FRAMES=" + std::to_string(FRAMES), "KT_TEST_SHOTS=" + shots};
     std::vector<std::string> drop = {"LP_NUM_THREADS"};
     for (const std::string& e : env) {
         add.push_back(e);

@@ -89,11 +89,15 @@ protected:
         write_file(data_folder("Levels/" + level_name) + "/" + file, text);
     }
 
-    // init, run until the budget is spent or the game ends, shutdown.
+    // init, run until the budget is spent or the game ends, shutdown. Frames,
+    // shots and the budget count the levels' own frames, not the loading
+    // screen's, unless loading_frames_count says so.
     void play(int budget, std::function<void(int frame)> on_frame = {},
               std::vector<std::pair<int, std::string>> screenshots = {})
     {
         TEST_MODE::SETTINGS settings;
+        settings.skip_loading_frames = !loading_frames_count;
+        settings.threaded_loading = threaded_loading;
         settings.frame_budget = budget;
         settings.on_frame = std::move(on_frame);
         settings.screenshots = std::move(screenshots);
@@ -142,6 +146,8 @@ protected:
     }
 
     platform::FAKE_GRAPHICS fake;
+    bool loading_frames_count = false;
+    bool threaded_loading = false;
     std::string folder;
     std::vector<std::string> data_folders;
     std::unique_ptr<SCOPED_CWD> cwd;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "world/landscape.h"
 #include "foundation/file_desc.h"
 #include "world/landscape_fixture.h"
 #include "world/recording_events.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "world/landscape.h"
 #include "actors/enemy_manager.h"
 #include "actors/shot_fixture.h"
 #include "graphics/mesh_builder.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "world/landscape.h"
 #include "actors/enemy_manager.h"
 #include "graphics/mesh_manager.h"
 #include "motion/geometry.h"

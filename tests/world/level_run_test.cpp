@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "world/level_loader.h"
+#include "world/landscape.h"
 #include "effects/sound_manager.h"
 #include "platform/system_window.h"
 #include "support/stub_menus.h"
