@@ -125,22 +125,36 @@ POS_INTERPOLATOR::POS_IP_BASE* LEVEL::load_posip(const char* file, const char* n
     return is_scene_file(file) ? load_posip_from_dsc(file, name) : load_posip_from_txt(file, name);
 }
 
+BOOL LEVEL::find_posip_text_file(const char* file, STRING<PATH_INTERFACE::PATH_LENGTH>* path)
+{
+    if (!file) return FALSE;
+    // Asked before opening: the file reader logs every failed open, and a file
+    // found in the level folder is no fault of "Other\".
+    path->set(paths_.get_path(PATH_INTERFACE::OTHER, file));
+    if (path_ends_with(path->c_str(), file) && paths_.file_exists(path->c_str())) return TRUE;
+    path->set(paths_.get_path(FOLDER_KIND, file));
+    return path_ends_with(path->c_str(), file) && paths_.file_exists(path->c_str()) ? TRUE : FALSE;
+}
+
+BOOL LEVEL::has_posip_text_file(const char* file)
+{
+    STRING<PATH_INTERFACE::PATH_LENGTH> path;
+    return find_posip_text_file(file, &path);
+}
+
 POS_INTERPOLATOR::POS_IP_BASE* LEVEL::load_posip_from_txt(const char* file, const char* name)
 {
     if (!file || !name) return nullptr;
-    // Asked before opening: the file reader logs every failed open, and a file
-    // found in the level folder is no fault of "Other\".
     STRING<PATH_INTERFACE::PATH_LENGTH> path;
-    path.set(paths_.get_path(PATH_INTERFACE::OTHER, file));
-    if (!path_ends_with(path.c_str(), file) || !paths_.file_exists(path.c_str())) {
-        path.set(paths_.get_path(FOLDER_KIND, file));
-    }
     FILE_DESC desc;
-    if (!path_ends_with(path.c_str(), file) || !paths_.file_exists(path.c_str()) || !desc.open_read(path.c_str())) {
+    if (!find_posip_text_file(file, &path) || !desc.open_read(path.c_str())) {
         if (first_posip_report("missing", file, name)) {
+            // Both folder names come from one buffer of the path interface.
+            STRING<PATH_INTERFACE::PATH_LENGTH> other;
+            other.set(paths_.get_folder(PATH_INTERFACE::OTHER));
             log_printf("LEVEL::load_posip: the interpolator file \"%s\" is neither in %s nor in %s (or its path is too "
                        "long); \"%s\" is not made",
-                       file, paths_.get_folder(PATH_INTERFACE::OTHER), paths_.get_folder(FOLDER_KIND), name);
+                       file, other.c_str(), paths_.get_folder(FOLDER_KIND), name);
         }
         return nullptr;
     }
