@@ -16,9 +16,7 @@
 #include "actors/shot_fixture.h"
 #include "foundation/file_desc.h"
 #include "foundation/stand_in_calls.h"
-#include "graphics/mesh_builder.h"
-#include "graphics/mesh_file.h"
-#include "world/game_run_fixture.h"
+#include "world/hover_level_fixture.h"
 #include "world/level_posips.h"
 #include "world/recording_events.h"
 
@@ -66,35 +64,15 @@ float yaw_between(float ax, float az, float bx, float bz)
     return std::fabs(std::remainder(d, 2.0f * 3.14159265f)) * 180.0f / 3.14159265f;
 }
 
-class POSIPS_RUN : public GAME_RUN {
+class POSIPS_RUN : public kt_test::HOVER_LEVEL_RUN {
 protected:
     void SetUp() override
     {
-        GAME_RUN::SetUp();
+        HOVER_LEVEL_RUN::SetUp();
         use_fake_device();
         const std::string data = data_root();
-        data_folder("Meshes");
-        data_folder("Tex");
-        data_folder("Shots");
-        data_folder("DynE");
-        level_dir = data_folder("Levels/Desert00");
-        MESH_BUILDER builder;
-        builder.add_box(2.0f, 2.0f, 2.0f);
-        MESH_FILE_DATA mesh;
-        ASSERT_TRUE(builder.to_mesh(&mesh));
-        ASSERT_TRUE(mesh.save((data + "/Meshes/Box.MSH").c_str()));
-        // Straight down on the scroll position from 60 above it; no water: the ground is at 2.
-        kt_test::write_file(level_dir + "/Level.txt",
-                            "[CAMERA] Offset= 0 60 0 Pitch= 90 Limit= 0 Spread= 0 0 0 Smoothing= 1\n"
-                            "[WATER] On= No Height= 0\n");
-        kt_test::write_file(level_dir + "/Player/Heli.dsc",
-                            "[*OBJECTS*]\n" + kt_test::scene_text::collection_head("Heli") +
-                                kt_test::actor_text::part("Body", "Box.MSH", 0, 0, 0) + kt_test::scene_text::end());
-        kt_test::write_file(level_dir + "/Player/Heli.txt",
-                            "[SETTINGS]\nOnStart= END\nOnHit= END\nOnHitInv= END\nOnShoot= END\nOnDie= END\n"
-                            "Energy= 10\nStartOffset= 0 10 0\nDyingTime= 1\n"
-                            "[FLIGHTMODEL]\nSpeed= 0\nPitchAcc= 0\nMaxPitch= 0\nPitchDamping= 1\n"
-                            "RollAcc= 0\nMaxRoll= 0\nRollDamping= 1\n");
+        // No water: the ground is at 2.
+        level_dir = write_hover_level("Desert00", "[WATER] On= No Height= 0\n");
         // The loop: 20 units up the screen at 10 a second, from where it starts.
         kt_test::write_file(level_dir + "/POSIPCollection.txt",
                             "[POS_IP]\nName= HeliLoop\nKind= HELI_SPLINE_IP\nNose= No PivotCount= 1 "
@@ -142,7 +120,7 @@ protected:
     {
         PLAYER::get_instance()->get_score1()->reset();
         PLAYER::get_instance()->get_score2()->reset();
-        GAME_RUN::TearDown();
+        HOVER_LEVEL_RUN::TearDown();
     }
     SHOT_MNGR::SEQUENCE* gun()
     {
