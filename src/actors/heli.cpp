@@ -97,9 +97,8 @@ void not_negative(float* value, const char* what, const char* path)
 PLAYER::HELI::HELI()
 {
     collider.kind = COLLISION_MNGR::KIND_HELI;
-    // The level's loop; a level without the file has none, and says nothing.
-    LEVEL* level = LEVEL::get_instance();
-    if (level->has_posip_text_file(LOOP_FILE)) set_loop_path(level->load_posip_from_txt(LOOP_FILE, LOOP_NAME));
+    // The level's loop; a level without it has none, and says nothing.
+    set_loop_path(LEVEL::get_instance()->load_posip_from_txt(LOOP_FILE, LOOP_NAME, TRUE));
 }
 
 PLAYER::HELI::~HELI() { POS_INTERPOLATOR::delete_posip(loop_path_); }

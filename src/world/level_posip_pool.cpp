@@ -136,19 +136,13 @@ BOOL LEVEL::find_posip_text_file(const char* file, STRING<PATH_INTERFACE::PATH_L
     return path_ends_with(path->c_str(), file) && paths_.file_exists(path->c_str()) ? TRUE : FALSE;
 }
 
-BOOL LEVEL::has_posip_text_file(const char* file)
-{
-    STRING<PATH_INTERFACE::PATH_LENGTH> path;
-    return find_posip_text_file(file, &path);
-}
-
-POS_INTERPOLATOR::POS_IP_BASE* LEVEL::load_posip_from_txt(const char* file, const char* name)
+POS_INTERPOLATOR::POS_IP_BASE* LEVEL::load_posip_from_txt(const char* file, const char* name, BOOL quiet_when_absent)
 {
     if (!file || !name) return nullptr;
     STRING<PATH_INTERFACE::PATH_LENGTH> path;
     FILE_DESC desc;
     if (!find_posip_text_file(file, &path) || !desc.open_read(path.c_str())) {
-        if (first_posip_report("missing", file, name)) {
+        if (!quiet_when_absent && first_posip_report("missing", file, name)) {
             // Both folder names come from one buffer of the path interface.
             STRING<PATH_INTERFACE::PATH_LENGTH> other;
             other.set(paths_.get_folder(PATH_INTERFACE::OTHER));
@@ -159,10 +153,11 @@ POS_INTERPOLATOR::POS_IP_BASE* LEVEL::load_posip_from_txt(const char* file, cons
         return nullptr;
     }
     posip_text_mode_.store(TRUE, std::memory_order_relaxed);
-    return read_posip_section(&desc, path.c_str(), name);
+    return read_posip_section(&desc, path.c_str(), name, quiet_when_absent);
 }
 
-POS_INTERPOLATOR::POS_IP_BASE* LEVEL::read_posip_section(FILE_DESC* desc, const char* path, const char* name)
+POS_INTERPOLATOR::POS_IP_BASE* LEVEL::read_posip_section(FILE_DESC* desc, const char* path, const char* name,
+                                                         BOOL quiet_when_absent)
 {
     char section[FILE_DESC::NAME_LENGTH];
     char word[FILE_DESC::NAME_LENGTH];
@@ -187,7 +182,7 @@ POS_INTERPOLATOR::POS_IP_BASE* LEVEL::read_posip_section(FILE_DESC* desc, const 
         set_posip_name(ip, name);
         return ip;
     }
-    if (first_posip_report("name", path, name)) {
+    if (!quiet_when_absent && first_posip_report("name", path, name)) {
         log_printf("LEVEL::load_posip: %s has no [POS_IP] section named \"%s\"", path, name);
     }
     return nullptr;

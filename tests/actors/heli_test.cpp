@@ -505,6 +505,7 @@ TEST_F(HELI, a_new_helicopter_takes_heli_loop_from_the_levels_collection_only_wh
                               "Kind= HELI_SPLINE_IP\n" + straight + "Unused= 0\n", true},
         {"another kind", "[POS_IP]\nName= HeliLoop\nKind= CRASH_IP\nAcceleration= 0 -20 0\nSpin= 0 0 0\n"
                          "SpinAcc= 0 0 0\nSpread= 0 0 0\nAlign= No\n", false},
+        {"a collection without it", "[POS_IP]\nName= Other\nKind= CRASH_IP\n", false},
         {"no file", "", false},
     };
     const std::string path = folder.dir + "/Levels/Test/POSIPCollection.txt";
