@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,11 +123,12 @@ protected:
         PLAYER::get_instance()->get_score2()->reset();
         HOVER_LEVEL_RUN::TearDown();
     }
-    SHOT_MNGR::SEQUENCE* gun()
+    // The enemy's weapon, which it holds but does not own.
+    std::unique_ptr<SHOT_MNGR::SEQUENCE> gun()
     {
         FILE_DESC f;
         EXPECT_TRUE(f.open_read((level_dir + "/Gun.txt").c_str()));
-        auto* seq = new SHOT_MNGR::SEQUENCE;
+        auto seq = std::make_unique<SHOT_MNGR::SEQUENCE>();
         seq->load(&f);
         return seq;
     }
@@ -145,6 +147,7 @@ TEST_F(POSIPS_RUN, a_turret_follows_the_looping_helicopter_and_a_crash_tells_its
     PLAYER* player = PLAYER::get_instance();
     ENEMY_MNGR* mngr = ENEMY_MNGR::get_instance();
     ENEMY* gunner = nullptr;
+    std::unique_ptr<SHOT_MNGR::SEQUENCE> weapon;
     int pooled_at_start = -1, pooled_aiming = -1, pooled_falling = -1, pooled_after = -1;
     int impacts_at_release = -1, enemies_pooled = -1;
     bool has_loop = false, loop_seen = false, loop_ended = false;
@@ -174,7 +177,8 @@ TEST_F(POSIPS_RUN, a_turret_follows_the_looping_helicopter_and_a_crash_tells_its
             level->get_scroll_pos(&at);
             at += D3DXVECTOR3(6, 10, 0);
             gunner = mngr->get_enemy("Gunner");
-            gunner->add_weapon(nullptr, gun());
+            weapon = gun();
+            gunner->add_weapon(nullptr, weapon.get());
             mngr->spawn_at(gunner, &at);
             pooled_aiming = level->get_posip_pool()->get_count();
             has_loop = heli->get_loop_path() != nullptr;
