@@ -17,6 +17,7 @@
 #include "motion/pos_interpolator.h"
 #include "platform/d3dx_math.h"
 #include "world/level.h"
+#include "world/level_posips.h"
 
 namespace {
 
@@ -159,9 +160,29 @@ void ENEMY_MNGR::ENEMY::update(const D3DXMATRIX* parent_world)
     ACTOR::update(parent_world);
     set_stencil_ref(-1);
     if (hp_display) hp_display->update(nullptr);
+    report_crash();
     // Under a dead parent a dead child skips its dying time.
     if (dead && parent && parent->dead) end_time = -1.0f;
     if (D3D_RENDERER::get_instance()->get_frametimer()->check_interval(&end_time, 0.0f)) release();
+}
+
+void ENEMY_MNGR::ENEMY::report_crash()
+{
+    // Each impact of a crash motion is reported once: the state goes back to 0.
+    if (!posip_ || posip_->get_type() != LEVEL::EN_CRASH_IP::TYPE) return;
+    auto* crash = static_cast<LEVEL::EN_CRASH_IP*>(posip_);
+    switch (crash->get_crash_state()) {
+    case LEVEL::EN_CRASH_IP::GROUND:
+        on_impact_ground();
+        crash->set_crash_state(LEVEL::EN_CRASH_IP::NONE);
+        break;
+    case LEVEL::EN_CRASH_IP::LANDSCAPE_OBJECT:
+        on_impact_lse();
+        crash->set_crash_state(LEVEL::EN_CRASH_IP::NONE);
+        break;
+    default:
+        break;
+    }
 }
 
 void ENEMY_MNGR::ENEMY::release()

@@ -169,6 +169,8 @@ public:
     protected:
         // The end of its time: stopped, into the pool, its events afresh.
         void release();
+        // A crash motion's impact, if it has one to tell: its hook list fired.
+        void report_crash();
         // [SETTINGS] of the open settings file.
         void read_settings(FILE_DESC* file);
 

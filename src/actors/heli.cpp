@@ -62,7 +62,12 @@ float box_top(const COLL::BBOX* box)
 
 // ---- Construction and settings ------------------------------------------------------
 
-PLAYER::HELI::HELI() { collider.kind = COLLISION_MNGR::KIND_HELI; }
+PLAYER::HELI::HELI()
+{
+    collider.kind = COLLISION_MNGR::KIND_HELI;
+    // The level's loop; a level without it has none, and says nothing.
+    set_loop_path(LEVEL::get_instance()->load_posip_from_txt(LOOP_FILE, LOOP_NAME, TRUE));
+}
 
 PLAYER::HELI::~HELI() { POS_INTERPOLATOR::delete_posip(loop_path_); }
 

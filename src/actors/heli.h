@@ -51,6 +51,9 @@ public:
     static constexpr float PUSH_FACTOR = 4.0f;
     // The interpolator kind a loop path must be (the level's helicopter spline).
     static constexpr int LOOP_PATH_TYPE = 112;
+    // Where the loop path comes from: the interpolator of this name in this file.
+    static constexpr const char* LOOP_FILE = "POSIPCollection.txt";
+    static constexpr const char* LOOP_NAME = "HeliLoop";
 
     HELI();
     ~HELI() override;

@@ -253,7 +253,10 @@ public:
     // (one log line for each file and name).
     POS_INTERPOLATOR::POS_IP_BASE* load_posip(const char* file, const char* name);
     // The [POS_IP] section of that name in "Other\" or else the level folder.
-    POS_INTERPOLATOR::POS_IP_BASE* load_posip_from_txt(const char* file, const char* name);
+    // Quiet when absent: neither a missing file nor a missing section is
+    // logged (a kind the level lacks still is).
+    POS_INTERPOLATOR::POS_IP_BASE* load_posip_from_txt(const char* file, const char* name,
+                                                       BOOL quiet_when_absent = FALSE);
     // The interpolator of the scene object of that id in the level folder; the
     // level's kinds are asked first while it reads.
     POS_INTERPOLATOR::POS_IP_BASE* load_posip_from_dsc(const char* file, const char* name);
@@ -284,7 +287,10 @@ private:
     // this level (noted now).
     BOOL first_posip_report(const char* what, const char* file, const char* name);
     // The interpolator of the [POS_IP] section of that name of an open file.
-    POS_INTERPOLATOR::POS_IP_BASE* read_posip_section(FILE_DESC* desc, const char* file, const char* name);
+    POS_INTERPOLATOR::POS_IP_BASE* read_posip_section(FILE_DESC* desc, const char* file, const char* name,
+                                                      BOOL quiet_when_absent = FALSE);
+    // The path of the interpolator text file: "Other\" first, then the level folder.
+    BOOL find_posip_text_file(const char* file, STRING<PATH_INTERFACE::PATH_LENGTH>* path);
     // The level's start: the camera and its view, and a word on a depth buffer
     // without stencil.
     void start_camera();

@@ -126,32 +126,39 @@ POS_INTERPOLATOR::POS_IP_BASE* LEVEL::load_posip(const char* file, const char* n
     return is_scene_file(file) ? load_posip_from_dsc(file, name) : load_posip_from_txt(file, name);
 }
 
-POS_INTERPOLATOR::POS_IP_BASE* LEVEL::load_posip_from_txt(const char* file, const char* name)
+BOOL LEVEL::find_posip_text_file(const char* file, STRING<PATH_INTERFACE::PATH_LENGTH>* path)
 {
-    if (!file || !name) return nullptr;
+    if (!file) return FALSE;
     // Asked before opening: the file reader logs every failed open, and a file
     // found in the level folder is no fault of "Other\".
+    path->set(paths_.get_path(PATH_INTERFACE::OTHER, file));
+    if (path_ends_with(path->c_str(), file) && paths_.file_exists(path->c_str())) return TRUE;
+    path->set(paths_.get_path(FOLDER_KIND, file));
+    return path_ends_with(path->c_str(), file) && paths_.file_exists(path->c_str()) ? TRUE : FALSE;
+}
+
+POS_INTERPOLATOR::POS_IP_BASE* LEVEL::load_posip_from_txt(const char* file, const char* name, BOOL quiet_when_absent)
+{
+    if (!file || !name) return nullptr;
     STRING<PATH_INTERFACE::PATH_LENGTH> path;
-    path.set(paths_.get_path(PATH_INTERFACE::OTHER, file));
-    if (!path_ends_with(path.c_str(), file) || !paths_.file_exists(path.c_str())) {
-        path.set(paths_.get_path(FOLDER_KIND, file));
-    }
     FILE_DESC desc;
-    if (!path_ends_with(path.c_str(), file) || !paths_.file_exists(path.c_str()) || !desc.open_read(path.c_str())) {
-        if (first_posip_report("missing", file, name)) {
-            // The folder text lies in the path builder's one buffer: the first is copied.
-            const std::string other_folder = paths_.get_folder(PATH_INTERFACE::OTHER);
+    if (!find_posip_text_file(file, &path) || !desc.open_read(path.c_str())) {
+        if (!quiet_when_absent && first_posip_report("missing", file, name)) {
+            // Both folder names come from one buffer of the path interface.
+            STRING<PATH_INTERFACE::PATH_LENGTH> other;
+            other.set(paths_.get_folder(PATH_INTERFACE::OTHER));
             log_printf("LEVEL::load_posip: the interpolator file \"%s\" is neither in %s nor in %s (or its path is too "
                        "long); \"%s\" is not made",
-                       file, other_folder.c_str(), paths_.get_folder(FOLDER_KIND), name);
+                       file, other.c_str(), paths_.get_folder(FOLDER_KIND), name);
         }
         return nullptr;
     }
     posip_text_mode_.store(TRUE, std::memory_order_relaxed);
-    return read_posip_section(&desc, path.c_str(), name);
+    return read_posip_section(&desc, path.c_str(), name, quiet_when_absent);
 }
 
-POS_INTERPOLATOR::POS_IP_BASE* LEVEL::read_posip_section(FILE_DESC* desc, const char* path, const char* name)
+POS_INTERPOLATOR::POS_IP_BASE* LEVEL::read_posip_section(FILE_DESC* desc, const char* path, const char* name,
+                                                         BOOL quiet_when_absent)
 {
     char section[FILE_DESC::NAME_LENGTH];
     char word[FILE_DESC::NAME_LENGTH];
@@ -176,7 +183,7 @@ POS_INTERPOLATOR::POS_IP_BASE* LEVEL::read_posip_section(FILE_DESC* desc, const 
         set_posip_name(ip, name);
         return ip;
     }
-    if (first_posip_report("name", path, name)) {
+    if (!quiet_when_absent && first_posip_report("name", path, name)) {
         log_printf("LEVEL::load_posip: %s has no [POS_IP] section named \"%s\"", path, name);
     }
     return nullptr;

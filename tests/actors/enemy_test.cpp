@@ -11,6 +11,7 @@
 #include "graphics/mesh_base.h"
 #include "foundation/file_desc.h"
 #include "graphics/texture_manager.h"
+#include "world/level_posips.h"
 
 namespace {
 
@@ -354,6 +355,53 @@ TEST_F(ENEMIES, an_impact_unpauses_its_groups_actions_and_fires_its_hook_list_on
     e->on_impact_lse();
     EXPECT_FALSE(sparks->paused);
     EXPECT_EQ(calls_named("start lse"), 1);
+}
+
+TEST_F(ENEMIES, a_crash_motion_reports_its_impact_once_through_the_matching_hook_list)
+{
+    // Falling from 8 it meets a rock at 4 when there is one, else the ground at 2.
+    kt_test::write_file(folder.dir + "/Levels/Waves/Fall.txt",
+                        "[POS_IP]\nName= Fall\nKind= CRASH_IP\nAcceleration= 0 -20 0\nSpin= 0 0 0\n"
+                        "SpinAcc= 0 0 0\nSpread= 0 0 0\nAlign= No\n");
+    write_enemy("Rock");
+    write_end("Rock", ENEMY_END{});
+    ENEMY_END settings;
+    settings.events = "[REC] Name= ground\n[REC] Name= lse\n";
+    settings.on_impact_ground = "ground";
+    settings.on_impact_lse = "lse";
+    settings.lifetime = 2.0f;
+    level->water_enabled = FALSE;
+    for (const bool rock : {false, true}) {
+        STAND_IN::clear();
+        // Each placed where it is free, the rock first.
+        ENEMY* obstacle = nullptr;
+        if (rock) {
+            obstacle = spawn("Rock", 0, 3, 0);
+            obstacle->get_collider()->kind = COLLISION_MNGR::KIND_LANDSCAPE_ENEMY;
+        }
+        write_enemy("Bomber");
+        write_end("Bomber", settings);
+        ENEMY* e = spawn("Bomber", 0, 8, 0);
+        ASSERT_EQ(e->get_world_matrix()->_42, 8.0f);
+        if (obstacle) ASSERT_EQ(obstacle->get_world_matrix()->_42, 3.0f);
+        auto* crash = static_cast<LEVEL::EN_CRASH_IP*>(level->load_posip("Fall.txt", "Fall"));
+        ASSERT_NE(crash, nullptr);
+        ID_STRING whole("none");
+        ASSERT_TRUE(e->set_posip(&whole, crash));
+        // Long after the impact, while it lies still.
+        run(100);
+        EXPECT_EQ(calls_named("start ground"), rock ? 0 : 1) << rock;
+        EXPECT_EQ(calls_named("start lse"), rock ? 1 : 0) << rock;
+        EXPECT_EQ(crash->get_crash_state(), LEVEL::EN_CRASH_IP::NONE) << rock;
+        EXPECT_GT(e->get_world_matrix()->_42, rock ? 2.0f : 0.0f) << rock;
+        // The lifetime's end stops the enemy and hands its crash to the pool.
+        run(40);
+        EXPECT_EQ(level->take_pooled_posip("Fall.txt", "Fall"), crash) << rock;
+        POS_INTERPOLATOR::delete_posip(crash);
+        if (obstacle) obstacle->get_collider()->kind = COLLISION_MNGR::KIND_ENEMY;
+        mngr->clear();
+    }
+    level->reset_level_values_for_tests();
 }
 
 TEST_F(ENEMIES, only_enemies_up_to_height_15_have_a_mirror_image)

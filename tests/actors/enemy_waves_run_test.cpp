@@ -17,33 +17,22 @@
 #include "graphics/mesh_file.h"
 #include "world/game_run_fixture.h"
 #include "world/heli_run_fixture.h"
+#include "world/hover_level_fixture.h"
 
 namespace {
 
 using kt_test::GAME_RUN;
 using SET = KTINPUT_HANDLER::SET;
 
-class WAVES_RUN : public GAME_RUN {
+class WAVES_RUN : public kt_test::HOVER_LEVEL_RUN {
 protected:
     void SetUp() override
     {
-        GAME_RUN::SetUp();
+        HOVER_LEVEL_RUN::SetUp();
         use_fake_device();
         const std::string data = data_root();
-        data_folder("Meshes");
-        data_folder("Tex");
-        data_folder("Shots");
-        data_folder("DynE");
-        level_dir = data_folder("Levels/Desert00");
-        MESH_BUILDER builder;
-        builder.add_box(2.0f, 2.0f, 2.0f);
-        MESH_FILE_DATA mesh;
-        ASSERT_TRUE(builder.to_mesh(&mesh));
-        ASSERT_TRUE(mesh.save((data + "/Meshes/Box.MSH").c_str()));
-        // Straight down on the scroll position from 60 above it; the level stands still.
-        kt_test::write_file(level_dir + "/Level.txt",
-                            "[CAMERA] Offset= 0 60 0 Pitch= 90 Limit= 0 Spread= 0 0 0 Smoothing= 1\n");
-        kt_test::write_heli(level_dir, kt_test::HELI_SPEC{});
+        // The level stands still.
+        level_dir = write_hover_level("Desert00", "", "[CREATE_WEAPONS_SLOT]\nName= Gun\nTrigger= Fire\n");
         kt_test::SHOT_SPEC pellet;
         pellet.damage[COLLISION_MNGR::KIND_ENEMY] = 10.0f;
         pellet.lifetime = 1.0f;
@@ -68,7 +57,7 @@ protected:
     {
         PLAYER::get_instance()->get_score1()->reset();
         PLAYER::get_instance()->get_score2()->reset();
-        GAME_RUN::TearDown();
+        HOVER_LEVEL_RUN::TearDown();
     }
     void enemy(const char* name, int points, float lifetime)
     {

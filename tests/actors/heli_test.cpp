@@ -491,4 +491,48 @@ TEST_F(HELI, only_a_path_of_the_helicopters_kind_becomes_its_loop)
     EXPECT_FALSE(h->is_loop_active());
 }
 
+TEST_F(HELI, a_new_helicopter_takes_heli_loop_from_the_levels_collection_only_when_it_is_a_helicopter_path)
+{
+    // Along z from where it is placed, 20 units at 10 a second.
+    const std::string straight = "Nose= No PivotCount= 1 Pivot= 1 0 0 0 1 0 0 0 1 0 10 Lin Type= 1 CPCount= 5 "
+                                 "Controlpoints= 0 0 -10 0 0 0 0 0 10 0 0 20 0 0 30 PreCalcDistances= 20\n";
+    const struct {
+        const char* what;
+        std::string file;  // "POSIPCollection.txt" of the level, none when empty
+        bool loop;
+    } cases[] = {
+        {"a helicopter path", "[POS_IP]\nName= Other\nKind= CRASH_IP\n[POS_IP]\nName= heliloop\n"
+                              "Kind= HELI_SPLINE_IP\n" + straight + "Unused= 0\n", true},
+        {"another kind", "[POS_IP]\nName= HeliLoop\nKind= CRASH_IP\nAcceleration= 0 -20 0\nSpin= 0 0 0\n"
+                         "SpinAcc= 0 0 0\nSpread= 0 0 0\nAlign= No\n", false},
+        {"a collection without it", "[POS_IP]\nName= Other\nKind= CRASH_IP\n", false},
+        {"no file", "", false},
+    };
+    const std::string path = folder.dir + "/Levels/Test/POSIPCollection.txt";
+    for (const auto& c : cases) {
+        std::remove(path.c_str());
+        if (!c.file.empty()) kt_test::write_file(path, c.file);
+        const int lines_before = log_lines();
+        PLAYER::HELI* h = spawn(heli_settings(HELI_FLIGHT{}));
+        EXPECT_EQ(log_lines(), lines_before) << c.what << folder.log_text();
+        ASSERT_EQ(h->get_loop_path() != nullptr, c.loop) << c.what;
+        const D3DXVECTOR3 began = *h->get_offset();
+        hold(SET::ACTION1, TRUE);
+        step(1);
+        hold(SET::ACTION1, FALSE);
+        EXPECT_EQ(h->is_loop_active(), c.loop) << c.what;
+        float farthest = 0.0f;
+        for (int i = 0; i < 200 && h->is_loop_active(); ++i) {
+            step(1);
+            farthest = std::max(farthest, h->get_offset()->z - began.z);
+        }
+        EXPECT_FALSE(h->is_loop_active()) << c.what;
+        EXPECT_GT(farthest, c.loop ? 15.0f : -1.0f) << c.what;
+        if (!c.loop) EXPECT_EQ(farthest, 0.0f) << c.what;
+        EXPECT_EQ(*h->get_offset(), began) << c.what;
+        EXPECT_EQ(position(h), began + scroll()) << c.what;
+    }
+    std::remove(path.c_str());
+}
+
 }  // namespace
