@@ -95,14 +95,7 @@ protected:
                       lifetime, points);
         kt_test::write_file(dir + name + ".end", settings);
     }
-    SHOT_MNGR::SEQUENCE* pellets()
-    {
-        FILE_DESC f;
-        EXPECT_TRUE(f.open_read((level_dir + "/Pellets.txt").c_str()));
-        auto* seq = new SHOT_MNGR::SEQUENCE;
-        seq->load(&f);
-        return seq;
-    }
+    SHOT_MNGR::SEQUENCE* pellets() { return kt_test::read_sequence(level_dir + "/Pellets.txt"); }
 
     std::string level_dir;
 };

@@ -15,7 +15,9 @@
 #include "graphics/background_fixture.h"
 #include "platform/image_codec.h"
 #include "shell/cockpit.h"
+#include "effects/font3d.h"
 #include "foundation/file_desc.h"
+#include "graphics/texture_manager.h"
 #include "shell/shell_stand_ins.h"
 #include "support/font_files.h"
 #include "world/actor_fixture.h"
@@ -38,7 +40,7 @@ std::string cockpit_part(const char* name, float side)
 {
     // Each part its own bar mesh: the bar's texture is set on the mesh.
     const std::string hp = std::string(name) + "_HP", life = std::string(name) + "_Life",
-                      bar = std::string(name) + "HP.MSH";
+                      bar = std::string(name) + "Bar.MSH";
     return actor_text::group(
         name, scene_text::marker("MARK_Score", side * 5.0f - (side < 0 ? 0.0f : 2.0f), 3.5f, 10) +
                   scene_text::simple(hp.c_str(), bar.c_str(), side * 4.0f, 2.5f, 10) +
@@ -74,7 +76,7 @@ protected:
         kt_font::FONT_FILE font;
         ASSERT_TRUE(kt_font::write_font_file((root + "/Other/Font1.fon").c_str(), font));
         ASSERT_TRUE(kt_font::write_font_file((root + "/Other/Font2.fon").c_str(), font));
-        for (const char* bar : {"HeliHP.MSH", "JeepHP.MSH", "BoatHP.MSH"}) mesh(bar, "2 0.4 0.1", "HP_0.tga");
+        for (const char* bar : {"HeliBar.MSH", "JeepBar.MSH", "BoatBar.MSH"}) mesh(bar, "2 0.4 0.1", "HP_0.tga");
         mesh("Stamp.MSH", "0.25 0.25 0.1", "white.bmp");
         mesh("Icon.MSH", "0.5 0.5 0.1", "blue.bmp");
         mesh("Box.MSH", "0.2 0.2 0.2", "white.bmp");
@@ -112,6 +114,10 @@ protected:
         MENU_MNGR::get_instance()->set_open_for_tests(FALSE);
         PLAYER::get_instance()->get_score1()->reset();
         PLAYER::get_instance()->get_score2()->reset();
+        // The bar textures and fonts are cached by name: a later test's files
+        // of the same names must be read anew.
+        FONT3D_MNGR::get_instance()->clear();
+        D3D_RENDERER::get_instance()->get_texture_manager()->clear();
         GAME_RUN::TearDown();
     }
     static void write_picture(const std::string& path, uint32_t argb)
@@ -126,14 +132,7 @@ protected:
         ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + root + "/Meshes/" + name + "\" --size " + size + " --texture " +
                                            texture));
     }
-    SHOT_MNGR::SEQUENCE* pellets()
-    {
-        FILE_DESC f;
-        EXPECT_TRUE(f.open_read((level_dir + "/Pellets.txt").c_str()));
-        auto* seq = new SHOT_MNGR::SEQUENCE;
-        seq->load(&f);
-        return seq;
-    }
+    SHOT_MNGR::SEQUENCE* pellets() { return kt_test::read_sequence(level_dir + "/Pellets.txt"); }
     // Both players joined on the first frame, with a score for each.
     static void join_both()
     {

@@ -141,14 +141,7 @@ protected:
         a->reset();
         return a;
     }
-    SHOT_MNGR::SEQUENCE* pellets()
-    {
-        FILE_DESC f;
-        EXPECT_TRUE(f.open_read((level_dir + "/Pellets.txt").c_str()));
-        auto* seq = new SHOT_MNGR::SEQUENCE;
-        seq->load(&f);
-        return seq;
-    }
+    SHOT_MNGR::SEQUENCE* pellets() { return kt_test::read_sequence(level_dir + "/Pellets.txt"); }
 
     // Runs the level; with_targets: the three enemies come when player 1 joins.
     FLIGHT_LOG fly(int frames, std::vector<std::pair<int, std::string>> screenshots = {}, bool with_targets = true)
