@@ -10,6 +10,7 @@
 
 #include "actors/player.h"
 #include "actors/shot_manager.h"
+#include "foundation/file_desc.h"
 #include "foundation/stand_in_calls.h"
 #include "world/actor_fixture.h"
 
@@ -33,6 +34,16 @@ struct SHOT_SPEC {
     float explosion_time = 0.5f, finish_delay = 0.5f, lifetime = 2.0f;
     bool explode_at_end = false;
 };
+
+// A weapon's shot sequence read from its file ("Shot= ...", "Intervals= ...").
+inline SHOT_MNGR::SEQUENCE* read_sequence(const std::string& path)
+{
+    FILE_DESC f;
+    EXPECT_TRUE(f.open_read(path.c_str())) << path;
+    auto* seq = new SHOT_MNGR::SEQUENCE;
+    seq->load(&f);
+    return seq;
+}
 
 inline std::string shot_behaviour(const SHOT_SPEC& s)
 {

@@ -67,17 +67,6 @@ inline void write_weapon(const std::string& data_root, const std::string& sequen
     write_file(sequence_path, text);
 }
 
-// A weapon sequence read from its text file (new; the caller or the actor it
-// is given to owns it).
-inline SHOT_MNGR::SEQUENCE* load_sequence(const std::string& path)
-{
-    FILE_DESC f;
-    EXPECT_TRUE(f.open_read(path.c_str())) << path;
-    auto* seq = new SHOT_MNGR::SEQUENCE;
-    seq->load(&f);
-    return seq;
-}
-
 // A test actor of that kind with the first collection of a scene file, at pos
 // and live.
 inline std::unique_ptr<TEST_ACTOR> load_scene_actor(const std::string& path, int kind, PATH_INTERFACE* paths,
@@ -125,7 +114,7 @@ public:
         if (!armed_ && player->is_heli_active() && heli) {
             armed_ = heli;
             ID_STRING gun("Gun");
-            heli->add_weapon(&gun, load_sequence(path_));
+            heli->add_weapon(&gun, read_sequence(path_));
             joined = true;
         } else {
             joined = false;

@@ -241,7 +241,7 @@ TEST_F(LANDSCAPE_RUN, the_helicopter_fires_over_the_chain_touches_the_landscape_
         LANDSCAPE::AREA* guns = LANDSCAPE::get_instance()->get_areas()->get_at(3);
         LANDSCAPE::ENEMY* gun = guns ? guns->get_enemies()->get_first() : nullptr;
         if (gun && !bolts) {
-            bolts.reset(kt_test::load_sequence(level_dir + "/Bolts.txt"));
+            bolts.reset(kt_test::read_sequence(level_dir + "/Bolts.txt"));
             gun->add_weapon(nullptr, bolts.get());
         }
         PLAYER::HELI* heli = arming.step();
