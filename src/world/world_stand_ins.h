@@ -55,6 +55,12 @@ public:
     // and at program start; read by the camera mover and the input handler.
     static inline std::atomic<BOOL> loading_finished{FALSE};
 
+    // The load's progress in percent; the stand-in answers what a test set (0).
+    static float progress() { return progress_for_tests.load(std::memory_order_relaxed); }
+    static inline std::atomic<float> progress_for_tests{0.0f};
+    // The scene the loading screen shows; the stand-in has none.
+    static OBJ_COLLECTION* get_loading_scene() { return nullptr; }
+
     LEVEL_LOADER();  // LEVEL::load
     virtual ~LEVEL_LOADER();
     LEVEL_LOADER(const LEVEL_LOADER&) = delete;

@@ -1,0 +1,142 @@
+#include "world/screen_events.h"
+
+#include "effects/particles.h"
+#include "graphics/camera.h"
+#include "motion/random.h"
+#include "platform/d3dx_math.h"
+#include "shell/game.h"
+#include "shell/shell_stand_ins.h"
+#include "world/event_values.h"
+#include "world/level.h"
+#include "world/world_stand_ins.h"
+
+using namespace event_values;
+
+namespace {
+
+constexpr float PI = 3.1415927f;
+
+CAMERA* active_camera() { return D3D_RENDERER::get_instance()->get_camera(); }
+
+}  // namespace
+
+// ---- Camera shake -------------------------------------------------------------------
+
+void EVENT_MNGR::EV_RUMBLE::load(FILE_DESC* file)
+{
+    read_name(file);
+    read_float(file, &duration_);
+    read_float(file, &strength_);
+    read_float(file, &longest_interval_ms_);
+}
+
+void EVENT_MNGR::EV_RUMBLE::draw_rates()
+{
+    for (float& rate : rates_) rate = random_float(-180.0f, 180.0f) * strength_ / 100.0f;
+    change_interval_ = random_float(0.03f, longest_interval_ms_ / 1000.0f);
+}
+
+void EVENT_MNGR::EV_RUMBLE::start()
+{
+    CAMERA* camera = active_camera();
+    // A start while shaking keeps the orientation the shake began with.
+    if (!running_ && camera) start_orientation_ = *camera->get_matrix();
+    running_ = TRUE;
+    next_change_ = 0.0f;
+    draw_rates();
+    end_time_ = game_time() + duration_;
+}
+
+void EVENT_MNGR::EV_RUMBLE::stop()
+{
+    if (!running_) return;
+    running_ = FALSE;
+    CAMERA* camera = active_camera();
+    if (!camera) return;
+    // The orientation comes back; the position stays where the camera is now.
+    D3DXMATRIX m = start_orientation_;
+    const D3DXMATRIX* now = camera->get_matrix();
+    m._41 = now->_41;
+    m._42 = now->_42;
+    m._43 = now->_43;
+    camera->set_placement(&m);
+}
+
+void EVENT_MNGR::EV_RUMBLE::update()
+{
+    if (!running_) return;
+    const float now = game_time();
+    if (now >= end_time_) {
+        stop();
+        return;
+    }
+    if (now >= next_change_) {
+        next_change_ = now + change_interval_;
+        draw_rates();
+    }
+    CAMERA* camera = active_camera();
+    if (!camera) return;
+    const float step = frame_time() * PI / 180.0f;
+    D3DXMATRIX turn, m;
+    D3DXMatrixRotationYawPitchRoll(&turn, rates_[0] * step, rates_[1] * step, rates_[2] * step);
+    D3DXMatrixMultiply(&m, &turn, camera->get_matrix());
+    camera->set_placement(&m);
+}
+
+// ---- The game -----------------------------------------------------------------------
+
+void EVENT_MNGR::EV_TOGGLE_DEBUGMODE::start()
+{
+    GAME* game = GAME::get_instance();
+    game->set_debug_mode((game->get_debug_mode() + 1) % 3);
+}
+
+void EVENT_MNGR::EV_TOGGLE_FREECAM::start()
+{
+    GAME::MYCAMERA_MOVE* mover = GAME::get_instance()->get_camera_move();
+    if (mover->mode != GAME::MYCAMERA_MOVE::WALK) {
+        mover->mode = GAME::MYCAMERA_MOVE::WALK;
+        if (CAMERA* camera = active_camera()) mover->sync(camera);
+    } else {
+        mover->mode = GAME::MYCAMERA_MOVE::LEVEL_CAMERA;
+    }
+}
+
+void EVENT_MNGR::EV_SETTESTFLAGS::load(FILE_DESC* file)
+{
+    read_name(file);
+    read_bool(file, &on_);
+}
+
+void EVENT_MNGR::EV_SETTESTFLAGS::start() { PS2::render_enabled = on_; }
+
+void EVENT_MNGR::EV_SET_MENU::load(FILE_DESC* file)
+{
+    read_name(file);
+    skip_label(file);
+    char word[FILE_DESC::NAME_LENGTH];
+    if (file->read_word(word)) menu_.copy(word);
+    read_bool(file, &pause_);
+}
+
+void EVENT_MNGR::EV_SET_MENU::start()
+{
+    LEVEL::get_instance()->set_pause(pause_);
+    MENU_MNGR::get_instance()->set_menu(str_equal(menu_.c_str(), "none") ? nullptr : menu_.c_str());
+}
+
+void EVENT_MNGR::EV_GAME_FINISHED::start() { GAME::get_instance()->set_game_finished(TRUE); }
+
+void EVENT_MNGR::EV_STARTEVENTS_LOADREACHED::load(FILE_DESC* file)
+{
+    read_name(file);
+    holder_.load(file, EVENT_MNGR::current);
+    read_float(file, &percent_);
+}
+
+void EVENT_MNGR::EV_STARTEVENTS_LOADREACHED::update()
+{
+    if (state_ != 1 || !(LEVEL_LOADER::progress() >= percent_)) return;
+    state_ = 2;
+    holder_.fire();
+}

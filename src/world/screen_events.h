@@ -1,0 +1,100 @@
+#pragma once
+// The event classes that act on the screen, the camera and the game: the
+// camera shake, the debug display, the free camera, the particle switch, the
+// menus, the end of the game and the watch on the load progress. Each body
+// begins with a label word and the event's name; every value after it has a
+// label word of its own:
+//   [RUMBLE]                   Name= n  Duration= s  Strength= percent  Interval= ms
+//   [TOGGLE_DEBUGMODE] / [TOGGLE_FREECAM] / [GAME_FINISHED]  Name= n
+//   [SETTESTFLAGS]             Name= n  On= Yes
+//   [SET_MENU]                 Name= n  Menu= name|none  Pause= Yes
+//   [STARTEVENTS_LOADREACHED]  Name= n  Events= a END  Percent= p
+// Main thread only, except load (the level loader's thread).
+#include "platform/d3dx_types.h"
+#include "world/event_manager.h"
+
+// Timed: the camera turns by random rates (each drawn between -180 and 180
+// degrees a second times strength/100, anew after a random 0.03 s to the
+// longest interval) until the duration is over. The camera's orientation at
+// the start comes back at the end and at reset; its position is left alone.
+class EVENT_MNGR::EV_RUMBLE : public EVENT_MNGR::EV_BASE {
+public:
+    void load(FILE_DESC* file) override;
+    void start() override;
+    void update() override;
+    void reset() override { stop(); }
+    BOOL is_running() const { return running_; }
+
+private:
+    void draw_rates();
+    void stop();
+
+    float duration_ = 0.0f;
+    float strength_ = 0.0f;
+    float longest_interval_ms_ = 0.0f;
+    BOOL running_ = FALSE;
+    float next_change_ = 0.0f;
+    float change_interval_ = 0.0f;
+    float end_time_ = 0.0f;
+    float rates_[3] = {0.0f, 0.0f, 0.0f};  // yaw, pitch, roll, degrees a second
+    D3DXMATRIX start_orientation_;
+};
+
+// One-shot: the debug display's next mode (0, 1, 2, 0 ...).
+class EVENT_MNGR::EV_TOGGLE_DEBUGMODE : public EVENT_MNGR::EV_BASE {
+public:
+    void load(FILE_DESC* file) override { read_name(file); }
+    void start() override;
+};
+
+// One-shot: the camera mover leaves for the free walk camera (synchronised with
+// the renderer's camera), or from it back to the level camera.
+class EVENT_MNGR::EV_TOGGLE_FREECAM : public EVENT_MNGR::EV_BASE {
+public:
+    void load(FILE_DESC* file) override { read_name(file); }
+    void start() override;
+};
+
+// One-shot: the particle draw switch := on.
+class EVENT_MNGR::EV_SETTESTFLAGS : public EVENT_MNGR::EV_BASE {
+public:
+    void load(FILE_DESC* file) override;
+    void start() override;
+
+private:
+    BOOL on_ = FALSE;
+};
+
+// One-shot: the level pauses or resumes, then the menu opens ("none": none).
+class EVENT_MNGR::EV_SET_MENU : public EVENT_MNGR::EV_BASE {
+public:
+    void load(FILE_DESC* file) override;
+    void start() override;
+
+private:
+    ID_STRING menu_;
+    BOOL pause_ = FALSE;
+};
+
+// One-shot: the game is finished (the results menu reads it).
+class EVENT_MNGR::EV_GAME_FINISHED : public EVENT_MNGR::EV_BASE {
+public:
+    void load(FILE_DESC* file) override { read_name(file); }
+    void start() override;
+};
+
+// Watching: fires once per start when the level loader's progress reaches the
+// percentage.
+class EVENT_MNGR::EV_STARTEVENTS_LOADREACHED : public EVENT_MNGR::EV_BASE {
+public:
+    void load(FILE_DESC* file) override;
+    void start() override { state_ = 1; }
+    void update() override;
+    void reset() override { state_ = 0; }
+    HOLDER* get_holder() { return &holder_; }
+
+private:
+    HOLDER holder_;
+    float percent_ = 0.0f;
+    int state_ = 0;  // 1 armed, 2 fired
+};
