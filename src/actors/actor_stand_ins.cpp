@@ -1,9 +1,11 @@
 #include "actors/actor_stand_ins.h"
 
 #include <cstdio>
+#include <string>
 
 #include "foundation/stand_in_calls.h"
 #include "graphics/obj3d_base.h"
+#include "actors/enemy_stand_in.h"
 #include "world/actor.h"
 #include "world/level.h"
 
@@ -63,9 +65,41 @@ void ENEMY_MNGR::clear()
 {
     STAND_IN::record("ENEMY_MNGR::clear");
     STAND_IN_ACTORS::clear();
+    get_active()->clear();
 }
 void ENEMY_MNGR::render_bounding_boxes() { STAND_IN::record("ENEMY_MNGR::render_bounding_boxes"); }
 void ENEMY_MNGR::set_creation_paused(BOOL paused) { record_with("ENEMY_MNGR::set_creation_paused", "%.0f", paused); }
+
+LIST2D<ENEMY_MNGR::ENEMY*>* ENEMY_MNGR::get_active()
+{
+    static LIST2D<ENEMY*> active;  // not owning
+    return &active;
+}
+
+ENEMY_MNGR::ENEMY* ENEMY_MNGR::get_enemy(const char* name)
+{
+    STAND_IN::record((std::string("ENEMY_MNGR::get_enemy ") + (name ? name : "")).c_str());
+    return nullptr;
+}
+
+void ENEMY_MNGR::activate(ENEMY* enemy, OBJ3D_BASE*, ENEMY*)
+{
+    if (!enemy) return;
+    STAND_IN::record((std::string("ENEMY_MNGR::activate ") + enemy->get_id()->c_str()).c_str());
+    if (get_active()->index_of(enemy) < 0) get_active()->add(enemy);
+}
+
+void ENEMY_MNGR::ENEMY::kill_parent() { STAND_IN::record("ENEMY_MNGR::ENEMY::kill_parent"); }
+
+ENEMY_MNGR::ENEMY::~ENEMY() { ENEMY_MNGR::get_instance()->get_active()->remove(this, FALSE); }
+
+void BONUS_MNGR::spawn(ID_STRING* name, const D3DXMATRIX* m)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "BONUS_MNGR::spawn %s %g %g", name ? name->c_str() : "", m ? m->_41 : 0.0,
+                  m ? m->_43 : 0.0);
+    STAND_IN::record(text);
+}
 
 BONUS_MNGR* BONUS_MNGR::get_instance()
 {

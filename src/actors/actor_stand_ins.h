@@ -49,6 +49,17 @@ public:
     void render_bounding_boxes();
     // Notes "ENEMY_MNGR::set_creation_paused 0|1".
     void set_creation_paused(BOOL paused);
+
+    // An enemy in play (actors/enemy_stand_in.h).
+    class ENEMY;
+    // Notes "ENEMY_MNGR::get_enemy <name>"; the stand-in makes no enemy.
+    ENEMY* get_enemy(const char* name);
+    // Notes "ENEMY_MNGR::activate <name>" and puts the enemy in the active list
+    // (parent and object unused).
+    void activate(ENEMY* enemy, OBJ3D_BASE* object, ENEMY* parent);
+    // The enemies in play, not owned: those activated and those a test adds;
+    // clear empties it.
+    LIST2D<ENEMY*>* get_active();
 };
 
 class BONUS_MNGR : public STAND_IN_ACTORS {
@@ -62,6 +73,9 @@ public:
 
     static BONUS_MNGR* get_instance();
     BONUS_MNGR() : STAND_IN_ACTORS("BONUS_MNGR") {}
+    // Notes "BONUS_MNGR::spawn <name> <x> <z>" (the matrix's position); no bonus
+    // comes into play.
+    void spawn(ID_STRING* name, const D3DXMATRIX* m);
     void update();
     void clear();
     void render_bounding_boxes();

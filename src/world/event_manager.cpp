@@ -14,6 +14,7 @@
 #include "world/player_events.h"
 #include "world/screen_events.h"
 #include "world/sound_events.h"
+#include "world/spawn_events.h"
 #include "world/script_events.h"
 
 namespace {
@@ -26,11 +27,10 @@ EVENT_MNGR::EV_BASE* make_event()
 
 struct KEYWORD {
     const char* keyword;
-    EVENT_MNGR::MAKE_EVENT make;  // null: the class is not built yet
+    EVENT_MNGR::MAKE_EVENT make;
 };
 
-// The order create_event compares them in. A class that is built gets its
-// maker here; the others create nothing.
+// The order create_event compares them in, each with its class's maker.
 constexpr KEYWORD KEYWORDS[EVENT_MNGR::KEYWORD_COUNT] = {
     {"ADD_SHOT_TO_ENEMY", &make_event<EVENT_MNGR::EV_ADD_SHOT_TO_ENEMY>},
     {"ADD_SHOT_TO_PLAYER", &make_event<EVENT_MNGR::EV_ADD_SHOT_TO_PLAYER>},
@@ -40,11 +40,11 @@ constexpr KEYWORD KEYWORDS[EVENT_MNGR::KEYWORD_COUNT] = {
     {"START_EVENTS", &make_event<EVENT_MNGR::EV_STARTEVENTS>},
     {"STARTEVENTS_LOADREACHED", &make_event<EVENT_MNGR::EV_STARTEVENTS_LOADREACHED>},
     {"RUMBLE", &make_event<EVENT_MNGR::EV_RUMBLE>},
-    {"SCREENBLENDER", nullptr},
+    {"SCREENBLENDER", &make_event<EVENT_MNGR::EV_SCREENBLENDER>},
     {"SET_FRONT_VELOCITY", &make_event<EVENT_MNGR::EV_SET_FRONT_VELOCITY>},
-    {"SPAWN_DYNE", nullptr},
-    {"SPAWN_BONUS", nullptr},
-    {"KILL_PARENT", nullptr},
+    {"SPAWN_DYNE", &make_event<EVENT_MNGR::EV_SPAWN_DYNE>},
+    {"SPAWN_BONUS", &make_event<EVENT_MNGR::EV_SPAWN_BONUS>},
+    {"KILL_PARENT", &make_event<EVENT_MNGR::EV_KILL_PARENT>},
     {"ON_GAMEOVER", &make_event<EVENT_MNGR::EV_ON_GAMEOVER>},
     {"ON_KEYUP", &make_event<EVENT_MNGR::EV_ON_KEYUP>},
     {"DEFINE_COLLISION", &make_event<EVENT_MNGR::EV_DEFINE_COLLISION>},
@@ -60,7 +60,7 @@ constexpr KEYWORD KEYWORDS[EVENT_MNGR::KEYWORD_COUNT] = {
     {"DISABLE_MOVEMENT", &make_event<EVENT_MNGR::EV_DISABLE_MOVEMENT>},
     {"TOGGLE_INVINCIBILITY", &make_event<EVENT_MNGR::EV_TOGGLE_INVINCIBILITY>},
     {"TOGGLE_INVINCIBILITY_PLAYER", &make_event<EVENT_MNGR::EV_TOGGLE_INVINCIBILITY_PLAYER>},
-    {"SET_POSIP_TO_ACTOR", nullptr},
+    {"SET_POSIP_TO_ACTOR", &make_event<EVENT_MNGR::EV_SET_POSIP_TO_ACTOR>},
     {"BOX", &make_event<EVENT_MNGR::EV_BOX>},
     {"TOGGLE_DEBUGMODE", &make_event<EVENT_MNGR::EV_TOGGLE_DEBUGMODE>},
     {"TOGGLE_FREECAM", &make_event<EVENT_MNGR::EV_TOGGLE_FREECAM>},
@@ -77,13 +77,13 @@ constexpr KEYWORD KEYWORDS[EVENT_MNGR::KEYWORD_COUNT] = {
     {"PLAYMUSIC", &make_event<EVENT_MNGR::EV_PLAYMUSIC>},
     {"SOUNDSETTINGS", &make_event<EVENT_MNGR::EV_SOUNDSETTINGS>},
     {"SETTESTFLAGS", &make_event<EVENT_MNGR::EV_SETTESTFLAGS>},
-    {"ON_NO_DYNE", nullptr},
-    {"SET_CAM_ON_SPLINE", nullptr},
+    {"ON_NO_DYNE", &make_event<EVENT_MNGR::EV_ON_NO_DYNE>},
+    {"SET_CAM_ON_SPLINE", &make_event<EVENT_MNGR::EV_SET_CAM_ON_SPLINE>},
     {"ADD_LIFE", &make_event<EVENT_MNGR::EV_ADD_LIFE>},
     {"ADD_HP", &make_event<EVENT_MNGR::EV_ADD_HP>},
     {"ADD_SPEED", &make_event<EVENT_MNGR::EV_ADD_SPEED>},
     {"ADD_CONTINUE", &make_event<EVENT_MNGR::EV_ADD_CONTINUE>},
-    {"FLIP_TEXTURE", nullptr},
+    {"FLIP_TEXTURE", &make_event<EVENT_MNGR::EV_FLIP_TEXTURE>},
     {"SETMODPOS", &make_event<EVENT_MNGR::EV_SETMODPOS>},
     {"STARTEVENTS_MODCOMMAND", &make_event<EVENT_MNGR::EV_STARTEVENTS_MODCOMMAND>},
     {"SETMODCHANNELVOLUME", &make_event<EVENT_MNGR::EV_SETMODCHANNELVOLUME>},
@@ -199,7 +199,7 @@ EVENT_MNGR::EV_BASE* EVENT_MNGR::create_event(const char* keyword)
 {
     const int index = find_keyword(keyword);
     if (index < 0) return nullptr;
-    if (index < KEYWORD_COUNT) return KEYWORDS[index].make ? KEYWORDS[index].make() : nullptr;
+    if (index < KEYWORD_COUNT) return KEYWORDS[index].make();
     return test_keywords()[static_cast<size_t>(index - KEYWORD_COUNT)].make();
 }
 
@@ -226,25 +226,12 @@ void EVENT_MNGR::load_path(const char* path, OWNER_INFO* owner)
     read_sections(&file, path);
 }
 
-void EVENT_MNGR::read_sections(FILE_DESC* file, const char* path)
+void EVENT_MNGR::read_sections(FILE_DESC* file, const char*)
 {
-    static_assert(KEYWORD_COUNT <= 64, "one bit per keyword");
-    uint64_t unbuilt_logged = 0;
     char name[FILE_DESC::NAME_LENGTH];
     while (file->read_section(name)) {
         EV_BASE* event = create_event(name);
-        if (!event) {
-            const int index = find_keyword(name);
-            if (index >= 0 && index < KEYWORD_COUNT && !KEYWORDS[index].make) {
-                const uint64_t bit = uint64_t{1} << index;
-                if (!(unbuilt_logged & bit)) {
-                    unbuilt_logged |= bit;
-                    log_printf("EVENT_MNGR::load: %s: the event %s is not part of the game yet; its sections are skipped",
-                               path, KEYWORDS[index].keyword);
-                }
-            }
-            continue;
-        }
+        if (!event) continue;  // another section, or no memory
         events_.add(event);
         event->load(file);
     }
@@ -284,11 +271,6 @@ int EVENT_MNGR::find_keyword(const char* keyword)
 const char* EVENT_MNGR::get_keyword(int index)
 {
     return index >= 0 && index < KEYWORD_COUNT ? KEYWORDS[index].keyword : nullptr;
-}
-
-BOOL EVENT_MNGR::is_built(int index)
-{
-    return index >= 0 && index < KEYWORD_COUNT && KEYWORDS[index].make ? TRUE : FALSE;
 }
 
 BOOL EVENT_MNGR::register_test_keyword(const char* keyword, MAKE_EVENT make)

@@ -133,6 +133,10 @@ public:
     // The sound half of the pause: looping sounds that were paused before stay
     // paused after it.
     void pause_loop_sounds(BOOL paused);
+    // The interpolator of that name from the pool (or the file) moves the
+    // actor's part. Until the pool comes it only notes the call (in
+    // world/world_stand_ins.cpp); nothing for a null actor.
+    void attach_posip(ACTOR* actor, ID_STRING* part, const char* file, const char* name);
     // The level's share of every window message while no menu is open.
     void on_message(UINT msg, WPARAM wparam, LPARAM lparam);
     // Fires the first matching input holder whose delay has passed.

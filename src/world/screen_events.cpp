@@ -1,11 +1,18 @@
 #include "world/screen_events.h"
 
+#include <cstdlib>
+
 #include "effects/particles.h"
 #include "graphics/camera.h"
+#include "graphics/mesh_base.h"
+#include "graphics/obj_collection.h"
+#include "graphics/obj_simple.h"
+#include "graphics/texture_manager.h"
 #include "motion/random.h"
 #include "platform/d3dx_math.h"
 #include "shell/game.h"
 #include "shell/shell_stand_ins.h"
+#include "world/actor.h"
 #include "world/event_values.h"
 #include "world/level.h"
 #include "world/world_stand_ins.h"
@@ -139,4 +146,113 @@ void EVENT_MNGR::EV_STARTEVENTS_LOADREACHED::update()
     if (state_ != 1 || !(LEVEL_LOADER::progress() >= percent_)) return;
     state_ = 2;
     holder_.fire();
+}
+
+// ---- Screen blend ---------------------------------------------------------------------
+
+EVENT_MNGR::EV_SCREENBLENDER::EV_SCREENBLENDER() : job_(this)
+{
+    render_states_.set_transparent();
+    render_states_.src_blend = platform::BLEND_SRCALPHA;
+    render_states_.dest_blend = platform::BLEND_INVSRCALPHA;
+    render_states_.set(RENDERSTATES::Z_TEST, FALSE);
+    render_states_.set(RENDERSTATES::Z_WRITE, FALSE);
+    job_.layer = 9999999;
+    job_.depth = 0.001f;
+    job_.transparent = TRUE;
+}
+
+void EVENT_MNGR::EV_SCREENBLENDER::load(FILE_DESC* file)
+{
+    read_name(file);
+    blender_.load(file, LEVEL::get_instance()->get_path_interface());
+    render_states_.read(file);
+}
+
+void EVENT_MNGR::EV_SCREENBLENDER::queue()
+{
+    if (queued_) return;
+    queued_ = TRUE;
+    RENDER_LIST::get_instance()->add_job(&job_);
+}
+
+void EVENT_MNGR::EV_SCREENBLENDER::start()
+{
+    running_ = TRUE;
+    blender_.start();
+    queue();
+}
+
+void EVENT_MNGR::EV_SCREENBLENDER::update()
+{
+    if (running_) queue();
+}
+
+void EVENT_MNGR::EV_SCREENBLENDER::MYRENDERJOB::render()
+{
+    event_->render_states_.apply();
+    event_->running_ = event_->blender_.render(-1.0f);
+    event_->queued_ = FALSE;
+}
+
+// ---- Texture flips --------------------------------------------------------------------
+
+void EVENT_MNGR::EV_FLIP_TEXTURE::load(FILE_DESC* file)
+{
+    read_name(file);
+    skip_label(file);
+    char word[FILE_DESC::NAME_LENGTH];
+    if (file->read_word(word)) object_.copy(word);
+    skip_label(file);
+    loop_ = file->read_word(word) && str_equal(word, "Loop") ? TRUE : FALSE;
+    skip_label(file);
+    steps_.clear();
+    TEXTURE_MANAGER* textures = D3D_RENDERER::get_instance()->get_texture_manager();
+    int dropped = 0;
+    // Pairs of a time and a texture name up to "END"; a time right before "END" is not used.
+    while (file->read_word(word) && !FILE_DESC::is_end(word)) {
+        STEP step;
+        step.time = static_cast<float>(std::atof(word));
+        if (!(step.time >= 0.0f)) step.time = 0.0f;  // NaN or negative: at once
+        if (!file->read_word(word) || FILE_DESC::is_end(word)) break;
+        if (static_cast<int>(steps_.size()) >= MAX_STEPS) {
+            ++dropped;
+            continue;
+        }
+        step.texture = textures ? textures->get_texture(word, LEVEL::get_instance()->get_path_interface()) : nullptr;
+        steps_.push_back(step);
+    }
+    if (dropped > 0) {
+        log_printf("FLIP_TEXTURE %s: %d steps beyond the first %d are dropped", name.c_str(), dropped, MAX_STEPS);
+    }
+}
+
+void EVENT_MNGR::EV_FLIP_TEXTURE::start()
+{
+    OBJ_COLLECTION* scene = nullptr;
+    if (!LEVEL_LOADER::loading_finished.load(std::memory_order_acquire)) {
+        scene = LEVEL_LOADER::get_loading_scene();
+    } else {
+        scene = owner_actor();
+    }
+    target_ = scene ? scene->find_simple(object_.c_str()) : nullptr;
+    if (!target_ || steps_.empty()) return;
+    index_ = 0;
+    next_time_ = game_time() + steps_[0].time;
+    running_ = TRUE;
+}
+
+void EVENT_MNGR::EV_FLIP_TEXTURE::update()
+{
+    if (!running_ || !target_) return;
+    const float now = game_time();
+    if (now < next_time_) return;
+    const STEP& step = steps_[static_cast<size_t>(index_)];
+    if (step.texture && target_->get_mesh()) target_->get_mesh()->set_texture(step.texture);
+    if (index_ + 1 < static_cast<int>(steps_.size())) {
+        ++index_;
+    } else if (loop_) {
+        index_ = 0;
+    }
+    next_time_ = now + steps_[static_cast<size_t>(index_)].time;
 }

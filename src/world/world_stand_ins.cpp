@@ -1,8 +1,11 @@
 #include "world/world_stand_ins.h"
 
+#include <string>
+
 #include "foundation/stand_in_calls.h"
 #include "graphics/obj_collection.h"
 #include "world/level.h"
+#include "world/spline_dummy_stand_in.h"
 
 LANDSCAPE* LANDSCAPE::get_instance()
 {
@@ -40,4 +43,24 @@ LEVEL_LOADER::~LEVEL_LOADER()
 {
     STAND_IN::record("LEVEL_LOADER::~LEVEL_LOADER");
     loading_finished.store(TRUE, std::memory_order_release);
+}
+
+LIST2D<LANDSCAPE::SPLINE_DUMMY*>* LANDSCAPE::get_spline_list()
+{
+    static LIST2D<SPLINE_DUMMY*> splines;  // not owning
+    return &splines;
+}
+
+LANDSCAPE::SPLINE_DUMMY::~SPLINE_DUMMY() { LANDSCAPE::get_instance()->get_spline_list()->remove(this, FALSE); }
+
+void LEVEL::attach_posip(ACTOR* actor, ID_STRING* part, const char* file, const char* name)
+{
+    if (!actor) return;
+    std::string text = "LEVEL::attach_posip ";
+    text += part ? part->c_str() : "";
+    text += " ";
+    text += file ? file : "";
+    text += " ";
+    text += name ? name : "";
+    STAND_IN::record(text.c_str());
 }

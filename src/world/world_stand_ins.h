@@ -8,6 +8,7 @@
 
 #include "actors/actor_stand_ins.h"
 #include "foundation/container.h"
+#include "foundation/list2d.h"
 #include "platform/d3dx_types.h"
 #include "platform/win_types.h"
 #include "world/collision_manager.h"
@@ -20,7 +21,13 @@ struct BBOX;
 
 class LANDSCAPE {
 public:
+    // A tile's path object ("SPLINE_..."), world/spline_dummy_stand_in.h.
+    class SPLINE_DUMMY;
+
     static LANDSCAPE* get_instance();
+    // The tiles' path objects, not owned; the stand-in loads none, tests add
+    // them (each leaves the list when deleted).
+    LIST2D<SPLINE_DUMMY*>* get_spline_list();
     void load();
     void add_collider();
     void update();

@@ -24,6 +24,7 @@
 #include "world/player_events.h"
 #include "world/script_events.h"
 #include "world/sound_events.h"
+#include "world/spawn_events.h"
 
 namespace {
 
@@ -89,8 +90,6 @@ TEST_F(EVENTS, the_sections_of_a_file_make_their_events_in_file_order)
         {"the owner's sections between events are skipped with their values",
          "[REC] Name= a\n[SETTINGS]\nStart= b c END\nSpeed= 5\n[REC] Name= b\n", {"REC:a", "REC:b"}},
         {"nothing after the end", "[REC] Name= a\n[*end*]\n[REC] Name= b\n", {"REC:a"}},
-        {"a keyword the game does not build yet makes nothing", "[SPAWN_DYNE] Name= s Enemy= e\n[REC] Name= a\n",
-         {"REC:a"}},
         {"an overlong section name matches nothing", "[" + long_name + "]\nName= z\n[REC] Name= a\n", {"REC:a"}},
         {"text after the values up to the next bracket is a comment",
          "[BOX] Name= hello Text= \"Hi there\" this box greets\n[EXIT] Name= bye\n", {"BOX:hello", "EXIT:bye"}},
@@ -102,16 +101,6 @@ TEST_F(EVENTS, the_sections_of_a_file_make_their_events_in_file_order)
         EXPECT_EQ(kinds_and_names(mngr.get()), c.events) << c.what;
         EXPECT_EQ(EVENT_MNGR::current, nullptr) << c.what;
     }
-}
-
-TEST_F(EVENTS, a_keyword_not_built_yet_is_logged_once_per_file)
-{
-    load("[SPAWN_DYNE] Name= a P= 1\n[spawn_dyne] Name= b P= 2\n[KILL_PARENT] Name= c\n[ADD_SCORE] Name= d\n");
-    EXPECT_EQ(log_lines_with("SPAWN_DYNE is not part of the game yet"), 1);
-    EXPECT_EQ(log_lines_with("KILL_PARENT is not part of the game yet"), 1);
-    EXPECT_EQ(log_lines_with("ADD_SCORE is not part of the game yet"), 0);
-    load("[SPAWN_DYNE] Name= a P= 1\n");
-    EXPECT_EQ(log_lines_with("SPAWN_DYNE is not part of the game yet"), 2);
 }
 
 TEST_F(EVENTS, a_body_cut_by_the_end_of_the_file_keeps_the_defaults)
@@ -307,7 +296,7 @@ TEST(EVENT_KEYWORDS, the_game_knows_58_keywords_in_order_and_tests_add_theirs_af
         {"PAUSE_ON_DIE_ACTIONS", &typeid(EVENT_MNGR::EV_PAUSE_ON_DIE_ACTIONS)},
         {"STARTEVENTS_MODCOMMAND", &typeid(EVENT_MNGR::EV_STARTEVENTS_MODCOMMAND)},
         {"PAUSE_DYNE_CREATION", &typeid(EVENT_MNGR::EV_PAUSE_DYNE_CREATION)},
-        {"SPAWN_DYNE", nullptr},
+        {"spawn_dyne", &typeid(EVENT_MNGR::EV_SPAWN_DYNE)},
         {"", nullptr},
     };
     for (const auto& c : cases) {
