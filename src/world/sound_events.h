@@ -58,6 +58,7 @@ public:
     void reset() override;
 
     HOLDER* get_holder() { return &holder_; }
+    SYNC_MODSAMPLE* get_sync() { return &sync_; }
     BOOL is_registered() const { return registered_; }
     BOOL is_reached() const { return reached_.load() ? TRUE : FALSE; }
 
