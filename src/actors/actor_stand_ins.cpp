@@ -72,8 +72,12 @@ void ENEMY_MNGR::set_creation_paused(BOOL paused) { record_with("ENEMY_MNGR::set
 
 LIST2D<ENEMY_MNGR::ENEMY*>* ENEMY_MNGR::get_active()
 {
-    static LIST2D<ENEMY*> active;  // not owning
-    return &active;
+    static LIST2D<ENEMY*>* active = [] {
+        static LIST2D<ENEMY*> list;
+        list.set_owner(FALSE);
+        return &list;
+    }();
+    return active;
 }
 
 ENEMY_MNGR::ENEMY* ENEMY_MNGR::get_enemy(const char* name)

@@ -162,6 +162,11 @@ EVENT_MNGR::EV_SCREENBLENDER::EV_SCREENBLENDER() : job_(this)
     job_.transparent = TRUE;
 }
 
+EVENT_MNGR::EV_SCREENBLENDER::~EV_SCREENBLENDER()
+{
+    if (queued_) RENDER_LIST::get_instance()->clear();
+}
+
 void EVENT_MNGR::EV_SCREENBLENDER::load(FILE_DESC* file)
 {
     read_name(file);
@@ -171,7 +176,9 @@ void EVENT_MNGR::EV_SCREENBLENDER::load(FILE_DESC* file)
 
 void EVENT_MNGR::EV_SCREENBLENDER::queue()
 {
-    if (queued_) return;
+    // The list takes a job once a pass, so a second start in the frame adds
+    // nothing; a pass cleared without drawing (a level's end) does not leave
+    // the blend waiting for a render that never comes.
     queued_ = TRUE;
     RENDER_LIST::get_instance()->add_job(&job_);
 }
@@ -187,6 +194,7 @@ void EVENT_MNGR::EV_SCREENBLENDER::update()
 {
     if (running_) queue();
 }
+
 
 void EVENT_MNGR::EV_SCREENBLENDER::MYRENDERJOB::render()
 {

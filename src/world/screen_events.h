@@ -125,6 +125,9 @@ public:
     };
 
     EV_SCREENBLENDER();
+    // A job still queued this frame must not outlive the event: the render
+    // list forgets this frame's jobs (the level's end does so anyway).
+    ~EV_SCREENBLENDER() override;
     void load(FILE_DESC* file) override;
     void start() override;
     void update() override;

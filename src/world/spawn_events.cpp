@@ -39,6 +39,19 @@ ENEMY_MNGR::ENEMY* owner_wave_enemy()
                                                                    : nullptr;
 }
 
+// Whether name equals lower (already in lower case) without regard to the
+// case of ASCII letters, as the C locale compares names; the watch runs it for
+// every enemy in play every frame.
+bool equals_lowered(const char* name, const char* lower)
+{
+    for (;; ++name, ++lower) {
+        char c = *name;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != *lower) return false;
+        if (!c) return true;
+    }
+}
+
 }  // namespace
 
 // ---- Enemies --------------------------------------------------------------------------
@@ -81,6 +94,11 @@ void EVENT_MNGR::EV_ON_NO_DYNE::load(FILE_DESC* file)
     read_name(file);
     holder_.load(file, EVENT_MNGR::current);
     read_word_into(file, &enemy_);
+    size_t i = 0;
+    for (const char* c = enemy_.c_str(); *c && i + 1 < sizeof lowered_; ++c, ++i) {
+        lowered_[i] = *c >= 'A' && *c <= 'Z' ? static_cast<char>(*c - 'A' + 'a') : *c;
+    }
+    lowered_[i] = '\0';
 }
 
 void EVENT_MNGR::EV_ON_NO_DYNE::update()
@@ -88,7 +106,7 @@ void EVENT_MNGR::EV_ON_NO_DYNE::update()
     if (armed_ != 1) return;
     LIST2D<ENEMY_MNGR::ENEMY*>* active = ENEMY_MNGR::get_instance()->get_active();
     for (ENEMY_MNGR::ENEMY* e = active->get_first(); e; e = active->get_next(e)) {
-        if (str_equal(e->get_id()->c_str(), enemy_.c_str())) return;
+        if (equals_lowered(e->get_id()->c_str(), lowered_)) return;
     }
     armed_ = 2;
     holder_.fire();

@@ -62,6 +62,7 @@ public:
 private:
     HOLDER holder_;
     ID_STRING enemy_;
+    char lowered_[ID_STRING::LENGTH] = "";  // the name in lower case, for the watch
     int armed_ = 0;  // 1 armed, 2 fired
 };
 

@@ -47,8 +47,12 @@ LEVEL_LOADER::~LEVEL_LOADER()
 
 LIST2D<LANDSCAPE::SPLINE_DUMMY*>* LANDSCAPE::get_spline_list()
 {
-    static LIST2D<SPLINE_DUMMY*> splines;  // not owning
-    return &splines;
+    static LIST2D<SPLINE_DUMMY*>* splines = [] {
+        static LIST2D<SPLINE_DUMMY*> list;
+        list.set_owner(FALSE);
+        return &list;
+    }();
+    return splines;
 }
 
 LANDSCAPE::SPLINE_DUMMY::~SPLINE_DUMMY() { LANDSCAPE::get_instance()->get_spline_list()->remove(this, FALSE); }
