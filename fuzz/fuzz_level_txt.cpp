@@ -22,6 +22,8 @@
 #include "foundation/stand_in_calls.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
+#include "graphics/texture.h"
+#include "platform/device_fake.h"
 #include "platform/message_box.h"
 #include "platform/system_clock.h"
 #include "platform/system_messages.h"
@@ -36,6 +38,7 @@ namespace {
 struct WORLD {
     std::string dir;
     std::string file;
+    platform::FAKE_GRAPHICS graphics;  // screen blends and textures take the fake device
     CAMERA camera;
 
     WORLD()
@@ -54,6 +57,13 @@ struct WORLD {
         paths->set_level("Fuzz");
         platform::use_manual_clock_for_tests();
         D3D_RENDERER::get_instance()->get_frametimer()->reset();
+        // Texture names come from the input: no cache file is ever written beside one.
+        UseCompressedTextures = FALSE;
+        D3D_RENDERER* renderer = D3D_RENDERER::get_instance();
+        renderer->set_graphics_system(&graphics);
+        renderer->create(nullptr, "NoSuchSettings.ini");
+        renderer->get_resource_manager()->create_frame_pool();
+        graphics.set_recording(false);
         camera.init(nullptr, 0.0f, 60.0f, 11.0f, 0.1f, 200.0f);
         D3D_RENDERER::get_instance()->set_camera(&camera);
     }

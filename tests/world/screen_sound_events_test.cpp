@@ -12,6 +12,7 @@
 #include "foundation/log_file.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
+#include "graphics/render_list.h"
 #include "platform/d3dx_math.h"
 #include "support/fake_clock.h"
 #include "support/test_support.h"
@@ -20,6 +21,7 @@
 #include "world/recording_events.h"
 #include "world/screen_events.h"
 #include "world/sound_events.h"
+#include "world/world_stand_ins.h"
 
 namespace {
 
@@ -213,6 +215,38 @@ TEST_F(EVENT_EFFECTS, a_sequence_handed_to_an_enemy_once_stays_the_events_and_go
         "[ADD_SHOT_TO_ENEMY] Name= gun Shot= Bullet Intervals= 0.5 END\n[REC] Name= after\n");
     EXPECT_EQ(dynamic_cast<EVENT_MNGR::EV_ADD_SHOT_TO_ENEMY*>(level->find_event("gun"))->get_sequence(), nullptr);
     EXPECT_NE(level->find_event("after"), nullptr);
+}
+
+TEST_F(EVENT_EFFECTS, texture_steps_read_in_pairs_up_to_end_and_beyond_256_are_dropped_with_a_log_line)
+{
+    std::string many = "[FLIP_TEXTURE] Name= many Object= Sign Mode= Hold Steps=";
+    for (int i = 0; i < 300; ++i) many += " 0.5 t" + std::to_string(i);
+    const struct {
+        std::string text;
+        int steps;
+        BOOL loop;
+    } cases[] = {
+        {"[FLIP_TEXTURE] Name= f Object= Sign Mode= loop Steps= 0.5 a 0.5 b END", 2, TRUE},
+        {"[FLIP_TEXTURE] Name= f Object= Sign Mode= Once Steps= 0.5 a 0.5 b 0.7 END", 2, FALSE},
+        {"[FLIP_TEXTURE] Name= f Object= Sign Mode= Loop Steps= END", 0, TRUE},
+        {many + " END", 256, FALSE},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<EVENT_MNGR> mngr = load(c.text + "\n[REC] Name= after\n");
+        auto* f = dynamic_cast<EVENT_MNGR::EV_FLIP_TEXTURE*>(mngr->find_event(c.steps == 256 ? "many" : "f"));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->get_step_count(), c.steps);
+        EXPECT_EQ(f->is_looping(), c.loop);
+        EXPECT_NE(mngr->find_event("after"), nullptr);
+        // No owner actor and the level loaded: no target, so no run.
+        LEVEL_LOADER::loading_finished = TRUE;
+        f->start();
+        EXPECT_FALSE(f->is_running());
+        LEVEL_LOADER::loading_finished = FALSE;
+        f->start();  // the loader's scene: none in this build
+        EXPECT_FALSE(f->is_running());
+    }
+    EXPECT_NE(kt_test::read_file(folder + "/log.txt").find("44 steps beyond the first 256 are dropped"), std::string::npos);
 }
 
 }  // namespace
