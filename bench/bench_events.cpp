@@ -56,6 +56,20 @@ void write(const std::string& path, const std::string& text)
     out << text;
 }
 
+// The manager's update in the timed loop; its allocations are reported, and
+// any fails the run.
+void time_updates(benchmark::State& state, EVENT_MNGR* mngr)
+{
+    const long before = bench::g_allocations.load();
+    for (auto _ : state) {
+        mngr->update();
+        benchmark::ClobberMemory();
+    }
+    const long allocations = bench::g_allocations.load() - before;
+    state.counters["allocations"] = static_cast<double>(allocations);
+    if (allocations) state.SkipWithError("the update allocated");
+}
+
 void BM_event_update_5000(benchmark::State& state)
 {
     LOGFILE::redirect_for_tests("/dev/null");
@@ -67,14 +81,7 @@ void BM_event_update_5000(benchmark::State& state)
     EVENT_MNGR mngr;
     mngr.load_path((dir + "/events.txt").c_str(), nullptr);
     if (mngr.get_events()->get_count() != 5000) state.SkipWithError("the file did not load");
-    const long before = bench::g_allocations.load();
-    for (auto _ : state) {
-        mngr.update();
-        benchmark::ClobberMemory();
-    }
-    const long allocations = bench::g_allocations.load() - before;
-    state.counters["allocations"] = static_cast<double>(allocations);
-    if (allocations) state.SkipWithError("the update allocated");
+    time_updates(state, &mngr);
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_event_update_5000)->Unit(benchmark::kMicrosecond);
@@ -110,14 +117,7 @@ void BM_watching_events_1000(benchmark::State& state)
         for (EVENT_MNGR::EV_BASE* e = list->get_next(list->get_first()); e; e = list->get_next(e)) e->start();
     }
     mngr.update();  // the players' manager comes into being in the game's start-up
-    const long before = bench::g_allocations.load();
-    for (auto _ : state) {
-        mngr.update();
-        benchmark::ClobberMemory();
-    }
-    const long allocations = bench::g_allocations.load() - before;
-    state.counters["allocations"] = static_cast<double>(allocations);
-    if (allocations) state.SkipWithError("the update allocated");
+    time_updates(state, &mngr);
     if (kt_test::find_recording<kt_test::EV_REC>(&mngr, "r")->starts) state.SkipWithError("a watch fired");
     ENEMY_MNGR::get_instance()->get_active()->clear();
     std::filesystem::remove_all(dir);

@@ -78,22 +78,22 @@ void add_rank_score_to(PLAYER::SCORE* record, int n)
 
 // ---- Scores, ranks, lives, continues ---------------------------------------------
 
-void EVENT_MNGR::EV_ADD_SCORE::load(FILE_DESC* file)
+void COUNT_EVENT::load(FILE_DESC* file)
 {
     read_name(file);
-    read_int(file, &points_);
+    read_int(file, &count_);
 }
 
-void EVENT_MNGR::EV_ADD_SCORE::start()
-{
-    if (PLAYER::SCORE* record = acting_score()) record->add_score(points_);
-}
-
-void EVENT_MNGR::EV_ADD_SCORE_TO_PLAYER::load(FILE_DESC* file)
+void PLAYERS_COUNT_EVENT::load(FILE_DESC* file)
 {
     read_name(file);
     read_int(file, &jeep_boat_);
     read_int(file, &heli_);
+}
+
+void EVENT_MNGR::EV_ADD_SCORE::start()
+{
+    if (PLAYER::SCORE* record = acting_score()) record->add_score(count_);
 }
 
 void EVENT_MNGR::EV_ADD_SCORE_TO_PLAYER::start()
@@ -102,20 +102,7 @@ void EVENT_MNGR::EV_ADD_SCORE_TO_PLAYER::start()
     PLAYER::get_instance()->get_score1()->add_score(heli_);
 }
 
-void EVENT_MNGR::EV_ADD_RANKSCORE::load(FILE_DESC* file)
-{
-    read_name(file);
-    read_int(file, &points_);
-}
-
-void EVENT_MNGR::EV_ADD_RANKSCORE::start() { add_rank_score_to(acting_score(), points_); }
-
-void EVENT_MNGR::EV_ADD_RANKSCORE_TO_PLAYER::load(FILE_DESC* file)
-{
-    read_name(file);
-    read_int(file, &jeep_boat_);
-    read_int(file, &heli_);
-}
+void EVENT_MNGR::EV_ADD_RANKSCORE::start() { add_rank_score_to(acting_score(), count_); }
 
 void EVENT_MNGR::EV_ADD_RANKSCORE_TO_PLAYER::start()
 {
@@ -123,26 +110,14 @@ void EVENT_MNGR::EV_ADD_RANKSCORE_TO_PLAYER::start()
     add_rank_score_to(PLAYER::get_instance()->get_score1(), heli_);
 }
 
-void EVENT_MNGR::EV_ADD_LIFE::load(FILE_DESC* file)
-{
-    read_name(file);
-    read_int(file, &lives_);
-}
-
 void EVENT_MNGR::EV_ADD_LIFE::start()
 {
-    if (PLAYER::SCORE* record = acting_score()) record->add_lives(lives_);
-}
-
-void EVENT_MNGR::EV_ADD_CONTINUE::load(FILE_DESC* file)
-{
-    read_name(file);
-    read_int(file, &continues_);
+    if (PLAYER::SCORE* record = acting_score()) record->add_lives(count_);
 }
 
 void EVENT_MNGR::EV_ADD_CONTINUE::start()
 {
-    if (PLAYER::SCORE* record = acting_score()) record->add_continues(continues_);
+    if (PLAYER::SCORE* record = acting_score()) record->add_continues(count_);
 }
 
 void EVENT_MNGR::EV_ACTIVATE_PLAYER::load(FILE_DESC* file)

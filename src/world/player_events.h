@@ -39,62 +39,54 @@ class ACTOR;
 // player's new-rank flag is set (player 1's record: the helicopter player).
 void add_rank_score_to(PLAYER::SCORE* record, int n);
 
-// One-shot events on one record: the acting player's, or both players'.
-class EVENT_MNGR::EV_ADD_SCORE : public EVENT_MNGR::EV_BASE {
+// What the one-shot events on a count share: one number after the name (for
+// the acting player's record), or one for each player (player 2's first).
+class COUNT_EVENT : public EVENT_MNGR::EV_BASE {
 public:
     void load(FILE_DESC* file) override;
-    void start() override;
-    int get_points() const { return points_; }
+    int get_count() const { return count_; }
 
-private:
-    int points_ = 0;
+protected:
+    int count_ = 0;
 };
 
-class EVENT_MNGR::EV_ADD_SCORE_TO_PLAYER : public EVENT_MNGR::EV_BASE {
+class PLAYERS_COUNT_EVENT : public EVENT_MNGR::EV_BASE {
 public:
     void load(FILE_DESC* file) override;
-    void start() override;
 
-private:
+protected:
     int jeep_boat_ = 0;
     int heli_ = 0;
 };
 
-class EVENT_MNGR::EV_ADD_RANKSCORE : public EVENT_MNGR::EV_BASE {
+class EVENT_MNGR::EV_ADD_SCORE : public COUNT_EVENT {
 public:
-    void load(FILE_DESC* file) override;
     void start() override;
-
-private:
-    int points_ = 0;
 };
 
-class EVENT_MNGR::EV_ADD_RANKSCORE_TO_PLAYER : public EVENT_MNGR::EV_BASE {
+class EVENT_MNGR::EV_ADD_SCORE_TO_PLAYER : public PLAYERS_COUNT_EVENT {
 public:
-    void load(FILE_DESC* file) override;
     void start() override;
-
-private:
-    int jeep_boat_ = 0;
-    int heli_ = 0;
 };
 
-class EVENT_MNGR::EV_ADD_LIFE : public EVENT_MNGR::EV_BASE {
+class EVENT_MNGR::EV_ADD_RANKSCORE : public COUNT_EVENT {
 public:
-    void load(FILE_DESC* file) override;
     void start() override;
-
-private:
-    int lives_ = 0;
 };
 
-class EVENT_MNGR::EV_ADD_CONTINUE : public EVENT_MNGR::EV_BASE {
+class EVENT_MNGR::EV_ADD_RANKSCORE_TO_PLAYER : public PLAYERS_COUNT_EVENT {
 public:
-    void load(FILE_DESC* file) override;
     void start() override;
+};
 
-private:
-    int continues_ = 0;
+class EVENT_MNGR::EV_ADD_LIFE : public COUNT_EVENT {
+public:
+    void start() override;
+};
+
+class EVENT_MNGR::EV_ADD_CONTINUE : public COUNT_EVENT {
+public:
+    void start() override;
 };
 
 // One-shot: the helicopter player joins when its flag is set, then the

@@ -138,6 +138,8 @@ void write_longest_level(const std::string& folder, const std::string& name)
                        "\nMatrix= 1 0 0 0\nMatrix= 0 1 0 0\nMatrix= 0 0 1 0\nMatrix= 0 0 0 1\nPosIP= NO_IP\n"
                        "[ACTIONS]\nActionCount= 0\n[END]\n");
     }
+    // The helicopter's settings (no events, the defaults).
+    write_file(level + "/Player/Heli.txt", "");
 }
 
 TEST(GAME_LOCK_PROGRAM, a_working_folder_runs_while_every_game_path_fits_and_a_longer_one_ends_with_a_box)

@@ -251,4 +251,45 @@ TEST_F(PLAYER_OWNER_EVENTS, a_recording_name_too_long_is_refused)
     EXPECT_NE(kt_test::read_file(folder + "/log.txt").find("more than the 255 it may have"), std::string::npos);
 }
 
+TEST_F(PLAYER_OWNER_EVENTS, a_replay_named_none_leaves_its_player_live_and_the_end_mode_is_the_last_replaying_players)
+{
+    using SET = KTINPUT_HANDLER::SET;
+    PLAYER* player = PLAYER::get_instance();
+    SET heli_set("HeliSet"), jeep_set("JeepSet");
+    KTINPUT_HANDLER::SET* heli_before = player->get_score1()->get_inputset();
+    KTINPUT_HANDLER::SET* jeep_before = player->get_score2()->get_inputset();
+    const int status1 = player->get_score1()->get_status(), status2 = player->get_score2()->get_status();
+    player->get_score1()->set_inputset(&heli_set);
+    player->get_score2()->set_inputset(&jeep_set);
+    const struct {
+        const char* text;
+        int heli_status;
+        int heli_mode, jeep_mode, end_mode;
+    } cases[] = {
+        {"JeepBoat= jb.rec HOLD Heli= none WRAP", PLAYER::SCORE::PLAYING, SET::LIVE, SET::REPLAYING, SET::HOLD},
+        {"JeepBoat= jb.rec HOLD Heli= h.rec WRAP", PLAYER::SCORE::PLAYING, SET::REPLAYING, SET::REPLAYING, SET::WRAP},
+        {"JeepBoat= jb.rec other Heli= h.rec WRAP", PLAYER::SCORE::OUT, SET::LIVE, SET::REPLAYING, 2},
+        {"JeepBoat= NONE WRAP Heli= h.rec HOLD", PLAYER::SCORE::PLAYING, SET::REPLAYING, SET::LIVE, SET::HOLD},
+    };
+    for (const auto& c : cases) {
+        heli_set.set_mode(SET::LIVE, nullptr);
+        jeep_set.set_mode(SET::LIVE, nullptr);
+        SET::replay_end_mode = -1;
+        player->get_score1()->set_status(c.heli_status);
+        player->get_score2()->set_status(PLAYER::SCORE::PLAYING);
+        std::unique_ptr<EVENT_MNGR> mngr = load(std::string("[PLAY_PLAYERMOVEMENT] Name= p ") + c.text);
+        mngr->find_event("p")->start();
+        EXPECT_EQ(heli_set.get_mode(), c.heli_mode) << c.text;
+        EXPECT_EQ(jeep_set.get_mode(), c.jeep_mode) << c.text;
+        EXPECT_EQ(SET::replay_end_mode, c.end_mode) << c.text;
+    }
+    heli_set.set_mode(SET::LIVE, nullptr);
+    jeep_set.set_mode(SET::LIVE, nullptr);
+    SET::replay_end_mode = SET::WRAP;
+    player->get_score1()->set_inputset(heli_before);
+    player->get_score2()->set_inputset(jeep_before);
+    player->get_score1()->set_status(status1);
+    player->get_score2()->set_status(status2);
+}
+
 }  // namespace
