@@ -184,9 +184,7 @@ void EVENT_MNGR::EV_ON_GAMEOVER::load(FILE_DESC* file)
 
 void EVENT_MNGR::EV_ON_GAMEOVER::update()
 {
-    if (armed_ != 1 || !PLAYER::get_instance()->is_game_over()) return;
-    armed_ = 2;
-    holder_.fire();
+    if (is_armed() && PLAYER::get_instance()->is_game_over()) fire_once();
 }
 
 void EVENT_MNGR::EV_ON_KEYUP::load(FILE_DESC* file)

@@ -32,6 +32,7 @@
 #include "actors/shot_manager.h"
 #include "foundation/names.h"
 #include "world/event_manager.h"
+#include "world/watch_event.h"
 
 class ACTOR;
 
@@ -141,16 +142,10 @@ private:
 };
 
 // Watching: fires once per start when the game is over.
-class EVENT_MNGR::EV_ON_GAMEOVER : public EVENT_MNGR::EV_BASE {
+class EVENT_MNGR::EV_ON_GAMEOVER : public ONCE_WATCH_EVENT {
 public:
     void load(FILE_DESC* file) override;
-    void start() override { armed_ = 1; }
     void update() override;
-    void reset() override { armed_ = 0; }
-
-private:
-    HOLDER holder_;
-    int armed_ = 0;  // 1 armed, 2 fired
 };
 
 // Watching: fires once per press of the action in the acting player's input

@@ -143,9 +143,7 @@ void EVENT_MNGR::EV_STARTEVENTS_LOADREACHED::load(FILE_DESC* file)
 
 void EVENT_MNGR::EV_STARTEVENTS_LOADREACHED::update()
 {
-    if (state_ != 1 || !(LEVEL_LOADER::progress() >= percent_)) return;
-    state_ = 2;
-    holder_.fire();
+    if (is_armed() && LEVEL_LOADER::progress() >= percent_) fire_once();
 }
 
 // ---- Screen blend ---------------------------------------------------------------------

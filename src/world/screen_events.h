@@ -19,6 +19,7 @@
 #include "graphics/render_states.h"
 #include "platform/d3dx_types.h"
 #include "world/event_manager.h"
+#include "world/watch_event.h"
 
 class OBJ_SIMPLE;
 class TEXTURE;
@@ -95,18 +96,13 @@ public:
 
 // Watching: fires once per start when the level loader's progress reaches the
 // percentage.
-class EVENT_MNGR::EV_STARTEVENTS_LOADREACHED : public EVENT_MNGR::EV_BASE {
+class EVENT_MNGR::EV_STARTEVENTS_LOADREACHED : public ONCE_WATCH_EVENT {
 public:
     void load(FILE_DESC* file) override;
-    void start() override { state_ = 1; }
     void update() override;
-    void reset() override { state_ = 0; }
-    HOLDER* get_holder() { return &holder_; }
 
 private:
-    HOLDER holder_;
     float percent_ = 0.0f;
-    int state_ = 0;  // 1 armed, 2 fired
 };
 
 // Timed: the blend restarts and draws from a transparent job over everything

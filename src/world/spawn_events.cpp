@@ -103,13 +103,12 @@ void EVENT_MNGR::EV_ON_NO_DYNE::load(FILE_DESC* file)
 
 void EVENT_MNGR::EV_ON_NO_DYNE::update()
 {
-    if (armed_ != 1) return;
+    if (!is_armed()) return;
     LIST2D<ENEMY_MNGR::ENEMY*>* active = ENEMY_MNGR::get_instance()->get_active();
     for (ENEMY_MNGR::ENEMY* e = active->get_first(); e; e = active->get_next(e)) {
         if (equals_lowered(e->get_id()->c_str(), lowered_)) return;
     }
-    armed_ = 2;
-    holder_.fire();
+    fire_once();
 }
 
 // ---- Bonuses --------------------------------------------------------------------------

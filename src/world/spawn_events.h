@@ -15,6 +15,7 @@
 #include "motion/trigger.h"
 #include "platform/d3dx_types.h"
 #include "world/event_manager.h"
+#include "world/watch_event.h"
 
 class OBJ3D_BASE;
 namespace POS_INTERPOLATOR {
@@ -52,18 +53,14 @@ public:
 };
 
 // Watching: fires once per start when no enemy of the name is in play.
-class EVENT_MNGR::EV_ON_NO_DYNE : public EVENT_MNGR::EV_BASE {
+class EVENT_MNGR::EV_ON_NO_DYNE : public ONCE_WATCH_EVENT {
 public:
     void load(FILE_DESC* file) override;
-    void start() override { armed_ = 1; }
     void update() override;
-    void reset() override { armed_ = 0; }
 
 private:
-    HOLDER holder_;
     ID_STRING enemy_;
     char lowered_[ID_STRING::LENGTH] = "";  // the name in lower case, for the watch
-    int armed_ = 0;  // 1 armed, 2 fired
 };
 
 // One-shot: a bonus of the name comes at the world position of the owner's
