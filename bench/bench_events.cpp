@@ -24,7 +24,7 @@
 
 #include "../tests/world/recording_events.h"
 #include "actors/actor_stand_ins.h"
-#include "actors/enemy_stand_in.h"
+#include "actors/enemy_manager.h"
 #include "counting_new.h"
 #include "draw_bench.h"
 #include "foundation/file_desc.h"
@@ -101,12 +101,10 @@ void BM_watching_events_1000(benchmark::State& state)
         }
     }
     write(dir + "/watches.txt", text);
-    std::vector<std::unique_ptr<ENEMY_MNGR::ENEMY>> enemies;
-    for (int i = 0; i < 200; ++i) {
-        enemies.push_back(std::make_unique<ENEMY_MNGR::ENEMY>());
-        enemies.back()->get_id()->copy(("Tank" + std::to_string(i)).c_str());
-        ENEMY_MNGR::get_instance()->get_active()->add(enemies.back().get());
-    }
+    // 200 enemies in play (without files: their defaults), one of each kind.
+    ENEMY_MNGR* enemies = ENEMY_MNGR::get_instance();
+    for (int i = 0; i < 200; ++i) enemies->activate(enemies->get_enemy(("Tank" + std::to_string(i)).c_str()), nullptr, nullptr);
+    if (enemies->get_active()->get_count() != 200) state.SkipWithError("the enemies did not come");
     EVENT_MNGR mngr;
     mngr.load_path((dir + "/watches.txt").c_str(), nullptr);
     if (mngr.get_events()->get_count() != 1001) state.SkipWithError("the file did not load");
@@ -119,7 +117,7 @@ void BM_watching_events_1000(benchmark::State& state)
     mngr.update();  // the players' manager comes into being in the game's start-up
     time_updates(state, &mngr);
     if (kt_test::find_recording<kt_test::EV_REC>(&mngr, "r")->starts) state.SkipWithError("a watch fired");
-    ENEMY_MNGR::get_instance()->get_active()->clear();
+    enemies->clear();
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_watching_events_1000)->Unit(benchmark::kMicrosecond);

@@ -1,16 +1,34 @@
 #!/usr/bin/env bash
-# The demo levels' pace in the built game, run by hand (CI does not run it):
-# frames per second and CPU milliseconds per frame of "MainMenu" and
-# "Desert00" at 1024x768, the time from the program's start to its first
-# presented frame in "MainMenu", and the largest resident memory of a run.
+# The demo levels' cost beside a peer's, run by hand (CI does not run it).
+#
+# 1. Free-running: each demo level of the game and the peer, Debian's
+#    `chromium-bsu` in its menu (windowed 1024x768, no sound; installed with
+#    apt-get when missing), run for SECONDS s each (20 by default), one after
+#    the other and interleaved, ROUNDS times (1 by default). For each run: CPU
+#    milliseconds a frame (all threads, the rasterizer's too), frames a
+#    second, the slowest whole second, the largest resident memory and the
+#    time from the start to the first presented frame; then the median of
+#    each figure over the rounds and its ratio to the peer's.
+# 2. The test mode (every frame 1/60 s of game time, as fast as it draws): the
+#    frames a second of 600 frames of each level, the start and end left out.
+# Frames are counted by a small preloaded library that stamps every swap. The
+# machine's load average is printed, since other work skews the figures.
 # Without DISPLAY it starts an Xvfb of its own (llvmpipe then draws).
-#   bash bench/demo_levels.sh [build-folder]
+#   bash bench/demo_levels.sh [build-folder]      (ROUNDS=3 SECONDS_EACH=20 LEVELS=...)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+rounds=${ROUNDS:-1}
+seconds=${SECONDS_EACH:-20}
+levels=${LEVELS:-"MainMenu Credits Desert00"}
 game=$PWD/$build/Korvantide
 tool=$PWD/$build/tools/kt_demo_data
+peer=/usr/games/chromium-bsu
 [ -x "$game" ] && [ -x "$tool" ] || { echo "build the game and kt_demo_data into $build first" >&2; exit 1; }
+if [ ! -x "$peer" ]; then
+  sudo=; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q chromium-bsu >/dev/null
+fi
 
 work=$(mktemp -d /tmp/kt_bench_levels.XXXXXX)
 xvfb_pid=
@@ -30,32 +48,90 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 
+cc -O2 -shared -fPIC -o "$work/swap_clock.so" bench/swap_clock.c -ldl
 "$tool" "$work/tree" >/dev/null
+mkdir -m 700 "$work/runtime"
 
-# One run of `frames` frames in `level`: "wall-seconds cpu-seconds max-rss-kB
-# first-frame-seconds".
-run() {
+# The figures of one run from its swap stamps, start time and time(1) output:
+# "cpu-ms-a-frame fps slowest-second rss-MB start-up-s".
+figures() {
+  local stamps=$1 start=$2 timefile=$3
+  read -r user sys rss < <(tail -n 1 "$timefile")
+  awk -v start="$start" -v cpu="$(echo "$user + $sys" | bc)" -v rss="$rss" '
+    { t[NR] = $1 }
+    END {
+      if (NR < 2) { print "0 0 0 0 0"; exit }
+      first = t[1]; last = t[NR]
+      for (i = 1; i <= NR; i++) { s = int(t[i] - first); n[s]++ }
+      slow = -1
+      for (s = 0; s < int(last - first); s++) if (slow < 0 || n[s] + 0 < slow) slow = n[s] + 0
+      printf "%.1f %.1f %d %d %.2f\n", 1000 * cpu / NR, (NR - 1) / (last - first), slow, rss / 1024, first - start
+    }' "$stamps"
+}
+
+# One free-running run: "game LEVEL" or "peer".
+run_free() {
+  local who=$1 level=${2:-} dir=$work/run
+  rm -rf "$dir"
+  if [ "$who" = game ]; then
+    cp -r "$work/tree" "$dir"
+    sed -i "s/^StartLevel=.*/StartLevel=$level/" "$dir/Game.ini"
+    set -- "$game"
+  else
+    mkdir -p "$dir"
+    set -- "$peer" -w -v 3 -na
+  fi
+  local start
+  start=$(date +%s.%N)
+  (cd "$dir" && HOME=$dir XDG_RUNTIME_DIR=$work/runtime KT_HEADLESS=1 KT_SWAP_LOG=$dir/swaps.txt \
+    LD_PRELOAD=$work/swap_clock.so /usr/bin/time -f "%U %S %M" -o "$dir/time.txt" \
+    timeout -s TERM -k 5 "$seconds" "$@" >/dev/null 2>&1) || true
+  figures "$dir/swaps.txt" "$start" "$dir/time.txt"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print NR ? (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) : 0 }'; }
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; renderer: llvmpipe unless a GPU is found"
+echo "free-running, ${seconds} s a run, $rounds round(s): CPU ms/frame, frames/s, slowest second (frames), resident MB, start-up s"
+: >"$work/results.txt"
+for r in $(seq "$rounds"); do
+  for level in $levels; do
+    line=$(run_free game "$level"); echo "game $level $line" | tee -a "$work/results.txt"
+    line=$(run_free peer); echo "peer - $line" | tee -a "$work/results.txt"
+  done
+done
+
+echo "medians and ratios to the peer (game / peer):"
+column() { awk -v who="$1" -v lv="$2" -v c="$3" '$1 == who && $2 == lv { print $(c + 2) }' "$work/results.txt" | median; }
+names=(cpu_ms_a_frame frames_a_second slowest_second resident_MB start_up_s)
+for level in $levels; do
+  out="  $level:"
+  for c in 1 2 3 4 5; do
+    g=$(column game "$level" $c); p=$(column peer - $c)
+    ratio=$(awk -v g="$g" -v p="$p" 'BEGIN { if (p > 0) printf "%.2f", g / p; else print "-" }')
+    out="$out ${names[$c-1]} $g/$p (x$ratio)"
+  done
+  echo "$out"
+done
+
+# The test mode: the difference of a 60- and a 660-frame run leaves start and end out.
+run_test() {
   local level=$1 frames=$2 dir=$work/run
   rm -rf "$dir"
   cp -r "$work/tree" "$dir"
   sed -i "s/^StartLevel=.*/StartLevel=$level/" "$dir/Game.ini"
-  local start end first
+  local start end
   start=$(date +%s.%N)
-  (cd "$dir" && KT_HEADLESS=1 KT_TEST_FRAMES=$frames KT_TEST_SHOTS="1:first.png" \
+  (cd "$dir" && XDG_RUNTIME_DIR=$work/runtime KT_HEADLESS=1 KT_TEST_FRAMES=$frames \
     /usr/bin/time -f "%U %S %M" -o "$dir/time.txt" "$game" >/dev/null 2>&1)
   end=$(date +%s.%N)
-  first=$(stat -c %.9Y "$dir/first.png")
   read -r user sys rss <"$dir/time.txt"
-  echo "$(echo "$end - $start" | bc) $(echo "$user + $sys" | bc) $rss $(echo "$first - $start" | bc)"
+  echo "$(echo "$end - $start" | bc) $(echo "$user + $sys" | bc)"
 }
-
-# The difference of a long and a short run leaves start and end out.
-for level in MainMenu Desert00; do
-  read -r w1 c1 r1 f1 < <(run "$level" 60)
-  read -r w2 c2 r2 f2 < <(run "$level" 660)
-  fps=$(echo "scale=1; 600 / ($w2 - $w1)" | bc)
-  cpu=$(echo "scale=2; 1000 * ($c2 - $c1) / 600" | bc)
-  rss=$(( (r2 > r1 ? r2 : r1) / 1024 ))
-  echo "$level: $fps frames/s, $cpu ms CPU/frame, resident at most $rss MB"
-  [ "$level" = MainMenu ] && echo "MainMenu: start to first presented frame $(printf '%.2f' "$f1") s"
+echo "test mode, 600 frames:"
+for level in $levels; do
+  read -r w1 c1 < <(run_test "$level" 60)
+  read -r w2 c2 < <(run_test "$level" 660)
+  echo "  $level: $(echo "scale=1; 600 / ($w2 - $w1)" | bc) frames/s, $(echo "scale=1; 1000 * ($c2 - $c1) / 600" | bc) ms CPU/frame"
 done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

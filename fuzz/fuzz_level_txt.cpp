@@ -8,7 +8,9 @@
 // a second of frames, reset, started and updated again, and the owner gone.
 // Whatever the file, nothing may crash, the current manager must be back to
 // none after every call, and the end must leave no event, holder or prefix
-// list that points at what it freed.
+// list that points at what it freed. The same bytes are then a menu's
+// ".Menu": its events, then every "SETTINGS" section; the menu starts, runs,
+// closes and stops on them.
 #include <unistd.h>
 
 #include <cstdint>
@@ -22,14 +24,15 @@
 #include "foundation/stand_in_calls.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
+#include "graphics/obj_collection.h"
+#include "graphics/render_list.h"
 #include "graphics/texture.h"
 #include "platform/device_fake.h"
 #include "platform/message_box.h"
 #include "platform/system_clock.h"
 #include "platform/system_messages.h"
 #include "platform/system_process.h"
-#include "graphics/obj_collection.h"
-#include "graphics/render_list.h"
+#include "shell/menu_manager.h"
 #include "world/actor.h"
 #include "world/level.h"
 
@@ -39,6 +42,7 @@ struct WORLD {
     std::string dir;
     std::string file;
     platform::FAKE_GRAPHICS graphics;  // screen blends and textures take the fake device
+    std::string menu_file;
     CAMERA camera;
 
     WORLD()
@@ -48,6 +52,8 @@ struct WORLD {
         std::error_code ignored;
         std::filesystem::create_directories(dir + "/Levels/Fuzz", ignored);
         file = dir + "/Levels/Fuzz/Level.txt";
+        std::filesystem::create_directories(dir + "/Menus", ignored);
+        menu_file = dir + "/Menus/Fuzz.Menu";
         LOGFILE::redirect_for_tests("/dev/null");
         set_message_box_sink([](const char*, const char*) {});
         platform::set_exit_hook_for_tests([](int) { __builtin_trap(); });
@@ -141,13 +147,40 @@ void run_as_owners(const char* file, FRAMETIMER* timer)
 
 }  // namespace
 
+bool write(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    return true;
+}
+
+// A menu without a scene reading the bytes as its settings, opened and closed.
+void run_menu(FRAMETIMER* timer)
+{
+    MENU_MNGR::MENU menu;
+    menu.load("Fuzz");
+    menu.load_settings();
+    check_current();
+    menu.reset();
+    check_current();
+    for (int frame = 0; frame < 5; ++frame) {
+        platform::advance_manual_clock(0.1);
+        timer->update();
+        menu.update(nullptr);
+        check_current();
+    }
+    menu.die();
+    check_current();
+    menu.stop();
+    check_current();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static WORLD world;
-    FILE* f = std::fopen(world.file.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!write(world.file, data, size) || !write(world.menu_file, data, size)) return 0;
 
     LEVEL* level = LEVEL::get_instance();
     level->set_state(LEVEL::RUNNING);
@@ -174,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     run_as_owners(world.file.c_str(), timer);
     level->set_state(LEVEL::RUNNING);
+    run_menu(timer);
     // What a level's file set stays for the next one, as in the game; the
     // recording events' notes do not.
     STAND_IN::clear();

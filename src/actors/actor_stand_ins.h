@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins of the enemy and bonus managers, until each gets its own
+// Stand-ins of the bonus manager, until it gets its own
 // file. They keep the real names and the calls the level and the players
 // make; each call is noted (foundation/stand_in_calls.h). Main thread, except
 // what the level's load calls.
@@ -10,7 +10,7 @@
 #include "foundation/names.h"
 #include "platform/d3dx_types.h"
 #include "platform/win_types.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/ktinput_handler.h"
 #include "world/collision_manager.h"
 
 class ACTOR;
@@ -36,30 +36,6 @@ public:
 private:
     const char* manager_;
     CONTAINER<ACTOR*, 16, 16> actors_;
-};
-
-class ENEMY_MNGR : public STAND_IN_ACTORS {
-public:
-    static ENEMY_MNGR* get_instance();
-    ENEMY_MNGR() : STAND_IN_ACTORS("ENEMY_MNGR") {}
-    void load();
-    void reset_sequence();
-    void update();
-    void clear();
-    void render_bounding_boxes();
-    // Notes "ENEMY_MNGR::set_creation_paused 0|1".
-    void set_creation_paused(BOOL paused);
-
-    // An enemy in play (actors/enemy_stand_in.h).
-    class ENEMY;
-    // Notes "ENEMY_MNGR::get_enemy <name>"; the stand-in makes no enemy.
-    ENEMY* get_enemy(const char* name);
-    // Notes "ENEMY_MNGR::activate <name>" and puts the enemy in the active list
-    // (parent and object unused).
-    void activate(ENEMY* enemy, OBJ3D_BASE* object, ENEMY* parent);
-    // The enemies in play, not owned: those activated and those a test adds;
-    // clear empties it.
-    LIST2D<ENEMY*>* get_active();
 };
 
 class BONUS_MNGR : public STAND_IN_ACTORS {

@@ -2,9 +2,12 @@
 // contacts and the loop.
 #include "actors/heli.h"
 
+#include "actors/vehicle_common.h"
+
 #include <algorithm>
 #include <cmath>
 
+#include "actors/enemy_manager.h"
 #include "foundation/file_desc.h"
 #include "foundation/fixed_string.h"
 #include "foundation/log_file.h"
@@ -15,7 +18,7 @@
 #include "motion/math_helpers.h"
 #include "platform/d3dx_math.h"
 #include "shell/game.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/cockpit.h"
 #include "world/level.h"
 
 namespace {
@@ -53,40 +56,6 @@ float box_top(const COLL::BBOX* box)
     float half = 0.0f;
     for (int i = 0; i < 3; ++i) half += box->extent[i] * std::fabs(box->world.axis[i].y);
     return box->world.centre.y + half;
-}
-
-// Where a horizontal ray from pos along dir meets the plane; (0, 0, 0) when it
-// runs along it.
-D3DXVECTOR3 cut(const D3DXVECTOR3& pos, const D3DXVECTOR3& dir, const PLANE* plane)
-{
-    RAY ray;
-    ray.origin = pos;
-    ray.direction = dir;
-    float t = 0.0f;
-    if (!RAY::intersect_plane(&ray, plane, &t)) return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    return pos + dir * t;
-}
-
-// One labelled float of a settings block that must be a finite number.
-void read_finite(LIGHTS::DESC_READER* r, const char* item, float* out, int count)
-{
-    float values[3];
-    if (!r->floats(item, values, count)) return;
-    for (int i = 0; i < count; ++i) {
-        if (!std::isfinite(values[i])) {
-            r->fail(item);
-            return;
-        }
-    }
-    std::copy(values, values + count, out);
-}
-
-// A negative value where the flight model needs none becomes 0, with a log line.
-void not_negative(float* value, const char* what, const char* path)
-{
-    if (*value >= 0.0f) return;
-    log_printf("PLAYER::HELI: %s: the %s %g is negative; it is taken as 0", path, what, *value);
-    *value = 0.0f;
 }
 
 }  // namespace
@@ -134,10 +103,7 @@ BOOL PLAYER::HELI::load_settings_from(const char* path)
         } else if (str_equal(section, "FLIGHTMODEL")) {
             read_flight_model(&file, path);
         } else if (str_equal(section, "CREATE_WEAPONS_SLOT")) {
-            auto* slot = NEW SHOT_MNGR::SLOT;
-            if (!slot) continue;
-            slot->load(&file, this);
-            slots_.add(slot);
+            vehicle::load_slot(&slots_, &file, this);
         }
     }
     return TRUE;
@@ -147,35 +113,29 @@ void PLAYER::HELI::read_settings(FILE_DESC* file, const char* path)
 {
     EVENT_MNGR::HOLDER* const hooks[] = {&on_start_events, &on_hit_events, &on_hit_inv_events, &on_shoot_events,
                                          &on_die_events};
-    for (EVENT_MNGR::HOLDER* hook : hooks) hook->load(file, &events);
-    LIGHTS::DESC_READER r(file, path);
-    float energy = max_hp;
-    read_finite(&r, "Energy", &energy, 1);
-    hp = max_hp = energy;
-    read_finite(&r, "StartOffset", &start_offset_.x, 3);
+    vehicle::read_settings(file, path, "PLAYER::HELI",
+                           {&events, hooks, 5, &hp, &max_hp, &start_offset_, &life_.dying_time});
     offset_ = start_offset_;
-    read_finite(&r, "DyingTime", &life_.dying_time, 1);
-    r.report("PLAYER::HELI", "the helicopter keeps the values read before");
 }
 
 void PLAYER::HELI::read_flight_model(FILE_DESC* file, const char* path)
 {
     LIGHTS::DESC_READER r(file, path);
     FLIGHT_MODEL& m = flight_;
-    read_finite(&r, "Speed", &m.speed, 1);
-    read_finite(&r, "PitchAcceleration", &m.pitch_acceleration, 1);
-    read_finite(&r, "MaxPitch", &m.max_pitch, 1);
-    read_finite(&r, "PitchDamping", &m.pitch_damping, 1);
-    read_finite(&r, "RollAcceleration", &m.roll_acceleration, 1);
-    read_finite(&r, "MaxRoll", &m.max_roll, 1);
-    read_finite(&r, "RollDamping", &m.roll_damping, 1);
+    vehicle::read_finite(&r, "Speed", &m.speed, 1);
+    vehicle::read_finite(&r, "PitchAcceleration", &m.pitch_acceleration, 1);
+    vehicle::read_finite(&r, "MaxPitch", &m.max_pitch, 1);
+    vehicle::read_finite(&r, "PitchDamping", &m.pitch_damping, 1);
+    vehicle::read_finite(&r, "RollAcceleration", &m.roll_acceleration, 1);
+    vehicle::read_finite(&r, "MaxRoll", &m.max_roll, 1);
+    vehicle::read_finite(&r, "RollDamping", &m.roll_damping, 1);
     r.report("PLAYER::HELI", "the flight values read before stay, the others are 0");
     // A negative damping raised to the frame time is no number: the helicopter
     // and the camera following it would vanish. A negative limit holds no angle.
-    not_negative(&m.pitch_damping, "pitch damping", path);
-    not_negative(&m.roll_damping, "roll damping", path);
-    not_negative(&m.max_pitch, "maximum pitch", path);
-    not_negative(&m.max_roll, "maximum roll", path);
+    vehicle::not_negative(&m.pitch_damping, "PLAYER::HELI", "pitch damping", path);
+    vehicle::not_negative(&m.roll_damping, "PLAYER::HELI", "roll damping", path);
+    vehicle::not_negative(&m.max_pitch, "PLAYER::HELI", "maximum pitch", path);
+    vehicle::not_negative(&m.max_roll, "PLAYER::HELI", "maximum roll", path);
 }
 
 // ---- Life cycle -------------------------------------------------------------------------
@@ -221,48 +181,23 @@ void PLAYER::HELI::update(const D3DXMATRIX* parent_world)
     KTINPUT_HANDLER::SET* input = player_input();
     if (!loop_active_ && input->is_active(KTINPUT_HANDLER::SET::ACTION1)) start_loop();
     if (life_.get_state() == PLAYER::VEHICLE_STATE::DYING) return;
-    int fired = 0;
-    for (SHOT_MNGR::SLOT* slot = slots_.get_first(); slot; slot = slots_.get_next(slot)) slot->update(input, &fired);
-    if (fired) on_shoot();
+    vehicle::fire_slots(&slots_, input, this);
 }
 
 void PLAYER::HELI::stop()
-{
-    ACTOR::stop();
-    PLAYER* player = PLAYER::get_instance();
-    if (player->get_processed_actor() == this) player->set_processed_actor(nullptr);
-    COCKPIT::get_instance()->clear_upgrades(this);
-}
+{ vehicle::stop(this); }
 
 void PLAYER::HELI::die()
-{
-    const int state = life_.get_state();
-    if (state == PLAYER::VEHICLE_STATE::DYING || state == PLAYER::VEHICLE_STATE::DEAD) return;
-    set_collision(FALSE);
-    life_.set_state(PLAYER::VEHICLE_STATE::DYING);
-    ACTOR::die();
-    PLAYER::get_instance()->play_explosion_sound();
-}
-
-void PLAYER::HELI::flash_if_hurt(float hp_before)
-{
-    if (std::fabs(hp - hp_before) > FLASH_DAMAGE) COCKPIT::get_instance()->flash_player(this);
-}
+{ vehicle::die(this, &life_); }
 
 void PLAYER::HELI::on_hit(float damage, const RAY* ray, float length)
 {
-    if (life_.get_state() != PLAYER::VEHICLE_STATE::ALIVE) return;
-    const float before = hp;
-    ACTOR::on_hit(damage, ray, length);
-    flash_if_hurt(before);
+    vehicle::take_hit(this, &life_, damage, ray, length);
 }
 
 void PLAYER::HELI::on_contact(float damage, OBJ3D_BASE* other)
 {
-    if (life_.get_state() != PLAYER::VEHICLE_STATE::ALIVE) return;
-    const float before = hp;
-    ACTOR::on_contact(damage, other);
-    flash_if_hurt(before);
+    vehicle::take_contact(this, &life_, damage, other);
 }
 
 void PLAYER::HELI::scale_handling(float a, float b)
@@ -311,14 +246,10 @@ void PLAYER::HELI::update_tilt()
 void PLAYER::HELI::clamp_to_screen()
 {
     if (life_.get_state() == PLAYER::VEHICLE_STATE::SPAWNING) return;
-    const CAMERA* camera = D3D_RENDERER::get_instance()->get_camera();
-    if (!camera) return;  // no view to keep inside
-    const PLANE* planes = camera->get_frustum()->planes;
     const D3DXVECTOR3 pos(local_._41, local_._42, local_._43);
-    const float x_min = cut(pos, D3DXVECTOR3(-1, 0, 0), &planes[FRUSTUM::LEFT]).x + EDGE_MARGIN_X;
-    const float x_max = cut(pos, D3DXVECTOR3(1, 0, 0), &planes[FRUSTUM::RIGHT]).x - EDGE_MARGIN_X;
-    const float z_max = cut(pos, D3DXVECTOR3(0, 0, 1), &planes[FRUSTUM::TOP]).z - EDGE_MARGIN_Z;
-    const float z_min = cut(pos, D3DXVECTOR3(0, 0, -1), &planes[FRUSTUM::BOTTOM]).z + EDGE_MARGIN_Z;
+    vehicle::VIEW_LIMITS v;
+    if (!vehicle::view_limits(pos, EDGE_MARGIN_X, EDGE_MARGIN_Z, &v)) return;  // no view to keep inside
+    const float x_min = v.x_min, x_max = v.x_max, z_min = v.z_min, z_max = v.z_max;
     if (pos.x < x_min) {
         offset_.x += x_min - pos.x;
         local_._41 = x_min;
@@ -347,25 +278,14 @@ void PLAYER::HELI::clamp_to_screen()
 void PLAYER::HELI::check_collisions()
 {
     if (!has_collision()) return;
-    PLAYER* player = PLAYER::get_instance();
-    player->set_processed_actor(this);
-    BOOL contact = FALSE;
-    for (COLLISION_MNGR::WALK walk; COLLISION_MNGR::COLLIDER* c = walk.next();) {
-        if (c != &collider && touch(c)) {
-            contact = TRUE;
-            break;
-        }
-    }
+    const BOOL contact = vehicle::first_contact(this, [this](COLLISION_MNGR::COLLIDER* c) { return touch(c); });
     colliding_frames_ = contact ? colliding_frames_ + 1 : 0;
-    if (player->get_processed_actor() == this) player->set_processed_actor(nullptr);
 }
 
 BOOL PLAYER::HELI::touch(COLLISION_MNGR::COLLIDER* c)
 {
-    const OWNER_INFO* owner = c->owner;
-    // Enemies, landscape objects and bonuses are actors.
-    if (!owner || owner->valid != 1 || !owner->object || !owner->object->has_collision()) return FALSE;
-    ACTOR* other = static_cast<ACTOR*>(owner->object);
+    ACTOR* other = vehicle::touchable(c);
+    if (!other) return FALSE;
     switch (c->kind) {
     case COLLISION_MNGR::KIND_LANDSCAPE_ENEMY:
         // Only what rises to the helicopter's height or above it.
@@ -379,10 +299,7 @@ BOOL PLAYER::HELI::touch(COLLISION_MNGR::COLLIDER* c)
         return TRUE;
     }
     case COLLISION_MNGR::KIND_BONUS:
-        if (!can_collect(other) || !collides_with(other)) return FALSE;
-        on_contact(other->get_contact_damage(), other);
-        other->on_contact(other->get_contact_damage_taken(), this);
-        return TRUE;
+        return vehicle::collect(this, other, can_collect(other));
     default:
         return FALSE;
     }
@@ -449,39 +366,13 @@ void PLAYER::HELI::follow_loop()
 
 // ---- Weapons ----------------------------------------------------------------------------
 
-void PLAYER::HELI::add_weapon(ID_STRING* slot_name, SHOT_MNGR::SEQUENCE* seq)
-{
-    SHOT_MNGR::SLOT* slot = slot_name ? slots_.find(slot_name->c_str()) : nullptr;
-    if (slot) {
-        slot->add_sequence(seq);
-    } else {
-        delete seq;
-    }
-}
+void PLAYER::HELI::add_weapon(ID_STRING* slot_name, SHOT_MNGR::SEQUENCE* seq) { vehicle::add_weapon(&slots_, slot_name, seq); }
 
 void PLAYER::HELI::remove_weapon(ID_STRING* slot_name, ID_STRING* shot_name)
 {
-    SHOT_MNGR::SLOT* slot = slot_name ? slots_.find(slot_name->c_str()) : nullptr;
-    if (slot) slot->remove_sequence(shot_name);
+    vehicle::remove_weapon(&slots_, slot_name, shot_name);
 }
 
-void PLAYER::HELI::set_weapons_enabled(BOOL on)
-{
-    slots_.for_each([on](SHOT_MNGR::SLOT* slot) { slot->set_enabled(on); });
-}
+void PLAYER::HELI::set_weapons_enabled(BOOL on) { vehicle::set_weapons_enabled(&slots_, on); }
 
-int PLAYER::HELI::get_ammo(ID_STRING* shot)
-{
-    if (!shot) return 0;
-    // Two unlimited sequences would overflow an int: the sum saturates.
-    long long sum = 0;
-    for (SHOT_MNGR::SLOT* slot = slots_.get_first(); slot; slot = slots_.get_next(slot)) {
-        if (!slot->is_enabled()) continue;
-        LIST2D<SHOT_MNGR::SEQUENCE*>* seqs = slot->get_sequences();
-        for (SHOT_MNGR::SEQUENCE* s = seqs->get_first(); s; s = seqs->get_next(s)) {
-            const ID_STRING* name = s->get_id();
-            if (name && str_equal(name->c_str(), shot->c_str())) sum += s->get_shots_left();
-        }
-    }
-    return static_cast<int>(std::min<long long>(sum, SHOT_MNGR::SEQUENCE::UNLIMITED));
-}
+int PLAYER::HELI::get_ammo(ID_STRING* shot) { return vehicle::count_ammo(&slots_, shot); }

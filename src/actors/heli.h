@@ -49,8 +49,6 @@ public:
     static constexpr int CRUSH_FRAMES = 10;
     // The push-back tilts this many times as hard as the input can.
     static constexpr float PUSH_FACTOR = 4.0f;
-    // A hit or contact that costs more hit points than this flashes the display.
-    static constexpr float FLASH_DAMAGE = 1.0f;
     // The interpolator kind a loop path must be (the level's helicopter spline).
     static constexpr int LOOP_PATH_TYPE = 112;
 
@@ -123,8 +121,6 @@ private:
     void exchange_contact_damage(ACTOR* other, float now);
     // The local and world matrix: no tilt, at offset + scroll position.
     void place_untilted(const D3DXVECTOR3* offset);
-    // Flashes the display when the hit points changed by more than FLASH_DAMAGE.
-    void flash_if_hurt(float hp_before);
 
     LIST2D<SHOT_MNGR::SLOT*> slots_;  // owning, in file order
     PLAYER::VEHICLE_STATE life_;

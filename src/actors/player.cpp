@@ -4,13 +4,14 @@
 #include <cstdio>
 
 #include "actors/actor_stand_ins.h"
+#include "actors/enemy_manager.h"
 #include "actors/player_vehicles.h"
 #include "effects/light_actions.h"
 #include "foundation/file_desc.h"
 #include "foundation/log_file.h"
 #include "graphics/d3d_renderer.h"
 #include "shell/game.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/menu_manager.h"
 #include "world/event_manager.h"
 #include "world/level.h"
 

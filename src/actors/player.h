@@ -223,6 +223,7 @@ public:
     class HELI;
     class JEEP;
     class BOAT;
+    class GUN_TURRET;
 
     enum VEHICLE { JEEP_VEHICLE = 0, HELI_VEHICLE = 1, BOAT_VEHICLE = 2 };
     static constexpr float PARKED_Z = -1000.0f;

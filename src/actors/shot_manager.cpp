@@ -621,8 +621,11 @@ BOOL SHOT_MNGR::SHOT::hit_ground(COLLISION_MNGR::COLLIDER* c)
     motion.direction = -path_.direction;
     LEVEL* level = LEVEL::get_instance();
     float t = 0.0f;
+    // The water counts where this frame's movement ends too: a shot whose
+    // step ends exactly on it would otherwise start the next one there and
+    // miss it both times.
     const BOOL hit = level->water_enabled
-                         ? RAY::intersect_plane_within(&motion, level->get_water_plane(), path_length_, &t)
+                         ? RAY::intersect_plane(&motion, level->get_water_plane(), &t) && t > 0.0f && t <= path_length_
                          : LANDSCAPE::get_instance()->intersect_ray(TRUE, &motion, path_length_, &t);
     if (!hit) return FALSE;
     last_hit_ = c;

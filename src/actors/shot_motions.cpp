@@ -1,13 +1,17 @@
 // The two shot motions: thrown and homing.
 #include <cmath>
 
+#include "actors/enemy_manager.h"
 #include "actors/player.h"
 #include "actors/shot_manager.h"
+#include "actors/shot_text.h"
 #include "foundation/file_desc.h"
 #include "graphics/d3d_renderer.h"
 #include "world/actor.h"
 
 namespace {
+
+using SHOT_TEXT::skip_label;
 
 float frame_time() { return D3D_RENDERER::get_instance()->get_frametimer()->get_frame_time(); }
 float game_time() { return D3D_RENDERER::get_instance()->get_frametimer()->get_time(FALSE); }
@@ -42,12 +46,6 @@ BOOL still_registered(const COLLISION_MNGR::COLLIDER* c)
         if (r == c) return TRUE;
     }
     return FALSE;
-}
-
-void skip_label(FILE_DESC* file)
-{
-    char label[FILE_DESC::NAME_LENGTH];
-    file->read_word(label);
 }
 
 }  // namespace
@@ -174,6 +172,7 @@ void SHOT_MNGR::POSIP_HOMING_SIMPLE::pick_target()
         }
         OBJ3D_BASE* o = c->owner ? c->owner->object : nullptr;
         if (!o || !o->has_collision() || !o->get_world_matrix()) continue;
+        if (c->kind == COLLISION_MNGR::KIND_ENEMY && ENEMY_MNGR::is_dead_enemy(o)) continue;
         if (table && !table->can_damage(c)) continue;
         const D3DXVECTOR3 d = row(o->get_world_matrix(), 3) - here;
         const float distance = D3DXVec3Length(&d);

@@ -19,6 +19,13 @@ inline BOOL read_name(FILE_DESC* file, char* out, int max_length, BOOL* too_long
     return TRUE;
 }
 
+// A label word, read and not compared.
+inline void skip_label(FILE_DESC* file)
+{
+    char label[FILE_DESC::NAME_LENGTH];
+    file->read_word(label);
+}
+
 // The next word into out when it fits a name of max_length characters. A
 // longer one is refused with one log line ("<who>: the <what> ... is longer
 // than ...; <outcome>") and out is left empty; so is it at the end of the file.

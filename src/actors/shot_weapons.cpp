@@ -8,19 +8,15 @@
 #include "foundation/file_desc.h"
 #include "foundation/log_file.h"
 #include "graphics/d3d_renderer.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/cockpit.h"
 #include "world/actor.h"
 #include "world/level.h"
 
 namespace {
 
-float game_time() { return D3D_RENDERER::get_instance()->get_frametimer()->get_time(FALSE); }
+using SHOT_TEXT::skip_label;
 
-void skip_label(FILE_DESC* file)
-{
-    char label[FILE_DESC::NAME_LENGTH];
-    file->read_word(label);
-}
+float game_time() { return D3D_RENDERER::get_instance()->get_frametimer()->get_time(FALSE); }
 
 PLAYER::SHOT_SLOTS* stores() { return PLAYER::get_instance()->get_shot_slots(); }
 

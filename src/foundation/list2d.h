@@ -73,9 +73,7 @@ public:
         if (!elem) {
             return FALSE;
         }
-        link(elem)->self = elem;
-        if (!first_) {
-            init_first(elem);
+        if (add_to_empty(elem)) {
             return TRUE;
         }
         LIST2D_LINK<T>* l = link(elem);
@@ -92,9 +90,7 @@ public:
         if (!elem) {
             return FALSE;
         }
-        link(elem)->self = elem;
-        if (!first_) {
-            init_first(elem);
+        if (add_to_empty(elem)) {
             return TRUE;
         }
         if (!link(last_)->insert_after(elem, list_id_)) {
@@ -236,6 +232,16 @@ public:
 
 private:
     LIST2D_LINK<T>* link(T elem) const { return elem->get_link(list_id_); }
+    // Marks the link as elem's; an empty list takes it as its only element (true).
+    BOOL add_to_empty(T elem)
+    {
+        link(elem)->self = elem;
+        if (first_) {
+            return FALSE;
+        }
+        init_first(elem);
+        return TRUE;
+    }
 
     T first_ = nullptr;
     T last_ = nullptr;

@@ -1,6 +1,7 @@
 // The OpenGL graphics system and the device's life: context, frame buffer,
 // present, clear, reset, read-back and the resources' bookkeeping.
 #include "platform/device_gl.h"
+#include "platform/device_gl_checks.h"
 #include "platform/library_pin.h"
 
 #include <SDL.h>
@@ -236,8 +237,8 @@ void SYSTEM_GL::probe_current_context()
     glGetIntegerv(GL_NUM_EXTENSIONS, &n_ext);
     for (GLint i = 0; i < n_ext; ++i) {
         const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
-        if (e && (!std::strcmp(e, "GL_EXT_texture_filter_anisotropic") ||
-                  !std::strcmp(e, "GL_ARB_texture_filter_anisotropic"))) {
+        if (e && !is_software_rasterizer(renderer) && (!std::strcmp(e, "GL_EXT_texture_filter_anisotropic") ||
+                                                       !std::strcmp(e, "GL_ARB_texture_filter_anisotropic"))) {
             float a = 1.0f;
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &a);
             m_caps.max_anisotropy = static_cast<DWORD>(a);
@@ -369,9 +370,11 @@ DEVICE_GL::DEVICE_GL(SDL_Window* window, void* context, const PRESENT_PARAMETERS
         if (!e) continue;
         if (!std::strcmp(e, "GL_EXT_texture_compression_s3tc")) m_has_s3tc = true;
         if (!std::strcmp(e, "GL_EXT_texture_filter_anisotropic") || !std::strcmp(e, "GL_ARB_texture_filter_anisotropic")) {
-            m_has_aniso = true;
+            m_aniso_extension = true;
         }
     }
+    m_software = is_software_rasterizer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    m_has_aniso = m_aniso_extension && !m_software;
     if (m_has_aniso) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_max_aniso);
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &m_max_units);
     m_max_units = std::min<int>(m_max_units, MAX_TEXTURE_STAGES);
@@ -387,6 +390,7 @@ DEVICE_GL::DEVICE_GL(SDL_Window* window, void* context, const PRESENT_PARAMETERS
 DEVICE_GL::~DEVICE_GL()
 {
     SDL_GL_MakeCurrent(m_window, m_context);
+    m_profile.report();
     {
         std::lock_guard<std::mutex> lock(m_resource_mutex);
         for (RESOURCE_LINK_GL* r : m_resources) {
@@ -493,6 +497,7 @@ HRESULT DEVICE_GL::begin_scene()
 {
     if (m_in_scene) return ERR_INVALIDCALL;
     m_in_scene = true;
+    ++m_scene_in_frame;
     collect_garbage();
     return S_OK;
 }
@@ -520,6 +525,7 @@ HRESULT DEVICE_GL::present()
     if (m_loss != S_OK) return ERR_DEVICELOST;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_window, &dw, &dh);
+    m_profile.begin(PASS_PRESENT);
     const GLuint source = resolve_samples();
     // The back buffer keeps its size; a window of another size shows it scaled.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
@@ -527,6 +533,10 @@ HRESULT DEVICE_GL::present()
     const bool same = dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
     glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(m_window);
+    m_profile.end();
+    m_profile.end_frame();
+    m_scenes_last_frame = m_scene_in_frame;
+    m_scene_in_frame = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     collect_garbage();
     return S_OK;
@@ -558,11 +568,15 @@ HRESULT DEVICE_GL::clear(DWORD rect_count, const RECT* rects, DWORD flags, D3DCO
         for (DWORD i = 0; i < rect_count; ++i) {
             const RECT& r = rects[i];
             glScissor(r.left, static_cast<GLint>(m_height) - r.bottom, r.right - r.left, r.bottom - r.top);
+            m_profile.begin(PASS_CLEAR);
             glClear(mask);
+            m_profile.end();
         }
     } else {
         glDisable(GL_SCISSOR_TEST);
+        m_profile.begin(PASS_CLEAR);
         glClear(mask);
+        m_profile.end();
     }
     glDisable(GL_SCISSOR_TEST);
     // The masks opened here go back to the table's values at the next draw.
@@ -769,7 +783,10 @@ void BUFFER_GL<BASE, TARGET>::drop_gl_objects()
 template <class BASE, GLenum TARGET>
 const BYTE* BUFFER_GL<BASE, TARGET>::bind_for_draw()
 {
-    return bind_buffer_store(store, TARGET, &name, &uploaded);
+    const unsigned before = uploaded;
+    const BYTE* base = bind_buffer_store(store, TARGET, &name, &uploaded);
+    if (uploaded != before && device) device->m_profile.note_upload(store.bytes.size());
+    return base;
 }
 
 template class BUFFER_GL<VERTEX_BUFFER, GL_ARRAY_BUFFER>;

@@ -9,10 +9,12 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/device_gl_profile.h"
 #include "platform/device_resources.h"
 #include "platform/device_state.h"
 
@@ -154,6 +156,10 @@ public:
     HRESULT read_back_buffer(std::vector<uint8_t>* rgba, UINT* width, UINT* height) override;
     void inject_device_loss(HRESULT code) override { m_loss = code; }
 
+    // The hazards of the textures GL has bound for the next draw, as GL holds
+    // their state (device_gl_checks.h); debug builds log each new one at a draw.
+    std::vector<std::string> audit_bound_textures();
+
     // Resource bookkeeping (any thread).
     void adopt(RESOURCE_LINK_GL* r);
     // Unlinks a released resource; its GL names die at the next frame. On the
@@ -198,6 +204,8 @@ private:
     void emit_transforms(DWORD fvf);
     // device_gl_draw.cpp
     bool prepare_draw(const void* owner, const BYTE* base, DWORD fvf, UINT stride);
+    void log_new_hazards();
+    DRAW_PASS pass_of_draw(DWORD fvf) const;
     void setup_arrays(const void* owner, const BYTE* base, DWORD fvf, UINT stride);
     void collect_garbage();
     void destroy_targets();
@@ -238,8 +246,11 @@ private:
     bool m_pretransformed = false;  // the matrices in GL are the screen-space ones
     DWORD m_lit_fvf = 0xFFFFFFFFu;  // vertex format the lighting set-up was made for
 
-    // Capabilities found at creation.
+    // Capabilities found at creation. On a software rasterizer anisotropic
+    // filtering stays off although GL offers it (device_gl_checks.h).
     bool m_has_s3tc = false;
+    bool m_software = false;
+    bool m_aniso_extension = false;
     bool m_has_aniso = false;
     float m_max_aniso = 1.0f;
     int m_max_units = 1;
@@ -254,6 +265,10 @@ private:
     // has not dropped yet (addresses of the whole objects; never dereferenced).
     std::vector<const void*> m_released;
     std::atomic<bool> m_release_pending{false};
+    std::set<std::string> m_hazards_logged;
+    DRAW_PROFILE m_profile;
+    int m_scene_in_frame = 0;     // scenes begun since the last present
+    int m_scenes_last_frame = 0;  // scenes of the frame presented last
 };
 
 const BYTE* bind_buffer_store(BUFFER_STORE& store, GLenum target, GLuint* name, unsigned* uploaded);

@@ -120,11 +120,32 @@ void DEVICE_GL::setup_arrays(const void* owner, const BYTE* base, DWORD fvf, UIN
     glClientActiveTexture(GL_TEXTURE0);
 }
 
+// The pass a draw belongs to, as its states tell (for the draw profile).
+DRAW_PASS DEVICE_GL::pass_of_draw(DWORD fvf) const
+{
+    if (!m_profile.on()) return PASS_OPAQUE;
+    const DWORD* rs = m_state.render;
+    if ((fvf & FVF_POSITION_MASK) == FVF_XYZRHW) return PASS_SCREEN_2D;
+    if (m_scene_in_frame == 1 && m_scenes_last_frame > 1) return PASS_SKY;
+    if (rs[RS_STENCILENABLE] && rs[RS_STENCILPASS] == STENCILOP_INVERT) return PASS_FLAT_SHADOWS;
+    if (rs[RS_STENCILENABLE] && (rs[RS_STENCILPASS] >= STENCILOP_INCRSAT || rs[RS_STENCILZFAIL] >= STENCILOP_INCRSAT) &&
+        rs[RS_STENCILPASS] != STENCILOP_INVERT) {
+        return PASS_STENCIL_SHADOWS;
+    }
+    if (rs[RS_CULLMODE] == CULL_CW) return PASS_REFLECTIONS;
+    if (rs[RS_ALPHABLENDENABLE] && rs[RS_DESTBLEND] == BLEND_ONE) return PASS_ADDITIVE;
+    if (rs[RS_ALPHABLENDENABLE]) return PASS_TRANSPARENT;
+    return PASS_OPAQUE;
+}
+
 bool DEVICE_GL::prepare_draw(const void* owner, const BYTE* base, DWORD fvf, UINT stride)
 {
     if (m_loss != S_OK) return false;
     flush_state(fvf);
     setup_arrays(owner, base, fvf, stride);
+#ifndef NDEBUG
+    log_new_hazards();
+#endif
     return true;
 }
 
@@ -136,7 +157,9 @@ HRESULT DEVICE_GL::draw_primitive(PRIMITIVE_TYPE type, UINT start_vertex, UINT p
     if (static_cast<uint64_t>(start_vertex + n) * m_stride > m_stream->store.bytes.size()) return ERR_INVALIDCALL;
     const BYTE* base = m_stream->bind_for_draw();
     if (!prepare_draw(m_stream, base, m_fvf, m_stride)) return S_OK;
+    m_profile.begin(pass_of_draw(m_fvf));
     glDrawArrays(gl_primitive(type), static_cast<GLint>(start_vertex), static_cast<GLsizei>(n));
+    m_profile.end();
     return S_OK;
 }
 
@@ -152,10 +175,12 @@ HRESULT DEVICE_GL::draw_indexed_primitive(PRIMITIVE_TYPE type, UINT min_index, U
     const BYTE* indices = m_indices->bind_for_draw();
     if (!prepare_draw(m_stream, base, m_fvf, m_stride)) return S_OK;
     const GLuint last = vertex_count ? min_index + vertex_count - 1 : min_index;
+    m_profile.begin(pass_of_draw(m_fvf));
     glDrawRangeElementsBaseVertex(gl_primitive(type), min_index, last, static_cast<GLsizei>(n),
                                   index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                                   indices + static_cast<size_t>(start_index) * index_size,
                                   static_cast<GLint>(m_base_vertex));
+    m_profile.end();
     return S_OK;
 }
 
@@ -167,7 +192,9 @@ HRESULT DEVICE_GL::draw_primitive_up(PRIMITIVE_TYPE type, UINT primitive_count, 
     m_indices = nullptr;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (!prepare_draw(vertices, static_cast<const BYTE*>(vertices), m_fvf, stride)) return S_OK;
+    m_profile.begin(pass_of_draw(m_fvf));
     glDrawArrays(gl_primitive(type), 0, static_cast<GLsizei>(primitive_vertex_count(type, primitive_count)));
+    m_profile.end();
     m_array_base = nullptr;  // caller memory: never trust the pointer again
     m_array_fvf = 0xFFFFFFFFu;
     return S_OK;
@@ -185,9 +212,11 @@ HRESULT DEVICE_GL::draw_indexed_primitive_up(PRIMITIVE_TYPE type, UINT min_index
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (!prepare_draw(vertices, static_cast<const BYTE*>(vertices), m_fvf, stride)) return S_OK;
     const GLuint last = vertex_count ? min_index + vertex_count - 1 : min_index;
+    m_profile.begin(pass_of_draw(m_fvf));
     glDrawRangeElements(gl_primitive(type), min_index, last,
                         static_cast<GLsizei>(primitive_vertex_count(type, primitive_count)),
                         index_format == FMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices);
+    m_profile.end();
     m_array_base = nullptr;
     m_array_fvf = 0xFFFFFFFFu;
     return S_OK;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/device_gl.h"
+#include "platform/device_gl_checks.h"
 #include "platform/dxt_codec.h"
 #include "platform/image_codec.h"
 #include "platform/log_hook.h"
@@ -97,6 +98,9 @@ void TEXTURE_GL::bind_for_draw(bool has_s3tc)
     const unsigned g = store.generation.load(std::memory_order_acquire);
     if (g == uploaded) return;
     uploaded = g;
+    if (device) {
+        for (const std::vector<BYTE>& level : store.levels) device->m_profile.note_upload(level.size());
+    }
     const bool compressed = format_block_bytes(store.format) != 0;
     IMAGE decoded;
     std::vector<BYTE> widened;
@@ -163,12 +167,54 @@ void TEXTURE_GL::apply_sampler(const DWORD* s, bool has_aniso, float max_aniso)
     if (has_aniso) {
         // GL's anisotropy is one setting of the whole texture, while the classic
         // device applies it to minification only: an anisotropic magnification
-        // filter alone samples as linear. (llvmpipe still widens magnified
-        // texels once anisotropy is on, whatever the magnification filter.)
+        // filter alone samples as linear. (Software rasterizers never get here:
+        // see device_gl_checks.h.)
         const bool aniso = s[TSS_MINFILTER] == TEXF_ANISOTROPIC;
         const float a = aniso ? std::min(static_cast<float>(s[TSS_MAXANISOTROPY] ? s[TSS_MAXANISOTROPY] : 1), max_aniso) : 1.0f;
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, a);
     }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::vector<std::string> DEVICE_GL::audit_bound_textures()
+{
+    std::vector<std::string> found;
+    for (int unit = 0; unit < m_max_units; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        if (!glIsEnabled(GL_TEXTURE_2D)) continue;
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        const TEXTURE_GL* t = m_textures[unit];
+        if (!bound || !t || t->name != static_cast<GLuint>(bound)) continue;
+        GL_SAMPLING s;
+        if (m_aniso_extension) glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &s.anisotropy);
+        s.levels = static_cast<int>(t->store.levels.size());
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, &s.base_level);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &s.max_level);
+        GLint min = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+        s.mipmapped = min != GL_NEAREST && min != GL_LINEAR;
+        const std::string hazard = sampling_hazard(s, m_software);
+        if (!hazard.empty()) found.push_back("unit " + std::to_string(unit) + ": " + hazard);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    return found;
+}
+
+void DEVICE_GL::log_new_hazards()
+{
+    for (const std::string& h : audit_bound_textures()) {
+        if (m_hazards_logged.insert(h).second) log_printf("graphics: a draw hands the driver %s", h.c_str());
+    }
+}
+
+std::vector<std::string> audit_bound_textures(DEVICE* device)
+{
+    auto* gl = dynamic_cast<DEVICE_GL*>(device);
+    return gl ? gl->audit_bound_textures() : std::vector<std::string>{};
 }
 
 }  // namespace platform

@@ -61,9 +61,20 @@ bool search(Display* dpy, Window w, const char* title, RECT* out)
     return found;
 }
 
+// Other programs on the same display make and destroy windows while the tree is
+// walked; a window gone between listing and asking is no fault of the search.
+// Xlib's default handler would end the whole process on it.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
 Display* display()
 {
-    static Display* dpy = XOpenDisplay(nullptr);
+    static Display* dpy = [] {
+        Display* opened = XOpenDisplay(nullptr);
+        if (opened) {
+            XSetErrorHandler(ignore_x_errors);
+        }
+        return opened;
+    }();
     return dpy;
 }
 

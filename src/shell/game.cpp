@@ -59,6 +59,10 @@ constexpr OWN_FILE OWN_FILES[] = {
     {PATH_INTERFACE::LEVEL, "Heli.rec"},         {PATH_INTERFACE::LEVEL, "JeepBoat.rec"},
     {PATH_INTERFACE::LEVEL, "Exceeded.rec"},     {PATH_INTERFACE::LEVEL_PLAYER, "Heli.dsc"},
     {PATH_INTERFACE::LEVEL_PLAYER, "Jeep.dsc"},  {PATH_INTERFACE::LEVEL_PLAYER, "Boat.dsc"},
+    {PATH_INTERFACE::LEVEL_PLAYER, "Heli.txt"},  {PATH_INTERFACE::LEVEL_PLAYER, "Jeep.txt"},
+    {PATH_INTERFACE::LEVEL_PLAYER, "Boat.txt"},  {PATH_INTERFACE::LEVEL, "Enemies.txt"},
+    {PATH_INTERFACE::LEVEL, "Landscape.txt"},    {PATH_INTERFACE::LEVEL, "PreCreate.txt"},
+    {PATH_INTERFACE::LEVEL, "POSIPCollection.txt"},
     {PATH_INTERFACE::SOUNDS, "Player_xpl.wav"}, {PATH_INTERFACE::SOUNDS, "cheat.wav"},
     {PATH_INTERFACE::TEXTURES, "Default.bmp"},
 };

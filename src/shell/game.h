@@ -12,7 +12,7 @@
 #include "foundation/winapi_app.h"
 #include "graphics/camera.h"
 #include "graphics/camera_mover.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/ktinput_handler.h"
 
 class FILE_DESC;
 

@@ -6,7 +6,7 @@
 #include "graphics/d3d_renderer.h"
 #include "platform/system_window.h"
 #include "shell/game.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/menu_manager.h"
 #include "world/level.h"
 
 namespace {

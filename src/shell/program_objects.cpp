@@ -9,7 +9,9 @@
 #include "effects/sound_actions.h"
 #include "foundation/exit_trace.h"
 #include "motion/random.h"
+#include "shell/cockpit.h"
 #include "world/actor.h"
+#include "world/landscape_enemy.h"
 
 namespace {
 
@@ -23,9 +25,9 @@ struct STEP {
 // that runs earlier seeds it at its first use, and it is never seeded again.
 constexpr STEP STEPS[] = {
     {"ACTOR::PLINK pool", [] { ACTOR::get_plink_pool(); }},
-    {"COCKPIT::UPGRADE pool", nullptr},
-    {"LANDSCAPE::ENEMY::DEF_ENL list", nullptr},
-    {"LANDSCAPE::ENEMY::DEF_ENL fallback", nullptr},
+    {"COCKPIT::UPGRADE pool", [] { COCKPIT::get_upgrade_pool(); }},
+    {"LANDSCAPE::ENEMY::DEF_ENL list", [] { LANDSCAPE::ENEMY::get_default_rules(); }},
+    {"LANDSCAPE::ENEMY::DEF_ENL fallback", [] { LANDSCAPE::ENEMY::get_default_fallback(); }},
     {"AVOID_IMPACT_ON_LSE prefixes", nullptr},
     {"random generator", [] { MERSENNE_TWISTER::get_instance(); }},
     {"PS2::PNORMAL pool", [] { PS2::PNORMAL::get_free_pool(); }},

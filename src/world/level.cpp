@@ -4,6 +4,7 @@
 #include <string>
 
 #include "actors/actor_stand_ins.h"
+#include "actors/enemy_manager.h"
 #include "effects/font3d.h"
 #include "effects/level_lights.h"
 #include "effects/particles.h"
@@ -20,7 +21,8 @@
 #include "platform/system_window.h"
 #include "shell/game.h"
 #include "shell/game_test_mode.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/cockpit.h"
+#include "shell/menu_manager.h"
 #include "world/collision_manager.h"
 #include "world/level_passes.h"
 
@@ -318,6 +320,7 @@ void LEVEL::end()
     // Its events are gone: a next level without [SETTINGS] must not start them.
     start_holder_.clear();
     posip_pool_.clear();
+    posip_reports_.clear();
     COLLISION_MNGR::get_instance()->clear();
     paused_sounds_.clear();
     // Every owner has stopped its loop sounds by now; one still running belongs
@@ -333,12 +336,6 @@ void LEVEL::end()
 // As the stop script event with both flags: a recording of a playing player
 // is written before the level goes.
 void LEVEL::stop_player_recording() { KTINPUT_HANDLER::SET::stop_players(TRUE, TRUE); }
-
-void LEVEL::put_pooled_posip(POS_INTERPOLATOR::POS_IP_BASE* ip)
-{
-    if (!ip || ip == POS_INTERPOLATOR::NO_IP::get_instance()) return;
-    posip_pool_.add(ip);
-}
 
 void LEVEL::abandon()
 {

@@ -11,6 +11,8 @@
 // Main thread only, except load, which the level loader may run on its worker
 // thread while the main thread draws the loading screen.
 #include <atomic>
+#include <set>
+#include <string>
 
 #include "effects/sound_actions.h"
 #include "effects/sound_manager.h"
@@ -26,6 +28,7 @@
 #include "world/event_manager.h"
 #include "world/world_stand_ins.h"
 
+class ACTOR;
 class CAMERA;
 class FILE_DESC;
 class OBJ_COLLECTION;
@@ -90,6 +93,27 @@ public:
     // The flat-shadow light of the level's own scene (world/level_passes.h).
     class AC_FLAT_SHADOW_CASTER;
 
+    // The level's own interpolator kinds, made by create_posip (world/level_posips.h):
+    // enemy motions, the crash of a destroyed enemy, turrets, swinging parts and
+    // the helicopter's loop.
+    class EN_ROTATION_IP;
+    class EN_CRASH_IP;
+    class EN_FOLLOW_PLAYER_IP;
+    class EN_RESTRICTED_ROT_IP;
+    class EN_SPLINE_IP;
+    class HELI_SPLINE_IP;
+    // Interpolators above this count per "POS_IPS" line are not made.
+    static constexpr int MAX_POOLED_PER_LINE = 1000;
+    // Interpolator names and file names longer than these are refused (a cut
+    // one would find another interpolator).
+    static constexpr int MAX_POSIP_NAME = ID_STRING::LENGTH - 1;
+    static constexpr int MAX_POSIP_FILE = 259;
+    // The interpolators of menu objects (shell/menu_posips.h).
+    class MBUTTON_SIMPLE_IP;
+    class MBUTTON_EXPLODE_IP;
+    class MROTKNOB_IP;
+    class MEXPLODE_IP;
+
     // The shadow and water passes; queued by update, never owned by the list.
     class RJOB_LOWSHADOWS : public RENDER_LIST::RENDER_JOB {
     public:
@@ -133,10 +157,6 @@ public:
     // The sound half of the pause: looping sounds that were paused before stay
     // paused after it.
     void pause_loop_sounds(BOOL paused);
-    // The interpolator of that name from the pool (or the file) moves the
-    // actor's part. Until the pool comes it only notes the call (in
-    // world/world_stand_ins.cpp); nothing for a null actor.
-    void attach_posip(ACTOR* actor, ID_STRING* part, const char* file, const char* name);
     // The level's share of every window message while no menu is open.
     void on_message(UINT msg, WPARAM wparam, LPARAM lparam);
     // Fires the first matching input holder whose delay has passed.
@@ -160,7 +180,10 @@ public:
     void load_level_txt();
     void load_shadows(FILE_DESC* file);
     void load_water(FILE_DESC* file);
-    // "PreCreate.txt"; a stand-in until the interpolator pool arrives.
+    // "PreCreate.txt" of the level folder: [SHOTS] to the shot manager,
+    // [ENEMIES_DYN] to the enemy manager, [POS_IPS] to the interpolator pool;
+    // other sections ([BONI] among them, until the bonuses pool) are skipped.
+    // A level without the file pre-creates nothing, silently.
     void load_precreate();
 
     BOOL is_paused() const { return paused_; }
@@ -171,6 +194,8 @@ public:
     }
     float get_scroll_speed() const { return scroll_speed_; }
     void set_scroll_speed(float speed) { scroll_speed_ = speed; }
+    // Tests and fuzz targets move the scroll without running whole frames.
+    void set_scroll_pos(const D3DXVECTOR3* pos) { scroll_pos_ = *pos; }
     float get_view_top_z() const { return view_top_z_; }
     float get_view_bottom_z() const { return view_bottom_z_; }
     float get_water_height() const { return water_height_; }
@@ -191,17 +216,53 @@ public:
     // The name prefixes of landscape objects a crashing enemy does not crash
     // into ([AVOID_IMPACT_ON_LSE]); program-wide, owning, kept from level to level.
     static CONTAINER<ID_STRING*, 64, 128>* get_avoid_impact_prefixes();
+    // The name begins with one of those prefixes (any case).
+    static BOOL is_avoid_impact(const char* name);
     // Tests: the values of [SHADOWS], [WATER], [CAMERA] and [AVOID_IMPACT_ON_LSE]
     // as at program start, so one test's level does not carry into the next.
     void reset_level_values_for_tests();
+    // Tests of the scrolling landscape: where the scroll stands and the view's
+    // z limits, as the level's update and passes would set them.
+    void set_scroll_pos_for_tests(const D3DXVECTOR3& pos) { scroll_pos_ = pos; }
+    void set_view_z_for_tests(float bottom, float top)
+    {
+        view_bottom_z_ = bottom;
+        view_top_z_ = top;
+    }
     // The holder goes to the front; the level owns it.
     void add_input_holder(INPUT_EVENTHOLDER* holder) { input_holders_.push_front(holder); }
     EVENT_MNGR::HOLDER* get_start_holder() { return &start_holder_; }
-    // The idle interpolators actors hand back (a replaced or restored temporary
-    // one); appended, owned by the level, emptied at its end. Null and the
-    // shared do-nothing one are not kept. The pooled half of the interpolator
-    // pool (taking and the named precreated ones) comes with its own file.
+    // The interpolator pool (world/level_posip_pool.cpp): named, ready-made
+    // interpolators of the level, owned by it and emptied at its end. Several
+    // may share a name (found in any case); they leave through take and come
+    // back through put (replaced or refused ones too), keeping their state
+    // until their next attach.
+    //
+    // The first pooled one of that name, unlinked; else a fresh one from the
+    // file (null when it cannot be loaded), which does not join the pool.
+    POS_INTERPOLATOR::POS_IP_BASE* take_pooled_posip(const char* file, const char* name);
+    // Appended; null and the shared do-nothing one are not kept.
     void put_pooled_posip(POS_INTERPOLATOR::POS_IP_BASE* ip);
+    // Moves the actor's part (null or "none": the actor) along an interpolator
+    // taken from the pool; a refused one goes to the pool's end.
+    void attach_posip(ACTOR* actor, ID_STRING* part, const char* file, const char* name);
+    // By the file name's last extension: ".dsc" (any case) a scene, anything
+    // else a text file. Null when the file, the name or its kind is missing
+    // (one log line for each file and name).
+    POS_INTERPOLATOR::POS_IP_BASE* load_posip(const char* file, const char* name);
+    // The [POS_IP] section of that name in "Other\" or else the level folder.
+    POS_INTERPOLATOR::POS_IP_BASE* load_posip_from_txt(const char* file, const char* name);
+    // The interpolator of the scene object of that id in the level folder; the
+    // level's kinds are asked first while it reads.
+    POS_INTERPOLATOR::POS_IP_BASE* load_posip_from_dsc(const char* file, const char* name);
+    // A new, unloaded instance of one of the level's kinds (the caller owns
+    // it); null for any other word.
+    POS_INTERPOLATOR::POS_IP_BASE* create_posip(const char* keyword);
+    // The body of [POS_IPS]: file, name and count up to "END".
+    void load_pooled_posips(FILE_DESC* file);
+    // The last interpolator reader was the text one (not the scene one); the
+    // enemy spline reads its height only then. Never reset between levels.
+    static BOOL is_posip_text_mode() { return posip_text_mode_.load(std::memory_order_relaxed); }
     LIST2D<POS_INTERPOLATOR::POS_IP_BASE*>* get_posip_pool() { return &posip_pool_; }
 
     // Read directly by the players, bonuses, shots and enemy motions: player 2
@@ -217,6 +278,11 @@ private:
     void draw_info_text();
     BOOL level_folder_has_files();
     void load_avoid_impact(FILE_DESC* file);
+    // A reader's failure for this file and name has not been logged yet in
+    // this level (noted now).
+    BOOL first_posip_report(const char* what, const char* file, const char* name);
+    // The interpolator of the [POS_IP] section of that name of an open file.
+    POS_INTERPOLATOR::POS_IP_BASE* read_posip_section(FILE_DESC* desc, const char* file, const char* name);
     // The level's start: the camera and its view, and a word on a depth buffer
     // without stencil.
     void start_camera();
@@ -228,6 +294,8 @@ private:
     CONTAINER<OBJ_COLLECTION*, 10, 10> frontline_;  // owning
     LIST2D<AC_FLAT_SHADOW_CASTER*> shadow_casters_;  // not owning; emptied at level end
     LIST2D<POS_INTERPOLATOR::POS_IP_BASE*> posip_pool_;          // owning: the level's idle interpolators
+    std::set<std::string> posip_reports_;  // the failures logged in this level
+    static inline std::atomic<BOOL> posip_text_mode_{FALSE};
     CONTAINER<ACTION::AC_LOOPSOUND*, 256, 512> paused_sounds_;  // those the pause paused; not owning
     RJOB_LOWSHADOWS rjob_low_shadows_;
     RJOB_HIGHSHADOWS rjob_high_shadows_;

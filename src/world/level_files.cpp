@@ -9,6 +9,8 @@
 // has them. Loaded on the level loader's thread when it loads in the background.
 #include <new>
 
+#include "actors/enemy_manager.h"
+#include "actors/shot_manager.h"
 #include "effects/light_actions.h"
 #include "foundation/file_desc.h"
 #include "foundation/fixed_string.h"
@@ -17,6 +19,7 @@
 #include "graphics/flat_shadow.h"
 #include "graphics/obj_collection.h"
 #include "platform/d3dx_math.h"
+#include "world/landscape_enemy.h"
 #include "world/level.h"
 #include "world/level_passes.h"
 
@@ -119,6 +122,16 @@ CONTAINER<ID_STRING*, 64, 128>* LEVEL::get_avoid_impact_prefixes()
     return &prefixes;
 }
 
+BOOL LEVEL::is_avoid_impact(const char* name)
+{
+    if (!name) return FALSE;
+    CONTAINER<ID_STRING*, 64, 128>* prefixes = get_avoid_impact_prefixes();
+    for (int i = 0; i < prefixes->get_count(); ++i) {
+        if (str_starts_with(name, prefixes->get_unchecked(i)->c_str())) return TRUE;
+    }
+    return FALSE;
+}
+
 void LEVEL::load_level_txt()
 {
     STRING<PATH_INTERFACE::PATH_LENGTH> path;
@@ -130,7 +143,6 @@ void LEVEL::load_level_txt()
     event_mngr_.load("Level.txt", FOLDER_KIND, nullptr);
     EVENT_MNGR::SOURCE_SCOPE source(path.c_str());
     char name[FILE_DESC::NAME_LENGTH];
-    BOOL default_enl_logged = FALSE;
     while (file.read_section(name)) {
         if (str_equal(name, "INPUT_EVENTHOLDER")) {
             auto* holder = new (std::nothrow) INPUT_EVENTHOLDER;
@@ -143,12 +155,7 @@ void LEVEL::load_level_txt()
         } else if (str_equal(name, "SETTINGS")) {
             start_holder_.load(&file, &event_mngr_);
         } else if (str_equal(name, "DEFAULT_ENL")) {
-            // Read by the landscape enemies, which the game does not have yet.
-            if (!default_enl_logged) {
-                default_enl_logged = TRUE;
-                log_printf("LEVEL::load: %s: [DEFAULT_ENL] is skipped; the game has no landscape enemies yet",
-                           path.c_str());
-            }
+            LANDSCAPE::ENEMY::read_default_enl(&file);
         } else if (str_equal(name, "SHADOWS")) {
             load_shadows(&file);
         } else if (str_equal(name, "WATER")) {
@@ -227,4 +234,25 @@ void LEVEL::reset_level_values_for_tests()
 
 // ---- "PreCreate.txt" -------------------------------------------------------------
 
-void LEVEL::load_precreate() { STAND_IN::record("LEVEL::load_precreate"); }
+void LEVEL::load_precreate()
+{
+    // Noted for the tests of the level's load order.
+    STAND_IN::record("LEVEL::load_precreate");
+    STRING<PATH_INTERFACE::PATH_LENGTH> path;
+    path.set(paths_.get_path(FOLDER_KIND, "PreCreate.txt"));
+    // Most levels have none: asked first, so the reader logs no failed open.
+    if (!paths_.file_exists(path.c_str())) return;
+    FILE_DESC file;
+    if (!file.open_read(path.c_str())) return;
+    char name[FILE_DESC::NAME_LENGTH];
+    while (file.read_section(name)) {
+        if (str_equal(name, "SHOTS")) {
+            SHOT_MNGR::get_instance()->load_precreate(&file);
+        } else if (str_equal(name, "ENEMIES_DYN")) {
+            ENEMY_MNGR::get_instance()->load_pool(&file);
+        } else if (str_equal(name, "POS_IPS")) {
+            load_pooled_posips(&file);
+        }
+        // [BONI] waits for the bonuses' pool; it is skipped like any other section.
+    }
+}

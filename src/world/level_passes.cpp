@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "actors/actor_stand_ins.h"
+#include "actors/enemy_manager.h"
 #include "foundation/file_desc.h"
 #include "foundation/log_file.h"
 #include "foundation/names.h"

@@ -30,7 +30,7 @@ PLAYER::VEHICLE_STATE* life_state_of(ACTOR* vehicle)
     if (!vehicle) return nullptr;
     if (vehicle == player->get_heli()) return static_cast<PLAYER::HELI*>(vehicle)->get_life_state();
     if (vehicle == player->get_jeep() || vehicle == player->get_boat()) {
-        return static_cast<PLAYER_VEHICLE_STAND_IN*>(vehicle)->get_life_state();
+        return static_cast<PLAYER_DRIVEN_VEHICLE*>(vehicle)->get_life_state();
     }
     return nullptr;
 }

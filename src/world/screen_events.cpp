@@ -11,7 +11,7 @@
 #include "motion/random.h"
 #include "platform/d3dx_math.h"
 #include "shell/game.h"
-#include "shell/shell_stand_ins.h"
+#include "shell/menu_manager.h"
 #include "world/actor.h"
 #include "world/event_values.h"
 #include "world/level.h"

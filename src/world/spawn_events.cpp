@@ -1,6 +1,6 @@
 #include "world/spawn_events.h"
 
-#include "actors/enemy_stand_in.h"
+#include "actors/enemy_manager.h"
 #include "graphics/camera.h"
 #include "graphics/marker.h"
 #include "graphics/obj_collection.h"
@@ -8,7 +8,7 @@
 #include "shell/game.h"
 #include "world/event_values.h"
 #include "world/level.h"
-#include "world/spline_dummy_stand_in.h"
+#include "world/landscape_area.h"
 
 using namespace event_values;
 

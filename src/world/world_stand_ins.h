@@ -1,9 +1,7 @@
 #pragma once
-// Stand-ins of the game-world managers the level drives, until each gets its own
-// file: the landscape and the level loader. They keep the real names and the
-// calls the level makes; each call is noted (foundation/stand_in_calls.h) and
-// does nothing else, except where a comment says so. Main thread, except what the level's load
-// calls (the level loader's thread when it loads in the background).
+// Stand-in of the level loader, until it gets its own file (the landscape has
+// its own: world/landscape.h). It keeps the real name and the calls the level
+// makes; each call is noted (foundation/stand_in_calls.h). Main thread.
 #include <atomic>
 
 #include "actors/actor_stand_ins.h"
@@ -13,46 +11,7 @@
 #include "platform/win_types.h"
 #include "world/collision_manager.h"
 #include "world/event_manager.h"
-
-class OBJ_COLLECTION;
-namespace COLL {
-struct BBOX;
-}
-
-class LANDSCAPE {
-public:
-    // A tile's path object ("SPLINE_..."), world/spline_dummy_stand_in.h.
-    class SPLINE_DUMMY;
-
-    static LANDSCAPE* get_instance();
-    // The tiles' path objects, not owned; the stand-in loads none, tests add
-    // them (each leaves the list when deleted).
-    LIST2D<SPLINE_DUMMY*>* get_spline_list();
-    void load();
-    void add_collider();
-    void update();
-    void clear();
-    void draw_debug();
-    // A respawn marker's place for a box of that size; the stand-in finds none.
-    BOOL find_respawn_point(D3DXVECTOR3* out, const COLL::BBOX* box);
-    // A ray against the ground of the active tiles within max_dist (precise:
-    // the triangles, else the tiles' boxes); the stand-in has no ground and
-    // answers a miss, out_dist untouched.
-    BOOL intersect_ray(BOOL precise, const RAY* ray, float max_dist, float* out_dist) { return FALSE; }
-    // The landscape enemies' flat shadows and the active tiles' water.
-    void render_low_shadows(const D3DXPLANE* plane) { enemies_.render_low_shadows(plane); }
-    void render_high_shadows(const D3DXPLANE* plane) { enemies_.render_high_shadows(plane); }
-    void render_water();
-
-    // Landscape enemies and water collections a test puts in play (not owned;
-    // clear forgets them).
-    CONTAINER<ACTOR*, 16, 16>* get_stand_in_enemies() { return enemies_.get_stand_in_actors(); }
-    CONTAINER<OBJ_COLLECTION*, 16, 16>* get_stand_in_water() { return &water_; }
-
-private:
-    STAND_IN_ACTORS enemies_{"LANDSCAPE"};
-    CONTAINER<OBJ_COLLECTION*, 16, 16> water_;
-};
+#include "world/landscape.h"
 
 // Loads the level on the thread that builds it (the main thread) and marks the
 // end of loading; the loading screen and the briefing come with the real one.

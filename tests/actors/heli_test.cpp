@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "actors/enemy_manager.h"
 #include "actors/heli_fixture.h"
+#include "platform/file_system.h"
 #include "foundation/stand_in_calls.h"
 #include "world/recording_events.h"
 
@@ -323,6 +325,31 @@ TEST_F(HELI, touching_an_enemy_trades_contact_damage_once_per_0_8_s_while_the_co
     enemy->set_collision(FALSE);
     step(1);
     EXPECT_EQ(h->get_colliding_frames(), 0);
+}
+
+TEST_F(HELI, a_dying_wave_enemys_contact_costs_the_helicopter_nothing)
+{
+    platform::fs_make_folder("DynE");
+    kt_test::write_file(folder.dir + "/DynE/Wreck.dsc", "[*OBJECTS*]\n" + kt_test::scene_text::collection_head("Wreck") +
+                                                   kt_test::actor_text::part("Body", "Part.MSH", 0, 0, 0) +
+                                                   kt_test::scene_text::end());
+    kt_test::write_file(folder.dir + "/DynE/Wreck.end",
+               "[SETTINGS]\nOnStart= END\nOnHit= END\nOnHitInv= END\nOnShoot= END\nOnDie= END\n"
+               "OnImpactGround= END\nOnImpactLSE= END\nEnergy= 10\nLifeTime= 60\nDyingTime= 5\nContact= 2 0\n"
+               "KillPoints= 0\n");
+    ENEMY_MNGR* enemies = ENEMY_MNGR::get_instance();
+    for (bool dead : {false, true}) {
+        SCOPED_TRACE(dead ? "dying" : "alive");
+        PLAYER::HELI* h = spawn(heli_settings(HELI_FLIGHT{}, 50.0f));
+        ENEMY_MNGR::ENEMY* wreck = enemies->get_enemy("Wreck");
+        const D3DXVECTOR3 at(1.0f, 0.0f, 1.5f);
+        enemies->spawn_at(wreck, &at);
+        if (dead) wreck->die();
+        step(1);
+        EXPECT_EQ(h->get_colliding_frames(), 1);
+        EXPECT_EQ(h->get_hp(), dead ? 50.0f : 48.0f);
+        enemies->clear();
+    }
 }
 
 TEST_F(HELI, a_landscape_object_touches_only_when_its_top_is_not_below_the_helicopters)

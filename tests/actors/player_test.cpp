@@ -1,5 +1,5 @@
-// The player manager on its vehicles (the helicopter, the jeep's and boat's
-// stand-ins): joining, lives and continues, the end of the game on game time,
+// The player manager on its vehicles (the helicopter, the jeep and the boat):
+// joining, lives and continues, the end of the game on game time,
 // the weapons switch, the acting vehicle, the vehicles' files, and respawns
 // that start inside a vehicle's own run.
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "graphics/d3d_renderer.h"
 #include "shell/game.h"
 #include "support/fake_clock.h"
+#include "support/stub_menus.h"
 #include "support/test_support.h"
 #include "world/collision_manager.h"
 #include "world/event_manager.h"
@@ -31,12 +32,12 @@ constexpr double FRAME = 1.0 / 64.0;
 using STATUS = PLAYER::SCORE::STATUS;
 using LIFE = PLAYER::VEHICLE_STATE::STATE;
 
-PLAYER_VEHICLE_STAND_IN* stand_in(ACTOR* vehicle) { return static_cast<PLAYER_VEHICLE_STAND_IN*>(vehicle); }
+PLAYER_DRIVEN_VEHICLE* driven(ACTOR* vehicle) { return static_cast<PLAYER_DRIVEN_VEHICLE*>(vehicle); }
 
 PLAYER::VEHICLE_STATE* life_state(ACTOR* vehicle)
 {
     if (vehicle == PLAYER::get_instance()->get_heli()) return static_cast<PLAYER::HELI*>(vehicle)->get_life_state();
-    return stand_in(vehicle)->get_life_state();
+    return driven(vehicle)->get_life_state();
 }
 
 class PLAYERS : public ::testing::Test {
@@ -60,8 +61,6 @@ public:  // the steps of the life-rule table reach in
     }
     void TearDown() override
     {
-        PLAYER_VEHICLE_STAND_IN::on_reset_for_tests = nullptr;
-        PLAYER_VEHICLE_STAND_IN::on_contact_check_for_tests = nullptr;
         SHOT_MNGR::get_instance()->clear();
         BONUS_MNGR::get_instance()->set_current_bonus(nullptr);
         player->release();
@@ -295,6 +294,8 @@ TEST_F(PLAYERS, one_player_alone_is_never_game_over_and_both_out_open_the_result
     ASSERT_EQ(two->get_status(), STATUS::PLAYING) << "player 2 may still join";
     player->get_jeep()->die();
     level->set_scroll_speed(3.0f);
+    kt_test::STUB_MENUS_SCOPE stub_menus;
+    MENU_MNGR::get_instance()->init();
     FRAMETIMER* timer = D3D_RENDERER::get_instance()->get_frametimer();
     auto count = [](const std::string& call) {
         int n = 0;
@@ -309,7 +310,7 @@ TEST_F(PLAYERS, one_player_alone_is_never_game_over_and_both_out_open_the_result
         const bool both_out = player->is_game_over();
         player->update();
         if (both_out && !timer->is_paused()) ++game_frames;
-        if (count("MENU_MNGR::set_menu ResultsMenu")) results_at = game_frames;
+        if (count("menu start ResultsMenu")) results_at = game_frames;
         if (game_frames == 100 && !paused_once) {
             timer->pause(TRUE);
             paused_once = true;
@@ -322,29 +323,30 @@ TEST_F(PLAYERS, one_player_alone_is_never_game_over_and_both_out_open_the_result
     EXPECT_EQ(results_at, 321) << "the first update is game time 0, the results come at 5.0 s";
     EXPECT_EQ(level->get_scroll_speed(), 0.0f);
     run(400);
-    EXPECT_EQ(count("MENU_MNGR::set_menu ResultsMenu"), 1);
+    EXPECT_EQ(count("menu start ResultsMenu"), 1);
     EXPECT_EQ(count("ENEMY_MNGR::set_creation_paused 1"), 1);
     EXPECT_EQ(count("SHOT_MNGR::block_fire 360000.0"), 1);
+    MENU_MNGR::get_instance()->release();
 }
 
-TEST_F(PLAYERS, the_weapons_switch_ends_once_at_the_end_time_of_the_last_call)
+TEST_F(PLAYERS, the_weapons_switch_ends_at_the_end_time_of_the_last_call)
 {
+    const std::string player_folder = folder + "/Data/Levels/Desert01/Player/";
+    kt_test::write_file(player_folder + "Jeep.dsc", "[*OBJECTS*]\n[OBJ_COLLECTION] Id= Jeep\nMatrix= 1 0 0 0\n"
+                                                    "Matrix= 0 1 0 0\nMatrix= 0 0 1 0\nMatrix= 0 0 0 1\n"
+                                                    "Interpolator= NO_IP\n[END]\n");
+    kt_test::write_file(player_folder + "Jeep.txt", "[CREATE_WEAPONS_SLOT]\nName= Brannok\nTrigger= Fire\n");
     player->next_life_jeep(FALSE);
+    SHOT_MNGR::SLOT* sentinel = driven(player->get_jeep())->get_slots()->get_first();
+    ASSERT_NE(sentinel, nullptr);
+    ASSERT_FALSE(sentinel->is_enabled());
     player->set_weapons_enabled(TRUE, 45.0f);
     run(64 * 10);
     player->set_weapons_enabled(TRUE, 45.0f);
-    STAND_IN::clear();
     run(64 * 45 - 1);
-    auto switches = [] {
-        std::vector<std::string> out;
-        for (const std::string& c : STAND_IN::calls()) {
-            if (c.find("set_weapons_enabled") != std::string::npos) out.push_back(c);
-        }
-        return out;
-    };
-    EXPECT_TRUE(switches().empty());
+    EXPECT_TRUE(sentinel->is_enabled());
     run(64 * 20);
-    EXPECT_EQ(switches(), (std::vector<std::string>{"PLAYER::JEEP::set_weapons_enabled 0"}));
+    EXPECT_FALSE(sentinel->is_enabled());
 }
 
 TEST_F(PLAYERS, the_acting_vehicle_is_the_event_owner_then_the_contact_check_then_the_shot_then_the_bonus)
@@ -392,7 +394,6 @@ TEST_F(PLAYERS, the_acting_vehicle_is_the_event_owner_then_the_contact_check_the
     player->set_processed_actor(nullptr);
     EXPECT_EQ(player->is_player_vehicle(nullptr), nullptr);
     EXPECT_EQ(player->get_ammo(jeep, nullptr), 0);
-    EXPECT_EQ(STAND_IN::calls().back(), "PLAYER::JEEP::get_ammo none");
 }
 
 // An event of the helicopter's start list that joins player 1 once more.
@@ -410,7 +411,7 @@ public:
     static inline std::vector<ACTOR*> resets;
 };
 
-TEST_F(PLAYERS, a_respawn_from_inside_the_vehicles_own_reset_or_contact_check_frees_the_old_one_afterwards)
+TEST_F(PLAYERS, a_respawn_from_inside_the_vehicles_own_reset_or_a_hit_frees_the_old_one_afterwards)
 {
     // The helicopter's start events join the player once more: a respawn
     // inside the reset of the vehicle being spawned.
@@ -431,24 +432,6 @@ TEST_F(PLAYERS, a_respawn_from_inside_the_vehicles_own_reset_or_contact_check_fr
     EXPECT_EQ(COLLISION_MNGR::get_instance()->get_count(), 1) << "only the new helicopter is registered";
     EVENT_MNGR::clear_test_keywords();
 
-    // A bonus the jeep touches joins it again inside its contact check.
-    player->next_life_jeep(FALSE);
-    ACTOR* checked = nullptr;
-    PLAYER_VEHICLE_STAND_IN::on_contact_check_for_tests = [&](PLAYER_VEHICLE_STAND_IN* v) {
-        if (checked) return;
-        checked = v;
-        EXPECT_EQ(player->get_processed_vehicle(), v);
-        player->next_life_jeep(FALSE);
-    };
-    run(2);
-    ASSERT_NE(checked, nullptr);
-    EXPECT_NE(player->get_jeep(), checked);
-    EXPECT_EQ(player->get_processed_actor(), nullptr);
-    EXPECT_EQ(two->get_lives(), 4);
-    EXPECT_EQ(stand_in(player->get_jeep())->get_contact_checks(), 1) << "the new one was checked in the next frame";
-    EXPECT_EQ(COLLISION_MNGR::get_instance()->get_count(), 2);
-    PLAYER_VEHICLE_STAND_IN::on_contact_check_for_tests = nullptr;
-
     // A shot's hit runs the helicopter's own events outside the player
     // manager's calls: the old object outlives the spawn they start (under
     // ASan a freed one fails here) and goes with the next frame.
@@ -458,7 +441,7 @@ TEST_F(PLAYERS, a_respawn_from_inside_the_vehicles_own_reset_or_contact_check_fr
     EXPECT_FALSE(hit->get_collider()->is_registered());
     EXPECT_EQ(static_cast<PLAYER::HELI*>(hit)->get_life_state()->get_state(), LIFE::SPAWNING);
     run(1);
-    EXPECT_EQ(COLLISION_MNGR::get_instance()->get_count(), 2);
+    EXPECT_EQ(COLLISION_MNGR::get_instance()->get_count(), 1);
 }
 
 TEST_F(PLAYERS, a_vehicle_reads_its_object_file_with_bright_spot_lights_and_the_action_hook_is_put_back)
@@ -491,8 +474,8 @@ TEST_F(PLAYERS, a_vehicle_reads_its_object_file_with_bright_spot_lights_and_the_
     level->water_enabled = TRUE;
     player->get_score2()->set_status(STATUS::NOT_JOINED);
     player->next_life_jeep(FALSE);
-    EXPECT_EQ(stand_in(player->get_jeep())->get_parts()->get_count(), 0);
-    EXPECT_EQ(stand_in(player->get_boat())->get_parts()->get_count(), 0);
+    EXPECT_EQ(driven(player->get_jeep())->get_parts()->get_count(), 0);
+    EXPECT_EQ(driven(player->get_boat())->get_parts()->get_count(), 0);
     const std::string log = kt_test::read_file(folder + "/LogFile.TxT").substr(log_before.size());
     EXPECT_EQ(log, "cannot open descriptor file " + folder + "\\Data\\Levels\\Desert01\\Player\\Jeep.dsc\n" +
                        "PLAYER::load: " + folder + "\\Data\\Levels\\Desert01\\Player\\Boat.dsc has no OBJECTS block; "

@@ -122,6 +122,53 @@ TEST_F(SHOT_TEST, pre_creation_adds_at_most_100_shots_a_line_and_none_for_a_nega
     EXPECT_EQ(log_lines_with("longer than 79 characters; no such shot"), 1);
 }
 
+TEST_F(SHOT_TEST, the_entry_for_a_kind_and_what_a_shot_may_damage_depend_on_its_side)
+{
+    // Entry i can hit when bit i is set; each entry's damage is its number.
+    auto table = [](int bits) {
+        SHOT::TARGETS t;
+        for (int i = 0; i < 8; ++i) t.entries[i] = {(bits >> i) & 1 ? TRUE : FALSE, static_cast<float>(i)};
+        return t;
+    };
+    const SHOT::TARGETS enemy = table(0xFF), player = table(0xFC);
+    EXPECT_TRUE(enemy.is_enemy_shot());
+    EXPECT_FALSE(player.is_enemy_shot());
+    EXPECT_TRUE(table(0x02).is_enemy_shot()) << "the helicopter alone makes an enemy shot";
+    const struct {
+        int kind;
+        float enemy_entry, player_entry;  // -1: no entry
+    } kinds[] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 6, 5}, {6, 7, 7}, {7, -1, -1}, {9, -1, -1}};
+    for (const auto& k : kinds) {
+        const SHOT::TARGETS::ENTRY* e = enemy.entry_for(k.kind);
+        const SHOT::TARGETS::ENTRY* p = player.entry_for(k.kind);
+        EXPECT_EQ(e ? e->damage : -1.0f, k.enemy_entry) << k.kind;
+        EXPECT_EQ(p ? p->damage : -1.0f, k.player_entry) << k.kind;
+    }
+    // May damage: never the ground or landscape objects, never a solid shot of
+    // its own side.
+    SHOT_SPEC solid_player, solid_enemy;
+    solid_player.solid = solid_enemy.solid = true;
+    solid_enemy.hits[0] = true;
+    write_shot("PlayerSolid", solid_player);
+    write_shot("EnemySolid", solid_enemy);
+    SHOT* ps = SHOT_MNGR::get_instance()->get_desc("PlayerSolid")->acquire_shot();
+    SHOT* es = SHOT_MNGR::get_instance()->get_desc("EnemySolid")->acquire_shot();
+    COLLISION_MNGR::COLLIDER landscape, ground_collider, enemy_collider;
+    landscape.kind = KIND::KIND_LANDSCAPE_ENEMY;
+    ground_collider.kind = KIND::KIND_GROUND;
+    enemy_collider.kind = KIND::KIND_ENEMY;
+    EXPECT_FALSE(enemy.can_damage(&landscape));
+    EXPECT_FALSE(enemy.can_damage(&ground_collider));
+    EXPECT_TRUE(enemy.can_damage(&enemy_collider));
+    EXPECT_FALSE(table(0xFB).can_damage(&enemy_collider));
+    EXPECT_TRUE(ps->get_targets()->can_damage(es->get_collider()));
+    EXPECT_FALSE(ps->get_targets()->can_damage(ps->get_collider()));
+    EXPECT_TRUE(es->get_targets()->can_damage(ps->get_collider()));
+    EXPECT_FALSE(es->get_targets()->can_damage(es->get_collider()));
+    SHOT_MNGR::get_instance()->get_desc("PlayerSolid")->release_shot(ps);
+    SHOT_MNGR::get_instance()->get_desc("EnemySolid")->release_shot(es);
+}
+
 TEST_F(SHOT_TEST, a_shot_hits_by_the_entry_for_the_kind_of_what_it_meets_and_explodes)
 {
     const struct {
@@ -227,6 +274,47 @@ TEST_F(SHOT_TEST, the_object_hit_directly_takes_only_the_direct_damage_and_its_n
     EXPECT_FLOAT_EQ(hit->get_hp(), 90.0f);
     EXPECT_FLOAT_EQ(beside->get_hp(), 90.0f);
     EXPECT_EQ(SHOT_MNGR::get_instance()->get_current_shot(), nullptr);
+}
+
+TEST_F(SHOT_TEST, the_ground_stops_a_shot_at_the_water_plane_on_a_level_with_water_and_takes_no_call)
+{
+    struct GROUND : COLLISION_MNGR::COLLIDER {
+        void on_hit(float, const RAY*, float) override { ++calls; }
+        int calls = 0;
+    } ground;
+    ground.kind = KIND::KIND_GROUND;
+    COLLISION_MNGR::get_instance()->add_collider(&ground);
+    const struct {
+        const char* what;
+        const char* water;  // the [WATER] body
+        bool can_hit;
+        int state;
+    } cases[] = {
+        // Steps of one unit from y = 3: one ends exactly on the water.
+        {"water 2 below", "On= Yes Height= -2", true, SHOT::EXPLODED},
+        {"the table says No", "On= Yes Height= -2", false, SHOT::FLYING},
+        {"no water: the landscape answers (it has no ground yet)", "On= No Height= -2", true, SHOT::FLYING},
+    };
+    for (const auto& c : cases) {
+        kt_test::write_file(folder.dir + "/Water.txt", c.water);
+        FILE_DESC file;
+        ASSERT_TRUE(file.open_read("Water.txt"));
+        LEVEL::get_instance()->load_water(&file);
+        SHOT_SPEC spec;
+        spec.hits[4] = c.can_hit;
+        write_shot("Drop", spec);
+        SHOT* s = fire("Drop", nullptr, V3(0, 3, 0), V3(0, -1, 0));
+        frames(8);
+        EXPECT_EQ(s->get_state(), c.state) << c.what;
+        EXPECT_EQ(s->get_last_hit() == &ground, c.state == SHOT::EXPLODED) << c.what;
+        if (c.state == SHOT::EXPLODED) {
+            EXPECT_NEAR(position(s).y, -2.0f, 1.01f) << c.what;
+        }
+        SHOT_MNGR::get_instance()->clear();
+    }
+    EXPECT_EQ(ground.calls, 0);
+    ground.unregister();
+    LEVEL::get_instance()->reset_level_values_for_tests();
 }
 
 TEST_F(SHOT_TEST, a_paused_level_stops_the_collision_pass_and_the_weapons)

@@ -282,7 +282,7 @@ TEST_F(WEAPONS, the_slot_line_binds_a_trigger_and_a_sentinel_comes_off_without_a
     EXPECT_EQ(stores->get_stores(v.get())->get_count(), 4) << "a store is made once";
 }
 
-TEST_F(WEAPONS, a_slot_fires_only_while_its_action_is_held_and_the_level_runs)
+TEST_F(WEAPONS, a_slot_fires_only_while_its_action_is_held)
 {
     std::unique_ptr<TEST_ACTOR> v = vehicle();
     std::unique_ptr<SLOT> slot = read_slot("Slot= Main Trigger= Action1", v.get());

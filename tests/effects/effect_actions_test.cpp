@@ -16,6 +16,7 @@
 
 #include "action_fixture.h"
 #include "graphics/render_list.h"
+#include "shell/menu_manager.h"
 #include "support/maths_expect.h"
 
 using namespace ACTION;
@@ -55,25 +56,6 @@ std::string caster_entry(const char* id = "sunlight")
 {
     return std::string("\n\tAction=\tAC_SHADOW_CASTER\n\tID=\t") + id + "\n\tData=\t0 2 0\t20.0000\tNo";
 }
-
-// What the menus load for "AC_TEXTURE_ANIM": the same action on real time.
-class MENU_TEXTURE_ANIM : public AC_TEXTURE_ANIM {
-public:
-    BOOL load(FILE_DESC* file, const char* id, PATH_INTERFACE* paths) override
-    {
-        const BOOL ok = AC_TEXTURE_ANIM::load(file, id, paths);
-        if (get_trigger()) get_trigger()->set_real_time(TRUE);
-        return ok;
-    }
-};
-
-class MENU_CREATER : public CREATER_BASE {
-public:
-    AC_LOOP_BASE* create(const char* keyword) override
-    {
-        return str_equal(keyword, "AC_TEXTURE_ANIM") ? new MENU_TEXTURE_ANIM : nullptr;
-    }
-};
 
 class EFFECT_ACTIONS : public kt_test::ACTION_TEST {
 protected:
@@ -201,14 +183,14 @@ TEST_F(EFFECT_ACTIONS, ATriggeredSheetShowsItsFramesOnceThenHides)
 
 TEST_F(EFFECT_ACTIONS, PausedTheFrameFreezesStillDrawnAndTheMenuVariantRunsWhileTheGameIsPaused)
 {
-    MENU_CREATER menus;
+    MENU_MNGR::MENU_CREATER menus;
     load_actions("ActionCount=\t1" + sheet_entry("ingame"));
     set_creater(&menus);
     ACTION_OWNER menu;
     load_actions("ActionCount=\t1" + sheet_entry("menu"), &menu);
     set_creater(nullptr);
     auto* game_anim = dynamic_cast<AC_TEXTURE_ANIM*>(owner.actions.get_first());
-    auto* menu_anim = dynamic_cast<MENU_TEXTURE_ANIM*>(menu.actions.get_first());
+    auto* menu_anim = dynamic_cast<MENU_MNGR::M_AC_TEXTURE_ANIM*>(menu.actions.get_first());
     ASSERT_TRUE(game_anim && menu_anim);
     EXPECT_EQ(menu_anim->get_type(), TYPE_TEXTURE_ANIM);
     owner.start();

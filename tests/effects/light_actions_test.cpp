@@ -16,6 +16,7 @@
 #include "effects/level_lights.h"
 #include "foundation/log_file.h"
 #include "graphics/renderer_fixture.h"
+#include "shell/menu_manager.h"
 #include "support/fake_clock.h"
 #include "support/maths_expect.h"
 
@@ -356,18 +357,9 @@ TEST_F(LIGHT_ACTIONS_TEST, a_clone_is_unpaused_with_the_same_steps_where_they_st
     EXPECT_NE(lamp_copy->get_light()->get_index(), lamp->get_light()->get_index());
 }
 
-TEST_F(LIGHT_ACTIONS_TEST, a_creater_that_sets_real_time_steps_animates_its_light_while_the_game_is_paused)
+TEST_F(LIGHT_ACTIONS_TEST, the_menus_point_light_animates_on_the_real_clock_while_the_game_is_paused)
 {
-    // Stands in for the menus' own point light.
-    struct MENU_LIGHTS : CREATER_BASE {
-        AC_LOOP_BASE* create(const char* keyword) override
-        {
-            if (!str_equal(keyword, "AC_ANIMATED_POINTLIGHT")) return nullptr;
-            auto* light = new AC_ANIMATED_POINTLIGHT;
-            light->get_colors()->set_real_time(TRUE);
-            return light;
-        }
-    } menu;
+    MENU_MNGR::MENU_CREATER menu;
     CREATER_BASE* previous = get_creater();
     kt_test::ACTION_OWNER game, menus;
     game.load(root, list_of({point_light("lamp")}), &paths);
@@ -375,7 +367,7 @@ TEST_F(LIGHT_ACTIONS_TEST, a_creater_that_sets_real_time_steps_animates_its_ligh
     menus.load(root, list_of({point_light("lamp")}), &paths);
     set_creater(previous);
     auto* in_game = game.get<AC_ANIMATED_POINTLIGHT>("lamp");
-    auto* in_menu = menus.get<AC_ANIMATED_POINTLIGHT>("lamp");
+    auto* in_menu = menus.get<MENU_MNGR::M_AC_ANIMATED_POINTLIGHT>("lamp");
     ASSERT_TRUE(in_game && in_menu);
     EXPECT_TRUE(in_menu->get_colors()->is_real_time());
     game.start();

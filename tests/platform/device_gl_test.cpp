@@ -12,9 +12,15 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/device_gl_checks.h"
 #include "platform/screenshot.h"
 #include "platform/test_window.h"
 #include "support/test_support.h"
+
+// The test puts states into GL behind the device's back, to see its check find them.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -776,4 +782,79 @@ TEST_F(DEVICE_GL_TEST, filters_no_blurrier_than_linear_keep_texel_centres)
         device->set_texture(0, nullptr);
         t->release();
     }
+}
+
+TEST(DEVICE_GL_CHECKS, a_hazard_is_anisotropy_on_a_software_rasterizer_or_a_mip_filter_past_the_levels)
+{
+    EXPECT_TRUE(is_software_rasterizer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(is_software_rasterizer("softpipe"));
+    EXPECT_FALSE(is_software_rasterizer("AMD Radeon RX 580 (polaris10, LLVM 15.0.6, DRM 3.49)"));
+    EXPECT_FALSE(is_software_rasterizer(nullptr));
+    struct CASE {
+        GL_SAMPLING s;
+        bool software;
+        const char* hazard;  // a word of the hazard, or nullptr for none
+    };
+    const CASE cases[] = {
+        {{4.0f, 1, 0, 0, false}, true, "anisotropic"},
+        {{16.0f, 10, 0, 9, true}, true, "anisotropic"},
+        {{16.0f, 10, 0, 9, true}, false, nullptr},  // a hardware driver bounds its own taps
+        {{1.0f, 1, 0, 0, false}, true, nullptr},
+        {{1.0f, 1, 0, 0, true}, true, nullptr},  // one level, MAX_LEVEL 0: complete
+        {{1.0f, 1, 0, 1000, true}, false, "incomplete"},
+        {{1.0f, 4, 3, 2, true}, false, "incomplete"},
+        {{1.0f, 4, 0, 1000, false}, false, nullptr},  // no mip filter, no mip levels read
+    };
+    for (const CASE& c : cases) {
+        const std::string h = sampling_hazard(c.s, c.software);
+        SCOPED_TRACE(::testing::Message() << "anisotropy " << c.s.anisotropy << " levels " << c.s.levels << " base "
+                                          << c.s.base_level << " max " << c.s.max_level << ": " << h);
+        if (c.hazard) EXPECT_NE(h.find(c.hazard), std::string::npos);
+        else EXPECT_TRUE(h.empty());
+    }
+}
+
+// An anisotropic filter on a texture without mip levels: the state that froze
+// whole frames in llvmpipe. The device hands it the driver as linear and its
+// check finds nothing; the same state put into GL directly is caught.
+TEST_F(DEVICE_GL_TEST, anisotropic_filtering_never_reaches_a_software_rasterizer)
+{
+    ADAPTER_IDENTIFIER id{};
+    ASSERT_EQ(system->get_adapter_identifier(0, 0, &id), S_OK);
+    const bool software = is_software_rasterizer(id.description);
+    DEVICE_CAPS caps{};
+    ASSERT_EQ(device->get_device_caps(&caps), S_OK);
+    DEVICE_CAPS system_caps{};
+    ASSERT_EQ(system->get_device_caps(0, DEVTYPE_HAL, &system_caps), S_OK);
+    if (software) {
+        EXPECT_EQ(caps.max_anisotropy, 1u);
+        EXPECT_EQ(system_caps.max_anisotropy, 1u);
+    }
+    std::vector<uint32_t> texels(SIZE * SIZE, 0xFF808080u);
+    TEXTURE_2D* t = make_texture(SIZE, SIZE, FMT_A8R8G8B8, texels.data());
+    device->set_texture(0, t);
+    device->set_texture_stage_state(0, TSS_MAXANISOTROPY, 16);
+    device->set_texture_stage_state(0, TSS_MINFILTER, TEXF_ANISOTROPIC);
+    device->set_texture_stage_state(0, TSS_MAGFILTER, TEXF_ANISOTROPIC);
+    device->set_texture_stage_state(0, TSS_MIPFILTER, TEXF_LINEAR);
+    draw_textured_full();
+    EXPECT_TRUE(near(pixel(32, 32), {128, 128, 128, 255}, 4));
+    EXPECT_TRUE(audit_bound_textures(device).empty());
+
+    glActiveTexture(GL_TEXTURE0);
+    if (software) {
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
+        const std::vector<std::string> found = audit_bound_textures(device);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_NE(found[0].find("unit 0: anisotropic"), std::string::npos) << found[0];
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 4);
+    const std::vector<std::string> found = audit_bound_textures(device);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("incomplete"), std::string::npos) << found[0];
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    EXPECT_TRUE(audit_bound_textures(device).empty());
+    device->set_texture(0, nullptr);
+    t->release();
 }

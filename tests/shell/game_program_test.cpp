@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <set>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -125,20 +126,24 @@ TEST(GAME_LOCK_PROGRAM, a_first_start_that_cannot_save_its_settings_says_so_and_
 }
 
 // A level whose name is as long as the level folders allow, with its own files
-// and the three vehicles' in its player folder: the longest paths the game builds.
+// and the three vehicles' scenes and settings in its player folder: the longest
+// paths the game builds.
 void write_longest_level(const std::string& folder, const std::string& name)
 {
     const std::string level = folder + "/Data/Levels/" + name;
     std::filesystem::create_directories(level + "/Player");
     write_file(level + "/Level.DSC", "[*OBJECTS*]\n[END]\n");
     write_file(level + "/Level.txt", "");
+    write_file(level + "/Enemies.txt", "[SETTINGS]\nEND\n[SEQUENCE]\nEND\n");
+    write_file(level + "/POSIPCollection.txt", "");
     for (const char* vehicle : {"Heli", "Jeep", "Boat"}) {
         write_file(level + "/Player/" + vehicle + ".dsc",
                    std::string("[*OBJECTS*]\n[OBJ_COLLECTION] ID= ") + vehicle +
                        "\nMatrix= 1 0 0 0\nMatrix= 0 1 0 0\nMatrix= 0 0 1 0\nMatrix= 0 0 0 1\nPosIP= NO_IP\n"
                        "[ACTIONS]\nActionCount= 0\n[END]\n");
+        write_file(level + "/Player/" + vehicle + ".txt", "");
     }
-    // The helicopter's settings (no events, the defaults).
+    // The helicopter reads its settings too.
     write_file(level + "/Player/Heli.txt", "");
 }
 
@@ -146,12 +151,12 @@ TEST(GAME_LOCK_PROGRAM, a_working_folder_runs_while_every_game_path_fits_and_a_l
 {
     ASSERT_TRUE(kt_test::ensure_display());
     const int longest = GAME::max_working_directory();
-    ASSERT_GT(longest, 200);
+    ASSERT_GT(longest, 190);
     const std::string level(PATH_INTERFACE::MAX_LEVEL_NAME, 'L');
     const struct {
         size_t length;
         bool runs;
-    } cases[] = {{200, true}, {size_t(longest), true}, {size_t(longest) + 1, false}, {259, false}};
+    } cases[] = {{200, 200 <= longest}, {size_t(longest), true}, {size_t(longest) + 1, false}, {259, false}};
     for (const auto& c : cases) {
         const std::string folder = kt_test::make_temp_folder_of_length("long", c.length);
         ASSERT_EQ(folder.size(), c.length);
@@ -166,9 +171,16 @@ TEST(GAME_LOCK_PROGRAM, a_working_folder_runs_while_every_game_path_fits_and_a_l
         const std::string log = read_file(folder + "/LogFile.TxT");
         EXPECT_EQ(kt_test::folder_entries(parent), beside) << c.length << ": nothing is written beside the folder";
         if (c.runs) {
-            // Every file of the level is found: the log names none of them, and no path was refused.
+            // Every file of the level is found: no line says one of them cannot be
+            // opened or read (the vehicles may still say what their empty settings
+            // lack), and no path was refused.
             EXPECT_EQ(err.find("cannot run in the folder"), std::string::npos) << c.length << err;
-            EXPECT_EQ(log.find(level), std::string::npos) << c.length << log;
+            std::istringstream lines(log);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find(level) == std::string::npos) continue;
+                EXPECT_EQ(line.find("cannot"), std::string::npos) << c.length << ": " << line;
+                EXPECT_EQ(line.find("not built"), std::string::npos) << c.length << ": " << line;
+            }
             EXPECT_EQ(log.find("is longer than"), std::string::npos) << c.length << log;
             EXPECT_NE(read_file(folder + "/Game.ini").find("SoundVolume="), std::string::npos) << c.length;
         } else {

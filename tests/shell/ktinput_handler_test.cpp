@@ -11,6 +11,7 @@
 #include "platform/system_joystick.h"
 #include "platform/system_window.h"
 #include "shell/ktinput_handler.h"
+#include "shell/menu_manager.h"
 #include "world/game_run_fixture.h"
 
 namespace {

@@ -9,10 +9,12 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "demo_data.h"
 #include "actors/player.h"
+#include "foundation/file_ini.h"
 #include "foundation/log_file.h"
 #include "platform/image_codec.h"
 #include "shell/ktinput_handler.h"
@@ -81,27 +83,60 @@ struct RUN {
     SHOT first, last;
 };
 
-RUN run_level(const std::string& level)
+// A "Game.ini" key the run sets before the game starts.
+struct SETTING {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+// A game started in `level` of a fresh copy of the tree.
+struct STARTED {
+    std::string folder;
+    pid_t pid = -1;
+};
+
+// Starts the game in `level` with `settings` written into its "Game.ini", taking
+// the screenshots `shots` and adding `env`.
+STARTED start_level(const std::string& level, const std::vector<SETTING>& settings, const std::string& shots,
+                    const std::vector<std::string>& env)
+{
+    STARTED started;
+    started.folder = kt_test::make_temp_folder(("run" + level).c_str());
+    fs::copy(demo_tree(), started.folder, fs::copy_options::recursive);
+    const std::string ini_path = started.folder + "/Game.ini";
+    EXPECT_NE(kt_test::read_file(ini_path).find("StartLevel=MainMenu"), std::string::npos)
+        << "Game.ini names the first level";
+    FILE_INI ini(ini_path.c_str());
+    ini.write_string("Settings", "StartLevel", level.c_str());
+    for (const SETTING& s : settings) ini.write_string(s.section, s.key, s.value);
+
+    std::vector<std::string> add = {"KT_HEADLESS=1", "KT_TEST_FRAMES=" + std::to_string(FRAMES), "KT_TEST_SHOTS=" + shots};
+    std::vector<std::string> drop = {"LP_NUM_THREADS"};
+    for (const std::string& e : env) {
+        add.push_back(e);
+        drop.push_back(e.substr(0, e.find('=')));  // the added value replaces an inherited one
+    }
+    started.pid = kt_test::start_program({KT_GAME_PROGRAM, {}, started.folder, drop, add});
+    return started;
+}
+
+RUN finish_level(const STARTED& started, int timeout_ms)
 {
     RUN run;
-    const std::string folder = kt_test::make_temp_folder(("run" + level).c_str());
-    fs::copy(demo_tree(), folder, fs::copy_options::recursive);
-    std::string ini = kt_test::read_file(folder + "/Game.ini");
-    const std::string key = "StartLevel=MainMenu";
-    const size_t at = ini.find(key);
-    EXPECT_NE(at, std::string::npos) << "Game.ini names the first level";
-    if (at != std::string::npos) ini.replace(at, key.size(), "StartLevel=" + level);
-    kt_test::write_file(folder + "/Game.ini", ini);
-
-    const std::string shots = std::to_string(FIRST_SHOT) + ":first.png," + std::to_string(FRAMES) + ":last.png";
-    const pid_t pid = kt_test::start_program(
-        {KT_GAME_PROGRAM, {}, folder, {"LP_NUM_THREADS"}, {"KT_HEADLESS=1", "KT_TEST_FRAMES=" + std::to_string(FRAMES),
-                                           "KT_TEST_SHOTS=" + shots}});
-    run.exit_code = pid > 0 ? kt_test::wait_for_exit(pid, 240000) : -2;
-    std::istringstream log(kt_test::read_file(folder + "/LogFile.TxT"));
+    run.exit_code = started.pid > 0 ? kt_test::wait_for_exit(started.pid, timeout_ms) : -2;
+    std::istringstream log(kt_test::read_file(started.folder + "/LogFile.TxT"));
     for (std::string line; std::getline(log, line);) run.log.push_back(line);
-    EXPECT_TRUE(platform::decode_image_file((folder + "/first.png").c_str(), &run.first.image)) << level;
-    EXPECT_TRUE(platform::decode_image_file((folder + "/last.png").c_str(), &run.last.image)) << level;
+    return run;
+}
+
+RUN run_level(const std::string& level)
+{
+    const std::string shots = std::to_string(FIRST_SHOT) + ":first.png," + std::to_string(FRAMES) + ":last.png";
+    const STARTED started = start_level(level, {}, shots, {});
+    RUN run = finish_level(started, 240000);
+    EXPECT_TRUE(platform::decode_image_file((started.folder + "/first.png").c_str(), &run.first.image)) << level;
+    EXPECT_TRUE(platform::decode_image_file((started.folder + "/last.png").c_str(), &run.last.image)) << level;
     return run;
 }
 
@@ -237,5 +272,75 @@ TEST_F(DemoPlayerSets, PlayerOneAndPlayerTwoHoldSetsOfTheirOwnThatShareNoInput)
     EXPECT_GT(mouse, 0) << "player 1 uses the mouse";
     for (const BINDING& b : held[1].bindings) EXPECT_FALSE(is_mouse(b)) << "player 2 uses no mouse";
 }
+
+// The settings that once froze a frame on the software rasterizer (no mip
+// levels; four samples) and the launcher's presets as it writes them: every
+// demo level still ends its 600 frames. A hang check, not a timing test: each
+// run has its own runtime folder (so its own single-instance lock, and runs
+// beside the other game runs of the suite), four rasterizer threads and a
+// generous time-out.
+struct SETTINGS_CASE {
+    const char* name;
+    std::vector<SETTING> settings;
+};
+
+const SETTINGS_CASE SETTINGS_CASES[] = {
+    {"NoMipMaps", {{"Grafics", "GenerateMipMaps", "No"}}},
+    {"FourSamples", {{"Grafics", "Multisampling", "4"}}},
+    {"PresetDefault",
+     {{"Grafics", "XRes", "1280"}, {"Grafics", "YRes", "1024"}, {"Grafics", "Multisampling", "0"},
+      {"Settings", "SoundQuality", "Basic"}, {"Settings", "SoundMaxSamples", "3"}, {"Grafics", "Shadows", "Yes"},
+      {"Grafics", "Reflexions", "Yes"}, {"Settings", "SoundHWMixing", "No"}},
+    },
+    {"PresetSchoen",
+     {{"Grafics", "XRes", "1280"}, {"Grafics", "YRes", "1024"}, {"Grafics", "Multisampling", "4"},
+      {"Settings", "SoundQuality", "High"}, {"Settings", "SoundMaxSamples", "4"}, {"Grafics", "Shadows", "Yes"},
+      {"Grafics", "Reflexions", "Yes"}, {"Settings", "SoundHWMixing", "No"}},
+    },
+    {"PresetSchnell",
+     {{"Grafics", "XRes", "800"}, {"Grafics", "YRes", "600"}, {"Grafics", "Multisampling", "0"},
+      {"Settings", "SoundQuality", "Basic"}, {"Settings", "SoundMaxSamples", "2"}, {"Grafics", "Shadows", "No"},
+      {"Grafics", "Reflexions", "No"}, {"Settings", "SoundHWMixing", "No"}},
+    },
+};
+
+// Each level with each setting is a test of its own, so the runs share out
+// among the suite's parallel jobs and each has the whole time-out to itself.
+using LEVEL_AND_SETTINGS = std::tuple<const char*, SETTINGS_CASE>;
+
+void PrintTo(const LEVEL_AND_SETTINGS& p, std::ostream* os) { *os << std::get<0>(p) << " with " << std::get<1>(p).name; }
+
+class DemoLevelSettings : public ::testing::TestWithParam<LEVEL_AND_SETTINGS> {
+protected:
+    void SetUp() override { ASSERT_TRUE(kt_test::ensure_display()); }
+};
+
+TEST_P(DemoLevelSettings, EndsItsSixHundredFrames)
+{
+    const std::string level = std::get<0>(GetParam());
+    const SETTINGS_CASE& c = std::get<1>(GetParam());
+    const std::string what = level + " with " + c.name;
+    const std::string runtime = kt_test::make_temp_folder(("runtime" + level).c_str());
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const STARTED started = start_level(level, c.settings, std::to_string(FRAMES) + ":last.png",
+                                        {"XDG_RUNTIME_DIR=" + runtime, "LP_NUM_THREADS=4"});
+    const RUN run = finish_level(started, 270000);
+    EXPECT_EQ(run.exit_code, 0) << what << " did not end by its frame budget";
+    expect_clean_log(run, what);
+    SHOT last;
+    ASSERT_TRUE(platform::decode_image_file((started.folder + "/last.png").c_str(), &last.image))
+        << what << " took no screenshot of its last frame";
+    // The tree's game runs in a window, whose size the video mode keys leave alone.
+    EXPECT_EQ(last.image.width, 1024) << what;
+    EXPECT_EQ(last.image.height, 768) << what;
+}
+
+const char* const LEVELS[] = {"MainMenu", "Credits", "Desert00"};
+
+INSTANTIATE_TEST_SUITE_P(DemoLevels, DemoLevelSettings,
+                         ::testing::Combine(::testing::ValuesIn(LEVELS), ::testing::ValuesIn(SETTINGS_CASES)),
+                         [](const ::testing::TestParamInfo<LEVEL_AND_SETTINGS>& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

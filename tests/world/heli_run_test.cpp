@@ -20,6 +20,7 @@
 #include "graphics/d3d_renderer.h"
 #include "platform/image_codec.h"
 #include "world/game_run_fixture.h"
+#include "world/heli_run_fixture.h"
 #include "world/recording_events.h"
 
 namespace {
@@ -71,19 +72,14 @@ protected:
         // Straight down on the scroll position from 60 above it.
         kt_test::write_file(level_dir + "/Level.txt",
                             "[CAMERA] Offset= 0 60 0 Pitch= 90 Limit= 0 Spread= 0 0 0 Smoothing= 1\n");
-        kt_test::write_file(level_dir + "/Player/Heli.dsc",
-                            "[*OBJECTS*]\n" + kt_test::scene_text::collection_head("Heli") +
-                                kt_test::actor_text::part("Body", "Red.MSH", 0, 0, 0) + kt_test::scene_text::end());
-        char flight[512];
-        std::snprintf(flight, sizeof flight,
-                      "[REC] Name= shot\n"
-                      "[SETTINGS]\nOnStart= END\nOnHit= END\nOnHitInv= END\nOnShoot= shot END\nOnDie= END\n"
-                      "Energy= 10\nStartOffset= 0 10 0\nDyingTime= 1\n"
-                      "[FLIGHTMODEL]\nSpeed= %g\nPitchAcc= 0\nMaxPitch= 0\nPitchDamping= 1\n"
-                      "RollAcc= 3600\nMaxRoll= 30\nRollDamping= 1\n"
-                      "[CREATE_WEAPONS_SLOT]\nName= Gun\nTrigger= Fire\n",
-                      SPEED);
-        kt_test::write_file(level_dir + "/Player/Heli.txt", flight);
+        kt_test::HELI_SPEC heli;
+        heli.body_mesh = "Red.MSH";
+        heli.speed = SPEED;
+        heli.roll_acceleration = 3600.0f;
+        heli.max_roll = 30.0f;
+        heli.on_shoot = "shot";
+        heli.events = "[REC] Name= shot\n";
+        kt_test::write_heli(level_dir, heli);
         kt_test::SHOT_SPEC pellet;
         pellet.damage[COLLISION_MNGR::KIND_ENEMY] = DAMAGE;
         pellet.lifetime = 1.0f;
@@ -106,8 +102,7 @@ protected:
         // Fire from the start for 2 s, left for its last 0.5 s.
         const std::vector<SET::RECORD> records = {
             {0.0f, SET::FIRE, 1}, {1.5f, SET::LEFT, 1}, {2.0f, SET::LEFT, 0}, {2.0f, SET::FIRE, 0}};
-        kt_test::write_file(level_dir + "/Heli.rec",
-                            std::string(reinterpret_cast<const char*>(records.data()), records.size() * 12));
+        kt_test::write_recording(level_dir + "/Heli.rec", records);
         write_settings("[Settings]\nStartLevel=Desert00\n");
         kt_test::register_recording_events();  // the shoot hook notes each frame that fired
         SET::replay_end_mode = SET::HOLD;
@@ -126,28 +121,13 @@ protected:
         image.resize(8, 8, argb);
         ASSERT_TRUE(platform::write_bmp_image(path.c_str(), image));
     }
-    // An enemy of that scene at (x, 10, z), live.
+    // An enemy of that scene at (x, 10, z), live, with 100 hit points.
     std::unique_ptr<kt_test::TEST_ACTOR> target(const char* scene, float x, float z)
     {
-        FILE_DESC f;
-        EXPECT_TRUE(f.open_read((level_dir + "/" + scene).c_str()));
-        char keyword[FILE_DESC::NAME_LENGTH], label[FILE_DESC::NAME_LENGTH], name[ID_STRING::LENGTH];
-        EXPECT_TRUE(f.read_section(keyword) && f.read_word(label) && f.read_word(name, sizeof name));
-        auto a = std::make_unique<kt_test::TEST_ACTOR>(COLLISION_MNGR::KIND_ENEMY);
-        a->load(&f, name, level->get_path_interface());
+        auto a = kt_test::load_scene_actor(level_dir + "/" + scene, COLLISION_MNGR::KIND_ENEMY,
+                                           level->get_path_interface(), D3DXVECTOR3(x, 10.0f, z));
         a->set_hp(100.0f, 100.0f);
-        const D3DXVECTOR3 pos(x, 10.0f, z);
-        a->set_pos(&pos);
-        a->reset();
         return a;
-    }
-    SHOT_MNGR::SEQUENCE* pellets()
-    {
-        FILE_DESC f;
-        EXPECT_TRUE(f.open_read((level_dir + "/Pellets.txt").c_str()));
-        auto* seq = new SHOT_MNGR::SEQUENCE;
-        seq->load(&f);
-        return seq;
     }
 
     // Runs the level; with_targets: the three enemies come when player 1 joins.
@@ -157,18 +137,15 @@ protected:
         PLAYER* player = PLAYER::get_instance();
         player->get_score1()->reset();
         STAND_IN::clear();
-        PLAYER::HELI* armed = nullptr;
+        kt_test::HELI_ARMING arming(level_dir + "/Pellets.txt");
         bool left_before = false;
         float last_x = 0.0f;
         play(frames, [&](int frame) {
             SET* input = player->get_score1()->get_inputset();
             if (frame == 1) input->set_mode(SET::REPLAYING, "Heli.rec");
-            auto* heli = static_cast<PLAYER::HELI*>(player->get_heli());
-            if (player->is_heli_active() && heli && !armed) {
+            PLAYER::HELI* heli = arming.step();
+            if (arming.joined) {
                 // Joined by the fire of the recording: the gun and the enemies ahead.
-                armed = heli;
-                ID_STRING gun("Gun");
-                heli->add_weapon(&gun, pellets());
                 targets.clear();
                 if (with_targets) {
                     targets.push_back(target("Wide.DSC", 0.0f, 14.0f));
@@ -176,7 +153,7 @@ protected:
                     targets.push_back(target("Small.DSC", 12.0f, 14.0f));
                 }
             }
-            if (!armed) return;
+            if (!heli) return;
             log.heli.push_back(*heli->get_world_matrix());
             const bool left = input->is_active(SET::LEFT);
             if (left && !left_before) log.offset_before_left = last_x;

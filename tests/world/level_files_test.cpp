@@ -133,7 +133,9 @@ TEST_F(LEVEL_FILES, missing_files_and_holder_names_without_event_are_logged_once
     EXPECT_EQ(log_lines_with("no event named \"nowhere\""), 1);
     // One line each for the missing scene file, whichever readers want it.
     EXPECT_EQ(log_lines_with("Level.DSC"), 1);
-    EXPECT_EQ(log_lines_with("[DEFAULT_ENL] is skipped"), 1);
+    // Each [DEFAULT_ENL] cut short by the next section: one line each, and the
+    // next section is still read.
+    EXPECT_EQ(log_lines_with("[DEFAULT_ENL] ends without \"END\""), 2);
     EXPECT_EQ(starts(), (CALLS{"start here"}));
 }
 

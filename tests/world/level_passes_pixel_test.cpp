@@ -1,6 +1,7 @@
 // The level's flat-shadow and water passes on OpenGL under the private Xvfb, as
 // a player sees them: a camera straight above the ground, actors of the
-// stand-in managers' lists, the light of the level's own scene, and each frame
+// stand-in managers' lists and enemies of the enemy manager's active list, a
+// landscape tile's water, the light of the level's own scene, and each frame
 // drawn on a white screen.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "actors/actor_stand_ins.h"
+#include "actors/enemy_manager.h"
 #include "foundation/file_desc.h"
 #include "graphics/mesh_builder.h"
 #include "graphics/mesh_file.h"
@@ -17,6 +19,7 @@
 #include "platform/image_codec.h"
 #include "world/actor.h"
 #include "world/game_run_fixture.h"
+#include "world/landscape_area.h"
 
 namespace {
 
@@ -35,6 +38,26 @@ public:
     }
     int low_draws = 0;
     int high_draws = 0;
+};
+
+// The same count for a wave enemy, kept outside it: the enemy manager owns its
+// enemies and deletes them when the level ends. It stays where it was spawned
+// and does not draw itself, so the pictures show its shadow alone.
+struct SHADOW_DRAWS {
+    int low = 0;
+    int high = 0;
+};
+class PIXEL_ENEMY : public ENEMY_MNGR::ENEMY {
+public:
+    void update(const D3DXMATRIX*) override {}
+    void render_flat_shadows(const D3DXPLANE* plane, BOOL enabled) override
+    {
+        DWORD func = 0;
+        D3D_RENDERER::get_instance()->get_render_state(platform::RS_STENCILFUNC, &func);
+        ++(func == platform::CMP_EQUAL ? draws->low : draws->high);
+        ACTOR::render_flat_shadows(plane, enabled);
+    }
+    SHADOW_DRAWS* draws = nullptr;
 };
 
 // The camera 60 above the ground at z 11, looking straight down: screen right
@@ -128,10 +151,45 @@ protected:
         EXPECT_TRUE(platform::decode_image_file(shot.c_str(), &image));
         return image;
     }
+    // A flat ground mesh of 20 x 20 in the colour of the picture given.
+    void write_ground(const char* name, const char* texture, float size)
+    {
+        MESH_BUILDER builder;
+        builder.add_grid(size, size, 4, 4);
+        MESH_FILE_HEAD head;
+        head.set_texture(texture);
+        MESH_FILE_DATA data;
+        ASSERT_TRUE(builder.to_mesh(&data, &head));
+        ASSERT_TRUE(data.save((root + "/Meshes/" + name).c_str()));
+    }
+    // The level's one tile: a white ground under the view and a blended
+    // "Water" sheet at z 11, which only the level's water job draws.
+    void write_water_tile()
+    {
+        namespace text = kt_test::scene_text;
+        write_slab("Ground.MSH", "white.bmp", 60, 0.2f, 60);
+        data_folder("Levels/Passes/Tiles");
+        write_level_file("Passes", "Landscape.txt", "WaterTile\n");
+        write_level_file("Passes", "Tiles/WaterTile",
+                         "[*OBJECTS*]\n" + text::collection_head("Tile") + text::simple("Ground", "Ground.MSH", 0, -5, 11) +
+                             text::marker("MARK_South") + text::marker("MARK_North", 0, 0, 60) +
+                             text::collection_head("Water") +
+                             text::leaf("OBJ_SIMPLE", "Sheet", "Water.MSH", 0, 0, 11, "NO_IP", "5 6 Yes Yes Yes No") +
+                             text::end() + text::end() + "[*END*]\n");
+    }
     static int grey(const platform::IMAGE& image, int x, int y = ROW)
     {
         const uint32_t p = image.at(x, y);
         return (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3;
+    }
+
+    // A slab enemy spawned into the enemy manager's active list at (x, y, z).
+    void spawn_enemy(float x, float y, float z, SHADOW_DRAWS* draws)
+    {
+        std::unique_ptr<PIXEL_ENEMY> enemy = load<PIXEL_ENEMY>("Slab.MSH", 0, 0, 0);
+        enemy->draws = draws;
+        const D3DXVECTOR3 pos(x, y, z);
+        ENEMY_MNGR::get_instance()->spawn_at(enemy.release(), &pos);
     }
 
     std::string root;
@@ -151,12 +209,12 @@ TEST_F(LEVEL_PASSES_PIXELS, two_overlapping_low_shadows_darken_their_overlap_onl
         {"ZBufferFormat=80\n", 63, 1},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<PIXEL_ACTOR> a, b;
+        std::unique_ptr<PIXEL_ACTOR> a;
+        SHADOW_DRAWS b;
         const platform::IMAGE image = run(SHADOWS, c.ini, [&] {
             a = load<PIXEL_ACTOR>("Slab.MSH", -3, 5, 11);
-            b = load<PIXEL_ACTOR>("Slab.MSH", 3, 5, 11);
             BONUS_MNGR::get_instance()->get_stand_in_actors()->add(a.get());
-            ENEMY_MNGR::get_instance()->get_stand_in_actors()->add(b.get());
+            spawn_enemy(3, 5, 11, &b);
         });
         ASSERT_EQ(image.width, 1024);
         EXPECT_NEAR(grey(image, pixel_x(-5)), 127, 12) << c.ini;
@@ -165,6 +223,8 @@ TEST_F(LEVEL_PASSES_PIXELS, two_overlapping_low_shadows_darken_their_overlap_onl
         EXPECT_GT(grey(image, pixel_x(-15)), 245) << c.ini;
         EXPECT_GT(a->low_draws, 0);
         EXPECT_EQ(a->high_draws, 0);
+        EXPECT_GT(b.low, 0);
+        EXPECT_EQ(b.high, 0);
         EXPECT_EQ(log_lines_with("the depth buffer has no stencil"), c.stencil_logs) << c.ini;
     }
 }
@@ -181,11 +241,8 @@ TEST_F(LEVEL_PASSES_PIXELS, a_high_actor_casts_through_the_high_pass_only_and_sh
         {"Shadows=No\n", 5.0f, false, false, false},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<PIXEL_ACTOR> a;
-        const platform::IMAGE image = run(SHADOWS, c.ini, [&] {
-            a = load<PIXEL_ACTOR>("Slab.MSH", -3, c.y, 11);
-            ENEMY_MNGR::get_instance()->get_stand_in_actors()->add(a.get());
-        });
+        SHADOW_DRAWS a;
+        const platform::IMAGE image = run(SHADOWS, c.ini, [&] { spawn_enemy(-3, c.y, 11, &a); });
         const int under = grey(image, pixel_x(-3));
         if (c.shadow) {
             EXPECT_NEAR(under, 127, 12) << c.ini;
@@ -193,8 +250,8 @@ TEST_F(LEVEL_PASSES_PIXELS, a_high_actor_casts_through_the_high_pass_only_and_sh
             EXPECT_GT(under, 245) << c.ini;
         }
         EXPECT_GT(grey(image, pixel_x(15)), 245);
-        EXPECT_EQ(a->low_draws > 0, c.low) << c.ini;
-        EXPECT_EQ(a->high_draws > 0, c.high) << c.ini;
+        EXPECT_EQ(a.low > 0, c.low) << c.ini;
+        EXPECT_EQ(a.high > 0, c.high) << c.ini;
     }
 }
 
@@ -206,13 +263,13 @@ TEST_F(LEVEL_PASSES_PIXELS, the_water_shows_the_mirrored_actors_unless_reflectio
     } cases[] = {{"", true}, {"Reflexions=No\n", false}};
     for (const auto& c : cases) {
         std::unique_ptr<PIXEL_ACTOR> a;
-        std::unique_ptr<OBJ_COLLECTION> water;
+        write_water_tile();
         const platform::IMAGE image =
             run("[SHADOWS] On= No Height= 0 Colour= 0 0 0 0\n[WATER] On= Yes Height= 0\n", c.ini, [&] {
                 a = load<PIXEL_ACTOR>("RedSlab.MSH", -10, 5, 11);
-                water = load<OBJ_COLLECTION>("Water.MSH", 0, 0, 11, true);
                 BONUS_MNGR::get_instance()->get_stand_in_actors()->add(a.get());
-                LANDSCAPE::get_instance()->get_stand_in_water()->add(water.get());
+                ASSERT_EQ(LANDSCAPE::get_instance()->get_active_areas()->get_count(), 1);
+                EXPECT_NE(LANDSCAPE::get_instance()->get_active_areas()->get_unchecked(0)->get_water(), nullptr);
             });
         const int mirror = grey(image, pixel_x(-10, -5)), open_water = grey(image, pixel_x(10, -5));
         if (c.mirrored) {
@@ -222,6 +279,47 @@ TEST_F(LEVEL_PASSES_PIXELS, the_water_shows_the_mirrored_actors_unless_reflectio
             EXPECT_NEAR(mirror, open_water, 4) << "only the water";
         }
     }
+}
+
+TEST_F(LEVEL_PASSES_PIXELS, two_tiles_meet_without_a_gap_and_overlapping_shadow_decals_darken_once)
+{
+    namespace text = kt_test::scene_text;
+    write_picture("blue.bmp", 0xFF0000FF);
+    write_picture("shadow.tga", 0x80000000);
+    write_ground("RedGround.MSH", "red.bmp", 20);
+    write_ground("BlueGround.MSH", "blue.bmp", 20);
+    write_ground("Decal.MSH", "shadow.tga", 8);
+    data_folder("Levels/Passes/Tiles");
+    write_level_file("Passes", "Landscape.txt", "Red Blue\n");
+    const std::string markers = text::marker("MARK_South", 0, 0, -10) + text::marker("MARK_North", 0, 0, 10);
+    // The red tile spans z 0 to 20 (its south marker lies 10 behind its middle),
+    // the blue one z 20 to 40; two decals overlap at x -1 to 1, z 7 to 15.
+    write_level_file("Passes", "Tiles/Red",
+                     "[*OBJECTS*]\n" + text::collection_head("Tile") + text::simple("Ground", "RedGround.MSH") +
+                         markers + text::simple("tree_SHAD_1", "Decal.MSH", -3, 0.1f, 1) +
+                         text::simple("tree_SHAD_2", "Decal.MSH", 3, 0.1f, 1) + text::end() + "[*END*]\n");
+    write_level_file("Passes", "Tiles/Blue",
+                     "[*OBJECTS*]\n" + text::collection_head("Tile") + text::simple("Ground", "BlueGround.MSH") +
+                         markers + text::end() + "[*END*]\n");
+    const platform::IMAGE image = run("[SHADOWS] On= No Height= 0 Colour= 0 0 0 0\n[WATER] On= No Height= 0\n", "",
+                                      [] { ASSERT_EQ(LANDSCAPE::get_instance()->get_areas()->get_count(), 2); });
+    auto red = [&](int x, int y) { return static_cast<int>(image.at(x, y) >> 16 & 255); };
+    auto blue = [&](int x, int y) { return static_cast<int>(image.at(x, y) & 255); };
+    // z 20 lies 9 above the view's middle row (z 11): 384 - 9 / 24.853 * 384 = row 245.
+    const int x = pixel_x(8);
+    EXPECT_GT(blue(x, 240), 240);
+    EXPECT_LT(red(x, 240), 15);
+    EXPECT_GT(red(x, 250), 240);
+    EXPECT_LT(blue(x, 250), 15);
+    for (int y = 238; y <= 252; ++y) {
+        EXPECT_GT(std::max(red(x, y), blue(x, y)), 240) << "row " << y << ": ground on both sides of the seam";
+        EXPECT_LT(image.at(x, y) >> 8 & 255, 15u) << "row " << y << ": no white of the cleared screen";
+    }
+    // One decal halves the red; where both lie it is halved once, not twice.
+    EXPECT_NEAR(red(pixel_x(-5), ROW), 127, 16);
+    EXPECT_NEAR(red(pixel_x(0), ROW), 127, 16);
+    EXPECT_NEAR(red(pixel_x(5), ROW), 127, 16);
+    EXPECT_GT(red(pixel_x(-9), ROW), 240);
 }
 
 }  // namespace

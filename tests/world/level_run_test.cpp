@@ -7,6 +7,7 @@
 
 #include "effects/sound_manager.h"
 #include "platform/system_window.h"
+#include "support/stub_menus.h"
 #include "world/game_run_fixture.h"
 #include "world/recording_events.h"
 
@@ -27,18 +28,18 @@ TEST_F(GAME_RUN, the_level_loads_starts_updates_and_ends_its_managers_in_order)
     play(2, mark_frame);
 
     const CALLS load = calls_between("LEVEL_LOADER::LEVEL_LOADER", "LEVEL_LOADER::~LEVEL_LOADER");
-    EXPECT_EQ(load, (CALLS{"COCKPIT::create", "MENU_MNGR::init", "LANDSCAPE::load", "PLAYER::make_vehicle PLAYER::JEEP",
+    EXPECT_EQ(load, (CALLS{"LANDSCAPE::load", "PLAYER::make_vehicle PLAYER::JEEP",
                            "PLAYER::make_vehicle PLAYER::HELI", "PLAYER::make_vehicle PLAYER::BOAT",
                            "ENEMY_MNGR::load", "LEVEL::load_precreate"}));
 
     const CALLS start = calls_between("LEVEL_LOADER::~LEVEL_LOADER", "update tick");
-    EXPECT_EQ(start, (CALLS{"COCKPIT::reset", "MENU_MNGR::reset", "ENEMY_MNGR::reset_sequence",
+    EXPECT_EQ(start, (CALLS{"ENEMY_MNGR::reset_sequence",
                             "LANDSCAPE::add_collider", "SHOT_MNGR::allow_fire", "start tick"}));
 
     // One frame: the update in its order, then the passes the render list draws,
     // each walking the managers in its own order.
     const CALLS frame = calls_between("frame 1", "frame 2");
-    const CALLS update = {"update tick",      "COCKPIT::update", "MENU_MNGR::update", "BONUS_MNGR::update",
+    const CALLS update = {"update tick",      "BONUS_MNGR::update",
                           "LANDSCAPE::update", "ENEMY_MNGR::update", "SHOT_MNGR::update", "SHOT_MNGR::collide"};
     const CALLS low = {"BONUS_MNGR::render_low_shadows", "ENEMY_MNGR::render_low_shadows",
                        "SHOT_MNGR::render_low_shadows", "LANDSCAPE::render_low_shadows"};
@@ -56,8 +57,8 @@ TEST_F(GAME_RUN, the_level_loads_starts_updates_and_ends_its_managers_in_order)
     EXPECT_TRUE(frame == low_then_water || frame == water_then_low) << ::testing::PrintToString(frame);
 
     const CALLS end = calls_between("frame 2", "");
-    EXPECT_EQ(end, (CALLS{"MENU_MNGR::release", "SHOT_MNGR::clear", "LANDSCAPE::clear", "ENEMY_MNGR::clear",
-                          "BONUS_MNGR::clear", "COCKPIT::destroy"}));
+    EXPECT_EQ(end, (CALLS{"SHOT_MNGR::clear", "LANDSCAPE::clear", "ENEMY_MNGR::clear",
+                          "BONUS_MNGR::clear"}));
 }
 
 TEST_F(GAME_RUN, shadows_off_in_the_settings_queue_no_shadow_pass_and_the_water_pass_stays)
@@ -73,6 +74,7 @@ TEST_F(GAME_RUN, shadows_off_in_the_settings_queue_no_shadow_pass_and_the_water_
 TEST_F(GAME_RUN, escape_pauses_the_scroll_and_the_game_time_until_the_level_is_resumed)
 {
     use_fake_device();
+    kt_test::STUB_MENUS_SCOPE stub_menus;
     level->set_scroll_speed(6.0f);
     FRAMETIMER* timer = D3D_RENDERER::get_instance()->get_frametimer();
     std::vector<float> scroll, time;
@@ -81,7 +83,7 @@ TEST_F(GAME_RUN, escape_pauses_the_scroll_and_the_game_time_until_the_level_is_r
         scroll.push_back(level->get_scroll_pos(&p)->z);
         time.push_back(timer->get_time(FALSE));
         if (frame == 5 || frame == 30) {
-            // A second Escape while paused pauses nothing more.
+            // The second one reaches the open pause menu, not the level.
             platform::inject_key(game->get_hwnd(), VK_ESCAPE, false, false, nullptr);
         }
         if (frame == 70) level->set_pause(FALSE);
@@ -93,10 +95,11 @@ TEST_F(GAME_RUN, escape_pauses_the_scroll_and_the_game_time_until_the_level_is_r
         EXPECT_EQ(scroll[f], scroll[5]) << "frame " << f + 1;
         EXPECT_EQ(time[f], time[5]) << "frame " << f + 1;
     }
-    // One resume is enough: the second Escape did not stack a second pause.
+    // One resume is enough: the second Escape stacked no second pause.
     EXPECT_GT(scroll[99], scroll[70] + 0.5f);
     EXPECT_GT(time[99], time[70]);
-    EXPECT_EQ(count_calls("MENU_MNGR::set_menu PauseMenu"), 2);
+    EXPECT_EQ(count_calls("menu start PauseMenu"), 1);
+    EXPECT_EQ(count_calls("menu stop PauseMenu"), 1) << "at the end of the level";
 }
 
 TEST_F(GAME_RUN, a_level_left_during_the_pause_does_not_hold_up_the_next_one)
@@ -124,6 +127,7 @@ TEST_F(GAME_RUN, a_level_left_during_the_pause_does_not_hold_up_the_next_one)
 TEST_F(GAME_RUN, escape_in_the_credits_goes_to_the_main_menu_without_a_pause)
 {
     use_fake_device();
+    kt_test::STUB_MENUS_SCOPE stub_menus;
     write_settings("[Settings]\nStartLevel=Credits\n");
     std::vector<std::string> levels;
     play(12, [&](int frame) {
@@ -132,7 +136,7 @@ TEST_F(GAME_RUN, escape_in_the_credits_goes_to_the_main_menu_without_a_pause)
         EXPECT_FALSE(level->is_paused()) << "frame " << frame;
     });
     EXPECT_EQ(levels, (CALLS{"Credits", "MainMenu"}));
-    EXPECT_EQ(count_calls("MENU_MNGR::set_menu PauseMenu"), 0);
+    EXPECT_EQ(count_calls("menu start PauseMenu"), 0);
 }
 
 TEST_F(GAME_RUN, a_new_name_runs_the_next_level_a_quit_message_reruns_it_and_closing_ends_the_game)
@@ -214,7 +218,7 @@ TEST_F(GAME_RUN, the_debug_mode_picks_the_debug_views_drawn_after_the_render_lis
         {1, {"SHOT_MNGR::draw_debug"}},
         {2,
          {"SHOT_MNGR::draw_debug", "LANDSCAPE::draw_debug", "ENEMY_MNGR::render_bounding_boxes",
-          "BONUS_MNGR::render_bounding_boxes", "MENU_MNGR::render_bounding_box"}},
+          "BONUS_MNGR::render_bounding_boxes"}},
     };
     for (const auto& c : cases) {
         STAND_IN::clear();

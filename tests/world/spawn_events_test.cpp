@@ -1,6 +1,7 @@
 // The events that bring enemies and bonuses into play and watch for the last
-// enemy of a kind, on a fixed step of 0.125 s, with the managers' stand-ins
-// noting what they are asked.
+// enemy of a kind, on a fixed step of 0.125 s: the enemies (without files,
+// so with their defaults) join the enemy manager's active list, the bonus
+// stand-in notes what it is asked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,14 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "actors/enemy_stand_in.h"
+#include "actors/enemy_manager.h"
 #include "foundation/log_file.h"
 #include "foundation/stand_in_calls.h"
 #include "graphics/d3d_renderer.h"
 #include "graphics/marker.h"
+#include "graphics/obj_simple.h"
 #include "support/fake_clock.h"
 #include "support/test_support.h"
 #include "world/actor_fixture.h"
+#include "world/level_posips.h"
 #include "world/recording_events.h"
 #include "world/spawn_events.h"
 
@@ -45,7 +48,8 @@ protected:
     }
     void TearDown() override
     {
-        ENEMY_MNGR::get_instance()->get_active()->clear();
+        ENEMY_MNGR::get_instance()->clear();
+        LEVEL::get_instance()->get_posip_pool()->clear();
         clock.reset();
         LOGFILE::redirect_for_tests("LogFile.TxT");
     }
@@ -62,10 +66,13 @@ protected:
         EVENT_MNGR::CURRENT_SCOPE scope(mngr);
         mngr->find_event(name)->start();
     }
-    static int notes(const std::string& call)
+    // The active enemies of that name.
+    static int active(const char* name)
     {
-        const auto& calls = STAND_IN::calls();
-        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+        LIST2D<ENEMY_MNGR::ENEMY*>* list = ENEMY_MNGR::get_instance()->get_active();
+        int n = 0;
+        for (ENEMY_MNGR::ENEMY* e = list->get_first(); e; e = list->get_next(e)) n += str_equal(e->get_id()->c_str(), name);
+        return n;
     }
 
     std::string folder;
@@ -92,11 +99,11 @@ TEST_F(SPAWN_EVENTS, wave_enemies_come_after_each_interval_in_turn_and_an_empty_
         start(mngr.get(), "s");
         std::vector<float> seen;
         for (int frame = 1; frame <= 61; ++frame) {
-            STAND_IN::clear();
+            const int before = active("Tank");
             clock->frame(0.125);
             mngr->update();
-            EXPECT_LE(notes("ENEMY_MNGR::get_enemy Tank"), 1);  // one a frame at most
-            if (notes("ENEMY_MNGR::get_enemy Tank") > 0) seen.push_back(0.125f * static_cast<float>(frame));
+            EXPECT_LE(active("Tank") - before, 1);  // one a frame at most
+            if (active("Tank") > before) seen.push_back(0.125f * static_cast<float>(frame));
         }
         // Each spawn in the frame its time is reached, or (float rounding of
         // the game clock) the next one; each gap counts from the last spawn.
@@ -109,12 +116,13 @@ TEST_F(SPAWN_EVENTS, wave_enemies_come_after_each_interval_in_turn_and_an_empty_
         }
         // Reset stops it.
         mngr->reset();
-        STAND_IN::clear();
+        const int before = active("Tank");
         for (int frame = 0; frame < 20; ++frame) {
             clock->frame(0.125);
             mngr->update();
         }
-        EXPECT_EQ(notes("ENEMY_MNGR::get_enemy Tank"), 0) << c.intervals;
+        EXPECT_EQ(active("Tank"), before) << c.intervals;
+        ENEMY_MNGR::get_instance()->clear();
     }
 }
 
@@ -129,7 +137,7 @@ TEST_F(SPAWN_EVENTS, without_its_marker_or_owner_nothing_spawns)
         lost->update();
         level->update();
     }
-    EXPECT_EQ(notes("ENEMY_MNGR::get_enemy Tank"), 0);
+    EXPECT_EQ(active("Tank"), 0);
     EXPECT_NE(kt_test::read_file(folder + "/log.txt").find("no marker \"Nowhere\""), std::string::npos);
 }
 
@@ -158,15 +166,20 @@ TEST_F(SPAWN_EVENTS, the_last_enemy_watch_fires_once_per_start_when_none_of_the_
 
 TEST_F(SPAWN_EVENTS, only_a_wave_enemy_has_its_parent_killed)
 {
-    ENEMY_MNGR::ENEMY wave;
-    OWNER_INFO wave_record;
-    wave_record.valid = 1;
-    wave_record.object = &wave;
-    for (OWNER_INFO* r : {&wave_record, &record, static_cast<OWNER_INFO*>(nullptr)}) {
+    ENEMY_MNGR* enemies = ENEMY_MNGR::get_instance();
+    ENEMY_MNGR::ENEMY* boss = enemies->get_enemy("Boss");
+    enemies->activate(boss, nullptr, nullptr);
+    ENEMY_MNGR::ENEMY* guard = enemies->get_enemy("Guard");
+    enemies->activate(guard, boss, boss);
+    OWNER_INFO guard_record;
+    guard_record.valid = 1;
+    guard_record.object = guard;
+    for (OWNER_INFO* r : {&record, static_cast<OWNER_INFO*>(nullptr), &guard_record}) {
         std::unique_ptr<EVENT_MNGR> mngr = load("[KILL_PARENT] Name= k\n", r);
         start(mngr.get(), "k");
+        EXPECT_EQ(boss->is_dead(), r == &guard_record);
     }
-    EXPECT_EQ(notes("ENEMY_MNGR::ENEMY::kill_parent"), 1);
+    EXPECT_FALSE(guard->is_dead());
 }
 
 TEST_F(SPAWN_EVENTS, a_bonus_comes_at_the_marker_else_at_the_owner_without_rotation)
@@ -185,18 +198,30 @@ TEST_F(SPAWN_EVENTS, a_bonus_comes_at_the_marker_else_at_the_owner_without_rotat
 
 TEST_F(SPAWN_EVENTS, an_interpolator_goes_to_the_owner_actor_and_a_file_name_too_long_is_refused)
 {
+    auto* gun = new OBJ_SIMPLE;
+    gun->get_id()->copy("Gun");
+    owner.get_children()->push_front(gun);  // owned by the actor
+    // Two pooled of the name: any attach besides the owner's takes the second.
+    for (int i = 0; i < 2; ++i) {
+        auto* swing = new LEVEL::EN_ROTATION_IP;
+        swing->set_name("Swing");
+        LEVEL::get_instance()->put_pooled_posip(swing);
+    }
     const std::string long_file(100, 'f');
     std::unique_ptr<EVENT_MNGR> mngr = load(
         "[SET_POSIP_TO_ACTOR] Name= a File= Paths.txt Swing Part= Gun\n"
         "[SET_POSIP_TO_ACTOR] Name= b File= " + long_file + " Swing Part= Gun\n",
         &record);
     std::unique_ptr<EVENT_MNGR> level = load("[SET_POSIP_TO_ACTOR] Name= a File= Paths.txt Swing Part= Gun\n", nullptr);
-    STAND_IN::clear();
     start(mngr.get(), "a");
     start(mngr.get(), "b");
     start(level.get(), "a");
-    EXPECT_EQ(STAND_IN::calls(), (std::vector<std::string>{"LEVEL::attach_posip Gun Paths.txt Swing"}));
+    ASSERT_NE(gun->get_posip(), nullptr);
+    ASSERT_NE(*gun->get_posip(), nullptr);
+    EXPECT_STREQ((*gun->get_posip())->get_id(), "Swing");
+    EXPECT_EQ(LEVEL::get_instance()->get_posip_pool()->get_count(), 1);
     EXPECT_NE(kt_test::read_file(folder + "/log.txt").find("more than the 99 it may have"), std::string::npos);
+    owner.stop();
 }
 
 }  // namespace

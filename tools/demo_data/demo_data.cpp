@@ -3,6 +3,7 @@
 #include "fonts.h"
 #include "game_config.h"
 #include "levels.h"
+#include "menus.h"
 #include "meshes.h"
 #include "music.h"
 #include "pictures.h"
@@ -19,6 +20,7 @@ bool write_demo_data(DEMO_TREE* tree, const DEMO_OPTIONS& options)
     demo_sounds::write_sounds(tree);
     demo_music::write_music(tree);
     demo_levels::write_levels(tree);
+    demo_menus::write_menus(tree);
     tree->check_named_files();
     return tree->is_sound();
 }

@@ -3,10 +3,13 @@
 #include <string>
 
 #include "actions.h"
+#include "enemies.h"
+#include "foundation/file_desc.h"
 #include "graphics/obj_collection.h"
 #include "graphics/obj_simple.h"
 #include "meshes.h"
 #include "pictures.h"
+#include "posips.h"
 #include "scenes.h"
 #include "vehicle_text.h"
 
@@ -19,7 +22,26 @@ void write_levels(DEMO_TREE* tree)
     write_main_menu(tree);
     write_credits(tree);
     write_desert00(tree);
-    for (const char* level : {"MainMenu", "Credits", "Desert00"}) write_player_vehicles(tree, level);
+    for (const char* level : {"MainMenu", "Credits", "Desert00"}) {
+        write_player_vehicles(tree, level);
+        demo_enemies::write_waves(tree, level);
+        write_landscape(tree, level);
+        demo_posips::write_collection(tree, level);
+    }
+}
+
+void write_landscape(DEMO_TREE* tree, const char* level)
+{
+    // The demo levels lie on their ground files; the chain names no tile. The
+    // file has no comment syntax: every word would be a tile.
+    tree->add_bytes(tree->data_path(PATH_INTERFACE::LEVEL, "Landscape.txt", level), "\n",
+                    [](const char* path, std::string* why) {
+                        FILE_DESC f;
+                        char word[FILE_DESC::NAME_LENGTH];
+                        if (f.open_read(path) && !f.read_word(word)) return true;
+                        *why = "the landscape reads a tile where none was written";
+                        return false;
+                    });
 }
 
 void write_player_vehicles(DEMO_TREE* tree, const char* level)
@@ -28,6 +50,9 @@ void write_player_vehicles(DEMO_TREE* tree, const char* level)
     const D3DXMATRIX origin = place(D3DXVECTOR3(0, 0, 0));
     OBJ_COLLECTION* boat = demo_scenes::collection(nullptr, "Boat", origin);
     demo_scenes::simple(&scope, boat, "Hull", "Boat.MSH", origin);
+    OBJ_COLLECTION* rudder = demo_scenes::collection(boat, "Rudder", place(D3DXVECTOR3(0, 0.4f, -2.45f)));
+    demo_scenes::simple(&scope, rudder, "RudderBlade", "BoatRudder.MSH", origin);
+    gun_turret(&scope, boat, place(D3DXVECTOR3(0, 1.0f, 1.2f)));
     OBJ_COLLECTION* const vehicles[] = {helicopter(&scope, nullptr, "Heli", origin, 1000.0f),
                                         jeep(&scope, nullptr, "Jeep", origin), boat};
     for (OBJ_COLLECTION* v : vehicles) {
@@ -36,6 +61,8 @@ void write_player_vehicles(DEMO_TREE* tree, const char* level)
         delete v;
     }
     demo_vehicle_text::write_heli_text(tree, level);
+    demo_vehicle_text::write_jeep_text(tree, level);
+    demo_vehicle_text::write_boat_text(tree, level);
 }
 
 OBJ_COLLECTION* sky_box(demo_scenes::SCENE_SCOPE* scope, const char* id)
@@ -67,12 +94,23 @@ OBJ_COLLECTION* jeep(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* parent, co
 {
     OBJ_COLLECTION* j = demo_scenes::collection(parent, id, m);
     demo_scenes::simple(scope, j, "Body", "Jeep.MSH", place(D3DXVECTOR3(0, 0, 0)));
+    // Each tyre turns inside its own collection, which the jeep probes the ground under.
+    const char* hubs[4] = {"Tire_FL", "Tire_FR", "Tire_BL", "Tire_BR"};
     const char* names[4] = {"TyreFL", "TyreFR", "TyreBL", "TyreBR"};
     for (int k = 0; k < 4; k++) {
         const float x = (k % 2) ? 1.05f : -1.05f, z = (k < 2) ? 1.25f : -1.25f;
-        demo_scenes::simple(scope, j, names[k], "JeepTyre.MSH", place(D3DXVECTOR3(x, 0.42f, z)));
+        OBJ_COLLECTION* hub = demo_scenes::collection(j, hubs[k], place(D3DXVECTOR3(x, 0.42f, z)));
+        demo_scenes::simple(scope, hub, names[k], "JeepTyre.MSH", place(D3DXVECTOR3(0, 0, 0)));
     }
+    gun_turret(scope, j, place(D3DXVECTOR3(0, 1.45f, -0.5f)));
     return j;
+}
+
+void gun_turret(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* vehicle, const D3DXMATRIX& m)
+{
+    OBJ_COLLECTION* pack = demo_scenes::collection(vehicle, "GunPack", m);
+    OBJ_COLLECTION* gun = demo_scenes::collection(pack, "Gun", place(D3DXVECTOR3(0, 0, 0)));
+    demo_scenes::simple(scope, gun, "GunBarrel", "VehicleGun.MSH", place(D3DXVECTOR3(0, 0, 0)));
 }
 
 void add_sun(OBJ_COLLECTION* owner, const char* id, float distance)

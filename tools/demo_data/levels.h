@@ -1,7 +1,8 @@
 #pragma once
 // The demo levels, one module each, and the pieces they share. A level is its
-// folder "Levels\<name>\" with "Level.DSC" (scenes.h) and "Level.txt"
-// (level_text.h), and the ground file its scene lies on (grounds.h):
+// folder "Levels\<name>\" with "Level.DSC" (scenes.h), "Level.txt"
+// (level_text.h), "Enemies.txt" (enemies.h) and "Landscape.txt", and the ground file its scene
+// lies on (grounds.h):
 //   MainMenu  an airstrip by a lagoon at the desert's edge, the helicopter
 //             turning on its pad, for the menus to stand over
 //   Credits   the names scrolling up over the oasis at the end of the desert
@@ -21,10 +22,12 @@ namespace demo_levels {
 void write_levels(DEMO_TREE* tree);
 // The players' vehicles of a level, "Player\Heli.dsc", "Jeep.dsc" and
 // "Boat.dsc" in its player folder: the helicopter with its turning rotor, the
-// jeep on its tyres and the boat's hull, each around its own origin (the
-// player manager moves the vehicle as a whole); and the helicopter's settings
-// "Heli.txt" (vehicle_text.h).
+// jeep on its tyres with its gun, the boat's hull with its rudder and gun, each
+// around its own origin (the player manager moves the vehicle as a whole); and
+// their settings "Heli.txt", "Jeep.txt" and "Boat.txt" (vehicle_text.h).
 void write_player_vehicles(DEMO_TREE* tree, const char* level);
+// The level's "Landscape.txt": a chain without tiles.
+void write_landscape(DEMO_TREE* tree, const char* level);
 
 void write_main_menu(DEMO_TREE* tree);
 void write_credits(DEMO_TREE* tree);
@@ -37,8 +40,11 @@ OBJ_COLLECTION* sky_box(demo_scenes::SCENE_SCOPE* scope, const char* id);
 // The helicopter on its skids at m, its rotor turning `rotor` degrees a second.
 OBJ_COLLECTION* helicopter(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* parent, const char* id,
                            const D3DXMATRIX& m, float rotor);
-// The jeep on its four tyres at m.
+// The jeep on its four tyres (each in its collection "Tire_FL" to "Tire_BR")
+// with its gun turret, at m.
 OBJ_COLLECTION* jeep(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* parent, const char* id, const D3DXMATRIX& m);
+// The self-aiming gun of the jeep and the boat: "GunPack" at m holding "Gun".
+void gun_turret(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* vehicle, const D3DXMATRIX& m);
 // The light of the sky's sun for a scene around the origin: a warm point light
 // far out along the sun's direction whose range reaches past the scene.
 void add_sun(OBJ_COLLECTION* owner, const char* id, float distance);

@@ -340,6 +340,15 @@ void write_jeep(DEMO_TREE* tree)
     MESH_FILE_DATA tyre;
     finish(&t, "Tyre.bmp", LOOK::MATTE, &tyre);
     write_mesh(tree, "JeepTyre.MSH", tyre);
+
+    // The turret the jeep and the boat carry: a swivel block and a barrel along +z.
+    MESH_BUILDER g;
+    SHAPE_TRANSFORM block = placed(0, 0.15f, 0), barrel = placed(0, 0.22f, 0.55f, 90);
+    g.add_box(0.4f, 0.3f, 0.5f, &block);
+    g.add_cylinder(0.06f, 1.0f, 8, 1, &barrel);
+    MESH_FILE_DATA gun;
+    finish(&g, "Metal.bmp", LOOK::SHINY, &gun);
+    write_mesh(tree, "VehicleGun.MSH", gun);
 }
 
 // The hull narrows to a bow at +z, with a V-shaped bottom that rises there.
@@ -365,6 +374,14 @@ void write_boat(DEMO_TREE* tree)
     MESH_FILE_DATA mesh;
     finish(&b, "BoatSkin.bmp", LOOK::SHINY, &mesh);
     write_mesh(tree, "Boat.MSH", mesh);
+
+    // The rudder blade, hanging below its hinge at the origin.
+    MESH_BUILDER r;
+    SHAPE_TRANSFORM blade = placed(0, -0.3f, -0.25f);
+    r.add_box(0.06f, 0.6f, 0.5f, &blade);
+    MESH_FILE_DATA rudder;
+    finish(&r, "Metal.bmp", LOOK::SHINY, &rudder);
+    write_mesh(tree, "BoatRudder.MSH", rudder);
 }
 
 // A radio mast on a small foot, its lamp housing at the top (y 7).

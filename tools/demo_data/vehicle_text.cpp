@@ -4,6 +4,7 @@
 #include <string>
 
 #include "actors/heli.h"
+#include "actors/player_vehicles.h"
 #include "desc_writer.h"
 
 namespace demo_vehicle_text {
@@ -56,25 +57,123 @@ bool reads_as_meant(const char* path, const HELI_VALUES& v, std::string* why)
     return true;
 }
 
+// What a demo jeep or boat drives like.
+struct DRIVEN_VALUES {
+    float energy = 100.0f;
+    D3DXVECTOR3 start_offset{6.0f, 0.0f, 26.0f};
+    float dying_time = 2.0f;
+    PLAYER_DRIVEN_VEHICLE::DRIVE_MODEL drive;
+};
+
+DRIVEN_VALUES jeep_values()
+{
+    DRIVEN_VALUES v;
+    PLAYER_DRIVEN_VEHICLE::DRIVE_MODEL& d = v.drive;
+    d.accel = 40.0f;
+    d.retention = 0.1f;
+    d.air_retention = 0.7f;
+    d.steer_rate = 240.0f;
+    d.max_steer = 40.0f;
+    d.gravity = -20.0f;
+    d.jump_impulse = 9.0f;
+    return v;
+}
+
+DRIVEN_VALUES boat_values()
+{
+    DRIVEN_VALUES v = jeep_values();
+    v.start_offset.y = 0.05f;  // its height above the water
+    v.drive.accel = 32.0f;
+    v.drive.retention = 0.2f;
+    return v;
+}
+
+template <class VEHICLE>
+bool drives_as_meant(const char* path, const DRIVEN_VALUES& v, std::string* why)
+{
+    VEHICLE vehicle;
+    if (!vehicle.load_settings_from(path)) {
+        *why = "the vehicle's reader does not open it";
+        return false;
+    }
+    const D3DXVECTOR3* offset = vehicle.get_start_offset();
+    if (!same(vehicle.get_hp(), v.energy) || !same(offset->x, v.start_offset.x) || !same(offset->y, v.start_offset.y) ||
+        !same(offset->z, v.start_offset.z) || !same(vehicle.get_life_state()->dying_time, v.dying_time)) {
+        *why = "the vehicle reads another energy, start offset or dying time";
+        return false;
+    }
+    const PLAYER_DRIVEN_VEHICLE::DRIVE_MODEL* m = vehicle.get_drive_model();
+    const PLAYER_DRIVEN_VEHICLE::DRIVE_MODEL& d = v.drive;
+    if (!same(m->accel, d.accel) || !same(m->retention, d.retention) || !same(m->air_retention, d.air_retention) ||
+        !same(m->steer_rate, d.steer_rate) || !same(m->max_steer, d.max_steer) || !same(m->gravity, d.gravity) ||
+        !same(m->jump_impulse, d.jump_impulse)) {
+        *why = "the vehicle reads another drive model";
+        return false;
+    }
+    return true;
+}
+
+// The hook lists, energy, start offset and dying time of a settings file.
+void write_settings(DESC_WRITER* d, const char* const* hooks, int hook_count, float energy, const D3DXVECTOR3& start,
+                    float dying_time)
+{
+    d->section("SETTINGS");
+    for (int i = 0; i < hook_count; ++i) {
+        d->label(hooks[i], 0);
+        d->begin_list();
+        d->end_list();
+    }
+    d->label("Energy=", 1);
+    d->number(energy);
+    d->label("StartOffset=", 3);
+    d->vector(start);
+    d->label("DyingTime=", 1);
+    d->number(dying_time);
+}
+
+template <class VEHICLE>
+void write_driven_text(DEMO_TREE* tree, const char* level, const char* file, const char* comment,
+                       const DRIVEN_VALUES& v)
+{
+    DESC_WRITER d(tree, tree->data_path(PATH_INTERFACE::LEVEL_PLAYER, file, level));
+    d.comment(comment);
+    const char* const hooks[] = {"OnStart=", "OnHit=", "OnHitInv=", "OnShoot=", "OnDie=", "OnStartJump="};
+    write_settings(&d, hooks, 6, v.energy, v.start_offset, v.dying_time);
+    const PLAYER_DRIVEN_VEHICLE::DRIVE_MODEL& m = v.drive;
+    d.section("DRIVEMODEL");
+    const struct {
+        const char* label;
+        float value;
+    } drive[] = {{"Accel=", m.accel},         {"Retention=", m.retention}, {"AirRetention=", m.air_retention},
+                 {"SteerRate=", m.steer_rate}, {"MaxSteer=", m.max_steer}, {"Gravity=", m.gravity},
+                 {"JumpImpulse=", m.jump_impulse}};
+    for (const auto& item : drive) {
+        d.label(item.label, 1);
+        d.number(item.value);
+    }
+    d.commit([v](const char* path, std::string* why) { return drives_as_meant<VEHICLE>(path, v, why); });
+}
+
 }  // namespace
+
+void write_jeep_text(DEMO_TREE* tree, const char* level)
+{
+    write_driven_text<PLAYER::JEEP>(tree, level, "Jeep.txt", "// The jeep of player 2.", jeep_values());
+}
+
+void write_boat_text(DEMO_TREE* tree, const char* level)
+{
+    write_driven_text<PLAYER::BOAT>(tree, level, "Boat.txt", "// The boat of player 2; its start height is above the water.",
+                                    boat_values());
+}
 
 void write_heli_text(DEMO_TREE* tree, const char* level)
 {
     const HELI_VALUES v;
     DESC_WRITER d(tree, tree->data_path(PATH_INTERFACE::LEVEL_PLAYER, "Heli.txt", level));
     d.comment("// The helicopter of player 1.");
-    d.section("SETTINGS");
-    for (const char* hook : {"OnStart=", "OnHit=", "OnHitInv=", "OnShoot=", "OnDie="}) {
-        d.label(hook, 0);
-        d.begin_list();
-        d.end_list();
-    }
-    d.label("Energy=", 1);
-    d.number(v.energy);
-    d.label("StartOffset=", 3);
-    d.vector(v.start_offset);
-    d.label("DyingTime=", 1);
-    d.number(v.dying_time);
+    const char* const hooks[] = {"OnStart=", "OnHit=", "OnHitInv=", "OnShoot=", "OnDie="};
+    write_settings(&d, hooks, 5, v.energy, v.start_offset, v.dying_time);
 
     const PLAYER::HELI::FLIGHT_MODEL& f = v.flight;
     d.section("FLIGHTMODEL");
