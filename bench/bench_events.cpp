@@ -1,6 +1,9 @@
 // The event system and the level's passes:
 //   - 5,000 events of one manager updated per frame, which must not allocate
 //     (the timed loop's allocations are reported, and the run fails with any);
+//   - 1,000 armed watching events a frame (a third each: the last enemy of a
+//     kind among 200 enemies in play, score thresholds, a key), which must
+//     not allocate either;
 //   - a "Level.txt" of 2,000 sections read by the level (its events, then its
 //     own sections), the level's clear-up untimed;
 //   - both flat-shadow passes over 200 actors (100 low, 100 high) on OpenGL
@@ -21,6 +24,7 @@
 
 #include "../tests/world/recording_events.h"
 #include "actors/actor_stand_ins.h"
+#include "actors/enemy_manager.h"
 #include "counting_new.h"
 #include "draw_bench.h"
 #include "foundation/file_desc.h"
@@ -52,6 +56,20 @@ void write(const std::string& path, const std::string& text)
     out << text;
 }
 
+// The manager's update in the timed loop; its allocations are reported, and
+// any fails the run.
+void time_updates(benchmark::State& state, EVENT_MNGR* mngr)
+{
+    const long before = bench::g_allocations.load();
+    for (auto _ : state) {
+        mngr->update();
+        benchmark::ClobberMemory();
+    }
+    const long allocations = bench::g_allocations.load() - before;
+    state.counters["allocations"] = static_cast<double>(allocations);
+    if (allocations) state.SkipWithError("the update allocated");
+}
+
 void BM_event_update_5000(benchmark::State& state)
 {
     LOGFILE::redirect_for_tests("/dev/null");
@@ -63,17 +81,46 @@ void BM_event_update_5000(benchmark::State& state)
     EVENT_MNGR mngr;
     mngr.load_path((dir + "/events.txt").c_str(), nullptr);
     if (mngr.get_events()->get_count() != 5000) state.SkipWithError("the file did not load");
-    const long before = bench::g_allocations.load();
-    for (auto _ : state) {
-        mngr.update();
-        benchmark::ClobberMemory();
-    }
-    const long allocations = bench::g_allocations.load() - before;
-    state.counters["allocations"] = static_cast<double>(allocations);
-    if (allocations) state.SkipWithError("the update allocated");
+    time_updates(state, &mngr);
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_event_update_5000)->Unit(benchmark::kMicrosecond);
+
+void BM_watching_events_1000(benchmark::State& state)
+{
+    LOGFILE::redirect_for_tests("/dev/null");
+    kt_test::register_recording_events();
+    const std::string dir = make_folder("watches");
+    std::string text = "[REC] Name= r\n";
+    for (int i = 0; i < 1000; ++i) {
+        const std::string n = std::to_string(i);
+        switch (i % 3) {
+        case 0: text += "[ON_NO_DYNE] Name= w" + n + " Events= r END Enemy= Tank" + std::to_string(i % 200) + "\n"; break;
+        case 1: text += "[ON_REACH_SCORE] Name= w" + n + " Events= r END T1= 2000000000 T2= 0 T3= 2000000000\n"; break;
+        default: text += "[ON_KEYUP] Name= w" + n + " Events= r END Key= Fire\n"; break;
+        }
+    }
+    write(dir + "/watches.txt", text);
+    // 200 enemies in play (without files: their defaults), one of each kind.
+    ENEMY_MNGR* enemies = ENEMY_MNGR::get_instance();
+    for (int i = 0; i < 200; ++i) enemies->activate(enemies->get_enemy(("Tank" + std::to_string(i)).c_str()), nullptr, nullptr);
+    if (enemies->get_active()->get_count() != 200) state.SkipWithError("the enemies did not come");
+    EVENT_MNGR mngr;
+    mngr.load_path((dir + "/watches.txt").c_str(), nullptr);
+    if (mngr.get_events()->get_count() != 1001) state.SkipWithError("the file did not load");
+    {
+        EVENT_MNGR::CURRENT_SCOPE scope(&mngr);
+        LIST2D<EVENT_MNGR::EV_BASE*>* list = mngr.get_events();
+        // The watches, not the event they would start.
+        for (EVENT_MNGR::EV_BASE* e = list->get_next(list->get_first()); e; e = list->get_next(e)) e->start();
+    }
+    mngr.update();  // the players' manager comes into being in the game's start-up
+    time_updates(state, &mngr);
+    if (kt_test::find_recording<kt_test::EV_REC>(&mngr, "r")->starts) state.SkipWithError("a watch fired");
+    enemies->clear();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_watching_events_1000)->Unit(benchmark::kMicrosecond);
 
 // 2,000 sections as a level's file has them: events of the three built kinds
 // and the recording one, start lists, input holders, the level's values and

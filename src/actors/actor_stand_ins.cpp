@@ -1,9 +1,11 @@
 #include "actors/actor_stand_ins.h"
 
 #include <cstdio>
+#include <string>
 
 #include "foundation/stand_in_calls.h"
 #include "graphics/obj3d_base.h"
+#include "actors/enemy_manager.h"
 #include "world/actor.h"
 #include "world/level.h"
 
@@ -40,6 +42,14 @@ void STAND_IN_ACTORS::render_mirrored(const D3DXMATRIX* mirror)
 {
     record_pass(manager_, "render_mirrored");
     for (int i = 0; i < actors_.get_count(); ++i) actors_.get_unchecked(i)->render_projected_all(mirror);
+}
+
+void BONUS_MNGR::spawn(ID_STRING* name, const D3DXMATRIX* m)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "BONUS_MNGR::spawn %s %g %g", name ? name->c_str() : "", m ? m->_41 : 0.0,
+                  m ? m->_43 : 0.0);
+    STAND_IN::record(text);
 }
 
 BONUS_MNGR* BONUS_MNGR::get_instance()

@@ -49,6 +49,9 @@ public:
 
     static BONUS_MNGR* get_instance();
     BONUS_MNGR() : STAND_IN_ACTORS("BONUS_MNGR") {}
+    // Notes "BONUS_MNGR::spawn <name> <x> <z>" (the matrix's position); no bonus
+    // comes into play.
+    void spawn(ID_STRING* name, const D3DXMATRIX* m);
     void update();
     void clear();
     void render_bounding_boxes();

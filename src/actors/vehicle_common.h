@@ -8,9 +8,9 @@
 #include "foundation/list2d.h"
 #include "graphics/lights.h"
 #include "motion/geometry.h"
+#include "world/actor.h"
 #include "world/event_manager.h"
 
-class ACTOR;
 class FILE_DESC;
 
 namespace vehicle {

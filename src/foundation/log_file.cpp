@@ -27,6 +27,14 @@ struct HOOK_INSTALLER {
 } g_hook_installer;
 }  // namespace
 
+// A new log starts empty; only a regular file is removed, never a device such
+// as "/dev/null" that a test or fuzz target logs to (a root process would
+// otherwise delete it for the whole machine).
+static void remove_old_log(const char* name)
+{
+    if (platform::fs_exists(name)) platform::fs_remove(name);
+}
+
 LOGFILE* LOGFILE::get_instance()
 {
     std::lock_guard<std::mutex> lock(g_log_mutex);
@@ -41,13 +49,13 @@ void LOGFILE::redirect_for_tests(const char* file_name)
     LOGFILE* log = get_instance();
     std::lock_guard<std::mutex> lock(g_log_mutex);
     std::snprintf(log->file_name_, sizeof log->file_name_, "%s", file_name);
-    platform::fs_remove(log->file_name_);
+    remove_old_log(log->file_name_);
 }
 
 LOGFILE::LOGFILE(const char* file_name)
 {
     std::snprintf(file_name_, sizeof file_name_, "%s", file_name ? file_name : "");
-    platform::fs_remove(file_name_);
+    remove_old_log(file_name_);
 }
 
 void LOGFILE::append(const char* a, const char* b, const char* c)

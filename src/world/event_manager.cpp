@@ -10,6 +10,11 @@
 #include "foundation/path_interface.h"
 #include "world/level.h"
 #include "world/level_pace_events.h"
+#include "world/owner_events.h"
+#include "world/player_events.h"
+#include "world/screen_events.h"
+#include "world/sound_events.h"
+#include "world/spawn_events.h"
 #include "world/script_events.h"
 
 namespace {
@@ -22,70 +27,69 @@ EVENT_MNGR::EV_BASE* make_event()
 
 struct KEYWORD {
     const char* keyword;
-    EVENT_MNGR::MAKE_EVENT make;  // null: the class is not built yet
+    EVENT_MNGR::MAKE_EVENT make;
 };
 
-// The order create_event compares them in. A class that is built gets its
-// maker here; the others create nothing.
+// The order create_event compares them in, each with its class's maker.
 constexpr KEYWORD KEYWORDS[EVENT_MNGR::KEYWORD_COUNT] = {
-    {"ADD_SHOT_TO_ENEMY", nullptr},
-    {"ADD_SHOT_TO_PLAYER", nullptr},
-    {"SUB_SHOT_FROM_PLAYER", nullptr},
-    {"ADD_SCORE", nullptr},
-    {"ADD_SCORE_TO_PLAYER", nullptr},
+    {"ADD_SHOT_TO_ENEMY", &make_event<EVENT_MNGR::EV_ADD_SHOT_TO_ENEMY>},
+    {"ADD_SHOT_TO_PLAYER", &make_event<EVENT_MNGR::EV_ADD_SHOT_TO_PLAYER>},
+    {"SUB_SHOT_FROM_PLAYER", &make_event<EVENT_MNGR::EV_SUB_SHOT_FROM_PLAYER>},
+    {"ADD_SCORE", &make_event<EVENT_MNGR::EV_ADD_SCORE>},
+    {"ADD_SCORE_TO_PLAYER", &make_event<EVENT_MNGR::EV_ADD_SCORE_TO_PLAYER>},
     {"START_EVENTS", &make_event<EVENT_MNGR::EV_STARTEVENTS>},
-    {"STARTEVENTS_LOADREACHED", nullptr},
-    {"RUMBLE", nullptr},
-    {"SCREENBLENDER", nullptr},
+    {"STARTEVENTS_LOADREACHED", &make_event<EVENT_MNGR::EV_STARTEVENTS_LOADREACHED>},
+    {"RUMBLE", &make_event<EVENT_MNGR::EV_RUMBLE>},
+    {"SCREENBLENDER", &make_event<EVENT_MNGR::EV_SCREENBLENDER>},
     {"SET_FRONT_VELOCITY", &make_event<EVENT_MNGR::EV_SET_FRONT_VELOCITY>},
-    {"SPAWN_DYNE", nullptr},
-    {"SPAWN_BONUS", nullptr},
-    {"KILL_PARENT", nullptr},
-    {"ON_GAMEOVER", nullptr},
-    {"ON_KEYUP", nullptr},
-    {"DEFINE_COLLISION", nullptr},
-    {"PAUSE_ACTION", nullptr},
-    {"TOGGLE_PAUSE_ACTION", nullptr},
-    {"PAUSE_ON_START_ACTIONS", nullptr},
-    {"PAUSE_ON_HIT_ACTIONS", nullptr},
-    {"PAUSE_ON_SHOOT_ACTIONS", nullptr},
-    {"PAUSE_ON_DIE_ACTIONS", nullptr},
-    {"DISABLE_COLLISION", nullptr},
-    {"TOGGLE_COLLISION", nullptr},
-    {"DISABLE_UPDATE", nullptr},
-    {"DISABLE_MOVEMENT", nullptr},
-    {"TOGGLE_INVINCIBILITY", nullptr},
-    {"TOGGLE_INVINCIBILITY_PLAYER", nullptr},
-    {"SET_POSIP_TO_ACTOR", nullptr},
+    {"SPAWN_DYNE", &make_event<EVENT_MNGR::EV_SPAWN_DYNE>},
+    {"SPAWN_BONUS", &make_event<EVENT_MNGR::EV_SPAWN_BONUS>},
+    {"KILL_PARENT", &make_event<EVENT_MNGR::EV_KILL_PARENT>},
+    {"ON_GAMEOVER", &make_event<EVENT_MNGR::EV_ON_GAMEOVER>},
+    {"ON_KEYUP", &make_event<EVENT_MNGR::EV_ON_KEYUP>},
+    {"DEFINE_COLLISION", &make_event<EVENT_MNGR::EV_DEFINE_COLLISION>},
+    {"PAUSE_ACTION", &make_event<EVENT_MNGR::EV_PAUSE_ACTION>},
+    {"TOGGLE_PAUSE_ACTION", &make_event<EVENT_MNGR::EV_TOGGLE_PAUSE_ACTION>},
+    {"PAUSE_ON_START_ACTIONS", &make_event<EVENT_MNGR::EV_PAUSE_ON_START_ACTIONS>},
+    {"PAUSE_ON_HIT_ACTIONS", &make_event<EVENT_MNGR::EV_PAUSE_ON_HIT_ACTIONS>},
+    {"PAUSE_ON_SHOOT_ACTIONS", &make_event<EVENT_MNGR::EV_PAUSE_ON_SHOOT_ACTIONS>},
+    {"PAUSE_ON_DIE_ACTIONS", &make_event<EVENT_MNGR::EV_PAUSE_ON_DIE_ACTIONS>},
+    {"DISABLE_COLLISION", &make_event<EVENT_MNGR::EV_DISABLE_COLLISION>},
+    {"TOGGLE_COLLISION", &make_event<EVENT_MNGR::EV_TOGGLE_COLLISION>},
+    {"DISABLE_UPDATE", &make_event<EVENT_MNGR::EV_DISABLE_UPDATE>},
+    {"DISABLE_MOVEMENT", &make_event<EVENT_MNGR::EV_DISABLE_MOVEMENT>},
+    {"TOGGLE_INVINCIBILITY", &make_event<EVENT_MNGR::EV_TOGGLE_INVINCIBILITY>},
+    {"TOGGLE_INVINCIBILITY_PLAYER", &make_event<EVENT_MNGR::EV_TOGGLE_INVINCIBILITY_PLAYER>},
+    {"SET_POSIP_TO_ACTOR", &make_event<EVENT_MNGR::EV_SET_POSIP_TO_ACTOR>},
     {"BOX", &make_event<EVENT_MNGR::EV_BOX>},
-    {"TOGGLE_DEBUGMODE", nullptr},
-    {"TOGGLE_FREECAM", nullptr},
-    {"ACTIVATE_PLAYER", nullptr},
-    {"ON_REACH_SCORE", nullptr},
-    {"PLAY_PLAYERMOVEMENT", nullptr},
-    {"STOP_RECPLAY_PLAYERMOVEMENT", nullptr},
-    {"RECORD_PLAYERMOVEMENT", nullptr},
-    {"SET_MENU", nullptr},
+    {"TOGGLE_DEBUGMODE", &make_event<EVENT_MNGR::EV_TOGGLE_DEBUGMODE>},
+    {"TOGGLE_FREECAM", &make_event<EVENT_MNGR::EV_TOGGLE_FREECAM>},
+    {"ACTIVATE_PLAYER", &make_event<EVENT_MNGR::EV_ACTIVATE_PLAYER>},
+    {"ON_REACH_SCORE", &make_event<EVENT_MNGR::EV_ON_REACH_SCORE>},
+    {"PLAY_PLAYERMOVEMENT", &make_event<EVENT_MNGR::EV_PLAY_PLAYERMOVEMENT>},
+    {"STOP_RECPLAY_PLAYERMOVEMENT", &make_event<EVENT_MNGR::EV_STOP_RECPLAY_PLAYERMOVEMENT>},
+    {"RECORD_PLAYERMOVEMENT", &make_event<EVENT_MNGR::EV_RECORD_PLAYERMOVEMENT>},
+    {"SET_MENU", &make_event<EVENT_MNGR::EV_SET_MENU>},
     {"EXIT", &make_event<EVENT_MNGR::EV_EXIT>},
-    {"ADD_RANKSCORE", nullptr},
-    {"ADD_RANKSCORE_TO_PLAYER", nullptr},
-    {"ON_REACH_NEWRANK", nullptr},
+    {"ADD_RANKSCORE", &make_event<EVENT_MNGR::EV_ADD_RANKSCORE>},
+    {"ADD_RANKSCORE_TO_PLAYER", &make_event<EVENT_MNGR::EV_ADD_RANKSCORE_TO_PLAYER>},
+    {"ON_REACH_NEWRANK", &make_event<EVENT_MNGR::EV_ON_REACH_NEWRANK>},
     {"PLAYMUSIC", &make_event<EVENT_MNGR::EV_PLAYMUSIC>},
-    {"SOUNDSETTINGS", nullptr},
-    {"SETTESTFLAGS", nullptr},
-    {"ON_NO_DYNE", nullptr},
-    {"SET_CAM_ON_SPLINE", nullptr},
-    {"ADD_LIFE", nullptr},
-    {"ADD_HP", nullptr},
-    {"ADD_SPEED", nullptr},
-    {"ADD_CONTINUE", nullptr},
-    {"FLIP_TEXTURE", nullptr},
-    {"SETMODPOS", nullptr},
-    {"STARTEVENTS_MODCOMMAND", nullptr},
-    {"SETMODCHANNELVOLUME", nullptr},
-    {"SET_PL_INVINCIBLE", nullptr},
-    {"GAME_FINISHED", nullptr},
-    {"PAUSE_DYNE_CREATION", nullptr},
+    {"SOUNDSETTINGS", &make_event<EVENT_MNGR::EV_SOUNDSETTINGS>},
+    {"SETTESTFLAGS", &make_event<EVENT_MNGR::EV_SETTESTFLAGS>},
+    {"ON_NO_DYNE", &make_event<EVENT_MNGR::EV_ON_NO_DYNE>},
+    {"SET_CAM_ON_SPLINE", &make_event<EVENT_MNGR::EV_SET_CAM_ON_SPLINE>},
+    {"ADD_LIFE", &make_event<EVENT_MNGR::EV_ADD_LIFE>},
+    {"ADD_HP", &make_event<EVENT_MNGR::EV_ADD_HP>},
+    {"ADD_SPEED", &make_event<EVENT_MNGR::EV_ADD_SPEED>},
+    {"ADD_CONTINUE", &make_event<EVENT_MNGR::EV_ADD_CONTINUE>},
+    {"FLIP_TEXTURE", &make_event<EVENT_MNGR::EV_FLIP_TEXTURE>},
+    {"SETMODPOS", &make_event<EVENT_MNGR::EV_SETMODPOS>},
+    {"STARTEVENTS_MODCOMMAND", &make_event<EVENT_MNGR::EV_STARTEVENTS_MODCOMMAND>},
+    {"SETMODCHANNELVOLUME", &make_event<EVENT_MNGR::EV_SETMODCHANNELVOLUME>},
+    {"SET_PL_INVINCIBLE", &make_event<EVENT_MNGR::EV_SET_PL_INVINCIBLE>},
+    {"GAME_FINISHED", &make_event<EVENT_MNGR::EV_GAME_FINISHED>},
+    {"PAUSE_DYNE_CREATION", &make_event<EVENT_MNGR::EV_PAUSE_DYNE_CREATION>},
 };
 
 struct TEST_KEYWORD {
@@ -195,7 +199,7 @@ EVENT_MNGR::EV_BASE* EVENT_MNGR::create_event(const char* keyword)
 {
     const int index = find_keyword(keyword);
     if (index < 0) return nullptr;
-    if (index < KEYWORD_COUNT) return KEYWORDS[index].make ? KEYWORDS[index].make() : nullptr;
+    if (index < KEYWORD_COUNT) return KEYWORDS[index].make();
     return test_keywords()[static_cast<size_t>(index - KEYWORD_COUNT)].make();
 }
 
@@ -222,25 +226,12 @@ void EVENT_MNGR::load_path(const char* path, OWNER_INFO* owner)
     read_sections(&file, path);
 }
 
-void EVENT_MNGR::read_sections(FILE_DESC* file, const char* path)
+void EVENT_MNGR::read_sections(FILE_DESC* file, const char*)
 {
-    static_assert(KEYWORD_COUNT <= 64, "one bit per keyword");
-    uint64_t unbuilt_logged = 0;
     char name[FILE_DESC::NAME_LENGTH];
     while (file->read_section(name)) {
         EV_BASE* event = create_event(name);
-        if (!event) {
-            const int index = find_keyword(name);
-            if (index >= 0 && index < KEYWORD_COUNT && !KEYWORDS[index].make) {
-                const uint64_t bit = uint64_t{1} << index;
-                if (!(unbuilt_logged & bit)) {
-                    unbuilt_logged |= bit;
-                    log_printf("EVENT_MNGR::load: %s: the event %s is not part of the game yet; its sections are skipped",
-                               path, KEYWORDS[index].keyword);
-                }
-            }
-            continue;
-        }
+        if (!event) continue;  // another section, or no memory
         events_.add(event);
         event->load(file);
     }
@@ -280,11 +271,6 @@ int EVENT_MNGR::find_keyword(const char* keyword)
 const char* EVENT_MNGR::get_keyword(int index)
 {
     return index >= 0 && index < KEYWORD_COUNT ? KEYWORDS[index].keyword : nullptr;
-}
-
-BOOL EVENT_MNGR::is_built(int index)
-{
-    return index >= 0 && index < KEYWORD_COUNT && KEYWORDS[index].make ? TRUE : FALSE;
 }
 
 BOOL EVENT_MNGR::register_test_keyword(const char* keyword, MAKE_EVENT make)

@@ -204,8 +204,8 @@ public:
 
     EVENT_MNGR();
     // Makes a new event for keyword (any case): the game's keywords in their
-    // order, then the keywords tests registered. Null for any other word, for a
-    // keyword whose class this build does not have, or without memory.
+    // order, then the keywords tests registered. Null for any other word or
+    // without memory.
     virtual EV_BASE* create_event(const char* keyword);
     virtual ~EVENT_MNGR();
     EVENT_MNGR(const EVENT_MNGR&) = delete;
@@ -234,8 +234,6 @@ public:
     static int find_keyword(const char* keyword);
     // The game's keywords by position; null outside 0 .. KEYWORD_COUNT - 1.
     static const char* get_keyword(int index);
-    // Whether the class of the game's keyword at index is built.
-    static BOOL is_built(int index);
 
     // Tests and fuzz targets script what later classes will do with keywords of
     // their own, asked after the game's. Register before any load; the game

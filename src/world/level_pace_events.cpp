@@ -5,17 +5,12 @@
 #include "effects/sound_manager.h"
 #include "foundation/file_desc.h"
 #include "graphics/d3d_renderer.h"
+#include "world/event_values.h"
 #include "world/level.h"
 
+using namespace event_values;
+
 namespace {
-
-float frame_time() { return D3D_RENDERER::get_instance()->get_frametimer()->get_frame_time(); }
-
-void skip_label(FILE_DESC* file)
-{
-    char label[FILE_DESC::NAME_LENGTH];
-    file->read_word(label);
-}
 
 // What every music event of the program shares (main thread).
 float g_music_level = -1.0f;
@@ -53,11 +48,8 @@ void EVENT_MNGR::EV_PLAYMUSIC::load(FILE_DESC* file)
 {
     read_name(file);
     skip_label(file);
-    char word[FILE_DESC::NAME_LENGTH] = "";
-    if (file->read_word(word)) {
-        std::strncpy(file_, word, FILE_LENGTH - 1);
-        file_[FILE_LENGTH - 1] = '\0';
-    }
+    // A name too long for the field is refused: a cut one would play another file.
+    event_values::read_fitting_word(file, file_, FILE_LENGTH, "PLAYMUSIC");
     skip_label(file);
     file->read_float(&fade_out_);
     file->read_float(&fade_in_);

@@ -5,13 +5,10 @@
 #include "foundation/file_desc.h"
 #include "graphics/d3d_renderer.h"
 #include "platform/message_box.h"
+#include "world/event_values.h"
 #include "world/level.h"
 
-namespace {
-
-float game_time() { return D3D_RENDERER::get_instance()->get_frametimer()->get_time(FALSE); }
-
-}  // namespace
+using event_values::game_time;
 
 void EVENT_MNGR::EV_STARTEVENTS::load(FILE_DESC* file)
 {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "foundation/log_file.h"
 #include "support/test_support.h"
@@ -14,6 +15,21 @@ TEST(LogFile, FirstUseDeletesTheOldFileThenAppendsLines)
     log->write_int("Textures", 12);
     log->write_joined("Mesh ", "HELI.MSH");
     EXPECT_EQ(kt_test::read_file(path), "first\nTextures 12\nMesh HELI.MSH\n");
+}
+
+// A log sent to a device ("/dev/null" in fuzz targets and benchmarks) leaves it
+// in place: run as root, removing it would take it from the whole machine. A
+// named pipe stands for the device here.
+TEST(LogFile, ALogSentToSomethingOtherThanAFileLeavesIt)
+{
+    std::string dir = kt_test::make_temp_folder("log");
+    std::string pipe = dir + "/device";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    LOGFILE::redirect_for_tests(pipe.c_str());
+    struct stat st;
+    ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    LOGFILE::redirect_for_tests("LogFile.TxT");
 }
 
 TEST(LogFile, ALogOpenedInARunStartsEmptyAndKeepsEachLineAtOnce)

@@ -20,7 +20,11 @@
 #include "support/test_support.h"
 #include "world/level.h"
 #include "world/recording_events.h"
+#include "world/owner_events.h"
+#include "world/player_events.h"
 #include "world/script_events.h"
+#include "world/sound_events.h"
+#include "world/spawn_events.h"
 
 namespace {
 
@@ -86,8 +90,6 @@ TEST_F(EVENTS, the_sections_of_a_file_make_their_events_in_file_order)
         {"the owner's sections between events are skipped with their values",
          "[REC] Name= a\n[SETTINGS]\nStart= b c END\nSpeed= 5\n[REC] Name= b\n", {"REC:a", "REC:b"}},
         {"nothing after the end", "[REC] Name= a\n[*end*]\n[REC] Name= b\n", {"REC:a"}},
-        {"a keyword the game does not build yet makes nothing", "[ADD_SCORE] Name= s Points= 5\n[REC] Name= a\n",
-         {"REC:a"}},
         {"an overlong section name matches nothing", "[" + long_name + "]\nName= z\n[REC] Name= a\n", {"REC:a"}},
         {"text after the values up to the next bracket is a comment",
          "[BOX] Name= hello Text= \"Hi there\" this box greets\n[EXIT] Name= bye\n", {"BOX:hello", "EXIT:bye"}},
@@ -99,15 +101,6 @@ TEST_F(EVENTS, the_sections_of_a_file_make_their_events_in_file_order)
         EXPECT_EQ(kinds_and_names(mngr.get()), c.events) << c.what;
         EXPECT_EQ(EVENT_MNGR::current, nullptr) << c.what;
     }
-}
-
-TEST_F(EVENTS, a_keyword_not_built_yet_is_logged_once_per_file)
-{
-    load("[ADD_SCORE] Name= a P= 1\n[add_score] Name= b P= 2\n[SPAWN_DYNE] Name= c\n");
-    EXPECT_EQ(log_lines_with("ADD_SCORE is not part of the game yet"), 1);
-    EXPECT_EQ(log_lines_with("SPAWN_DYNE is not part of the game yet"), 1);
-    load("[ADD_SCORE] Name= a P= 1\n");
-    EXPECT_EQ(log_lines_with("ADD_SCORE is not part of the game yet"), 2);
 }
 
 TEST_F(EVENTS, a_body_cut_by_the_end_of_the_file_keeps_the_defaults)
@@ -298,7 +291,12 @@ TEST(EVENT_KEYWORDS, the_game_knows_58_keywords_in_order_and_tests_add_theirs_af
         {"Box", &typeid(EVENT_MNGR::EV_BOX)},
         {"EXIT", &typeid(EVENT_MNGR::EV_EXIT)},
         {"STARTEVENTS", nullptr},
-        {"ADD_SCORE", nullptr},
+        {"add_score", &typeid(EVENT_MNGR::EV_ADD_SCORE)},
+        {"ADD_SHOT_TO_ENEMY", &typeid(EVENT_MNGR::EV_ADD_SHOT_TO_ENEMY)},
+        {"PAUSE_ON_DIE_ACTIONS", &typeid(EVENT_MNGR::EV_PAUSE_ON_DIE_ACTIONS)},
+        {"STARTEVENTS_MODCOMMAND", &typeid(EVENT_MNGR::EV_STARTEVENTS_MODCOMMAND)},
+        {"PAUSE_DYNE_CREATION", &typeid(EVENT_MNGR::EV_PAUSE_DYNE_CREATION)},
+        {"spawn_dyne", &typeid(EVENT_MNGR::EV_SPAWN_DYNE)},
         {"", nullptr},
     };
     for (const auto& c : cases) {

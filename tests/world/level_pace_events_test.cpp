@@ -139,14 +139,26 @@ TEST_F(PACE_EVENTS, a_start_while_fading_does_nothing_and_a_reset_keeps_the_volu
     EXPECT_EQ(EVENT_MNGR::EV_PLAYMUSIC::get_music_level(), 50.0f);
 }
 
-TEST_F(PACE_EVENTS, a_file_name_longer_than_its_field_is_cut_and_a_cut_body_keeps_the_defaults)
+TEST_F(PACE_EVENTS, a_file_name_longer_than_its_field_is_refused_and_a_cut_body_keeps_the_defaults)
 {
-    const std::string name(60, 'm');
-    std::unique_ptr<EVENT_MNGR> mngr = load("[PLAYMUSIC] Name= a File= " + name + " FadeOutIn=");
-    auto* a = dynamic_cast<EVENT_MNGR::EV_PLAYMUSIC*>(mngr->find_event("a"));
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(std::string(a->get_file()), name.substr(0, 47));
-    EXPECT_EQ(a->get_volume(), 0.0f);
+    const struct {
+        size_t length;
+        BOOL kept;
+    } cases[] = {{47, TRUE}, {48, FALSE}, {60, FALSE}};
+    for (const auto& c : cases) {
+        const std::string name(c.length, 'm');
+        // The values after a refused name are still read in their places.
+        std::unique_ptr<EVENT_MNGR> mngr =
+            load("[PLAYMUSIC] Name= a File= " + name + " FadeOutIn= 2 3 Volume= 70\n[PLAYMUSIC] Name= b File= x FadeOutIn=");
+        auto* a = dynamic_cast<EVENT_MNGR::EV_PLAYMUSIC*>(mngr->find_event("a"));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(std::string(a->get_file()), c.kept ? name : "") << c.length;
+        EXPECT_EQ(a->get_volume(), 70.0f) << c.length;
+        auto* b = dynamic_cast<EVENT_MNGR::EV_PLAYMUSIC*>(mngr->find_event("b"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->get_volume(), 0.0f);
+    }
+    EXPECT_NE(kt_test::read_file(folder + "/log.txt").find("more than the 47 it may have"), std::string::npos);
 }
 
 }  // namespace
