@@ -49,6 +49,10 @@ target_link_libraries(kt_graphics PUBLIC kt_motion kt_effects)
 target_link_libraries(kt_motion PUBLIC kt_effects)
 target_link_libraries(kt_world PUBLIC kt_actors kt_shell)
 target_link_libraries(kt_actors PUBLIC kt_shell)
+# A program that names only one of the game's three libraries may first pull in
+# objects of the last one listed; the cycle is repeated until every reference
+# across it is met.
+set_property(TARGET kt_world kt_actors kt_shell PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 # The dialog layer over GTK (src/platform/gtk_*.cpp) is the launcher's alone.
 file(GLOB gtk_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/gtk_*.cpp)
 add_library(kt_platform_gtk STATIC ${gtk_sources})
