@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git clang libclang-rt-14-dev
+  build-essential cmake pkg-config git clang libclang-rt-14-dev ccache
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils
   libopenal-dev libopenal-data libsndfile1-dev libopenmpt-dev
   libstb-dev fonts-liberation fontconfig
