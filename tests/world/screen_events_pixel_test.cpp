@@ -1,10 +1,14 @@
 // The screen events in the running game on OpenGL under the private Xvfb,
-// as a player sees them: the screen blend fading in, holding and going.
+// as a player sees them: the screen blend fading in, holding and going, the
+// loading screen's panel flipping its texture, and the view after a shake
+// back where it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "graphics/background_fixture.h"
 #include "platform/image_codec.h"
@@ -15,6 +19,7 @@ namespace {
 using kt_test::GAME_RUN;
 
 constexpr uint32_t RED = 0xFFE01010;
+constexpr uint32_t BLUE = 0xFF1020E0;
 
 class SCREEN_EVENTS_PIXELS : public GAME_RUN {
 protected:
@@ -27,11 +32,15 @@ protected:
         level_dir = data_folder("Levels/Desert00");
         write_picture(data + "/Tex/red.bmp", RED);
         write_picture(data + "/Tex/white.bmp", 0xFFFFFFFF);
+        write_picture(data + "/Tex/blue.bmp", BLUE);
+        ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + data + "/Meshes/Mark.MSH\" --size 4 2 4 --texture red.bmp"));
+        ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + data + "/Meshes/Panel.MSH\" --size 4 4 0.2 --texture white.bmp"));
         // A white ground under the whole view: every frame draws every pixel.
         ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + data + "/Meshes/Ground.MSH\" --size 120 0.2 120 --texture white.bmp"));
         write_level_file("Desert00", "Level.DSC",
                          "[*OBJECTS*]\n" + kt_test::scene_text::collection_head("LvL_Ground") +
                              kt_test::scene_text::leaf("OBJ_SIMPLE", "Ground", "Ground.MSH", 0, -0.15f, 0) +
+                             kt_test::scene_text::leaf("OBJ_SIMPLE", "Mark", "Mark.MSH", 8, 1, 5) +
                              kt_test::scene_text::end() + "[*END*]\n");
         write_settings("[Settings]\nStartLevel=Desert00\n");
     }
@@ -47,16 +56,18 @@ protected:
         EXPECT_TRUE(platform::decode_image_file(path.c_str(), &image)) << path;
         return image;
     }
-    // The mean of red, green and blue over the middle of the picture.
+    // The mean of red, green and blue over the middle of the picture, a box
+    // of that share of its width and height.
     struct MEAN {
         double r = 0, g = 0, b = 0;
     };
-    static MEAN middle(const platform::IMAGE& image)
+    static MEAN middle(const platform::IMAGE& image, double share = 0.5)
     {
         MEAN m;
         int n = 0;
-        for (int y = image.height / 4; y < image.height * 3 / 4; y += 4) {
-            for (int x = image.width / 4; x < image.width * 3 / 4; x += 4) {
+        const int x0 = static_cast<int>(image.width * (1.0 - share) / 2), y0 = static_cast<int>(image.height * (1.0 - share) / 2);
+        for (int y = y0; y < image.height - y0; y += 4) {
+            for (int x = x0; x < image.width - x0; x += 4) {
                 const uint32_t p = image.at(x, y);
                 m.r += p >> 16 & 255;
                 m.g += p >> 8 & 255;
@@ -70,6 +81,25 @@ protected:
             m.b /= n;
         }
         return m;
+    }
+
+    // How many of the sampled pixels differ by more than 8 in a channel.
+    static int differing(const platform::IMAGE& a, const platform::IMAGE& b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.height && y < b.height; y += 4) {
+            for (int x = 0; x < a.width && x < b.width; x += 4) {
+                const uint32_t p = a.at(x, y), q = b.at(x, y);
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int d = static_cast<int>(p >> shift & 255) - static_cast<int>(q >> shift & 255);
+                    if (d > 8 || d < -8) {
+                        ++n;
+                        break;
+                    }
+                }
+            }
+        }
+        return n;
     }
 
     std::string level_dir;
@@ -96,6 +126,56 @@ TEST_F(SCREEN_EVENTS_PIXELS, the_screen_blend_fades_in_over_a_second_holds_half_
     EXPECT_NEAR(half.r, (start.r + red) / 2.0, 20.0) << "half way after half a second";
     EXPECT_NEAR(held.r, red, 6.0) << "all red while it holds";
     EXPECT_NEAR(held.g, 16.0, 6.0);
+}
+
+TEST_F(SCREEN_EVENTS_PIXELS, the_loading_panel_flips_red_and_blue_every_half_second_with_loop_and_holds_blue_without)
+{
+    // The loading screen's camera sits at the origin looking along +z: the
+    // panel 10 ahead fills the middle of the view. Three seconds of it.
+    write_level_file("Desert00", "LevelLoader.Dsc",
+                     "[*OBJECTS*]\n" + kt_test::scene_text::collection_head("Loading") +
+                         kt_test::scene_text::simple("Panel", "Panel.MSH", 0, 0, 10) + kt_test::scene_text::end() +
+                         "[*END*]\n");
+    loading_frames_count = true;
+    const struct {
+        const char* mode;
+        // The panel in the frames 15, 45, 75, 105 and 135 (0.25 s into each half second).
+        const char* colours;
+    } cases[] = {{"Loop", "wrbrb"}, {"Once", "wrbbb"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        write_level_file("Desert00", "LevelLoader.txt",
+                         std::string("[FLIP_TEXTURE] Name= f Object= Panel Mode= ") + c.mode +
+                             " Steps= 0.5 red.bmp 0.5 blue.bmp END\n"
+                             "[Settings]\nStart= f END\nExpectFiles= 0\nMinTime= 3\nThreaded= No\nExport= none\n"
+                             "Redraw= 1\n");
+        const std::string shot = folder + "/flip" + c.mode;
+        std::vector<std::pair<int, std::string>> shots;
+        for (int frame : {15, 45, 75, 105, 135}) shots.emplace_back(frame, shot + std::to_string(frame) + ".png");
+        play(140, {}, shots);
+        std::string seen;
+        for (const auto& s : shots) {
+            const MEAN m = middle(read(s.second), 0.25);
+            seen += m.r > 180 && m.g > 180 && m.b > 180 ? 'w' : m.r > 150 && m.b < 80 ? 'r' : m.b > 150 && m.r < 80 ? 'b' : '?';
+        }
+        EXPECT_EQ(seen, c.colours);
+    }
+}
+
+TEST_F(SCREEN_EVENTS_PIXELS, after_a_shake_the_view_is_the_one_without_it)
+{
+    // Straight down on the ground with its red mark; a strong shake of half a
+    // second from the start, against the same level without it.
+    const std::string camera = "[CAMERA] Offset= 0 60 0 Pitch= 90 Limit= 0 Spread= 0 0 0 Smoothing= 1\n";
+    const std::string shot = folder + "/rumble";
+    write_level_file("Desert00", "Level.txt", camera);
+    play(60, {}, {{60, shot + "_still.png"}});
+    write_level_file("Desert00", "Level.txt",
+                     camera + "[RUMBLE] Name= r Duration= 0.5 Strength= 100 Interval= 100\n[SETTINGS] Start= r END\n");
+    play(60, {}, {{15, shot + "15.png"}, {60, shot + "60.png"}});
+    const platform::IMAGE still = read(shot + "_still.png");
+    EXPECT_GT(differing(read(shot + "15.png"), still), 500) << "turned while it shakes";
+    EXPECT_EQ(differing(read(shot + "60.png"), still), 0) << "and back where it was";
 }
 
 }  // namespace
