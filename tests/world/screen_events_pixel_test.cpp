@@ -1,7 +1,7 @@
 // The screen events in the running game on OpenGL under the private Xvfb,
 // as a player sees them: the screen blend fading in, holding and going, the
-// loading screen's panel flipping its texture, and the view after a shake
-// back where it was.
+// loading screen's panel flipping its texture, the view after a shake back
+// where it was, and the camera flying a tile's path and round again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "graphics/background_fixture.h"
 #include "platform/image_codec.h"
 #include "world/game_run_fixture.h"
+#include "world/landscape_fixture.h"
 
 namespace {
 
@@ -176,6 +177,72 @@ TEST_F(SCREEN_EVENTS_PIXELS, after_a_shake_the_view_is_the_one_without_it)
     const platform::IMAGE still = read(shot + "_still.png");
     EXPECT_GT(differing(read(shot + "15.png"), still), 500) << "turned while it shakes";
     EXPECT_EQ(differing(read(shot + "60.png"), still), 0) << "and back where it was";
+}
+
+// The middle (x, y) of the red pixels of a picture; (-1, -1) without any.
+std::pair<double, double> red_centre(const platform::IMAGE& image)
+{
+    double x = 0, y = 0;
+    int n = 0;
+    for (int row = 0; row < image.height; row += 2) {
+        for (int col = 0; col < image.width; col += 2) {
+            const uint32_t p = image.at(col, row);
+            if ((p >> 16 & 255) > 150 && (p >> 8 & 255) < 90 && (p & 255) < 90) {
+                x += col;
+                y += row;
+                ++n;
+            }
+        }
+    }
+    return n > 0 ? std::make_pair(x / n, y / n) : std::make_pair(-1.0, -1.0);
+}
+
+TEST_F(SCREEN_EVENTS_PIXELS, the_camera_flies_the_tiles_path_looking_down_and_loops)
+{
+    // One tile: its ground, the red mark at its middle and the path "SPLINE_Cam"
+    // 30 above it from z -10 to z 20 at 10 a second, looking straight down.
+    const std::string data = data_root();
+    data_folder("Levels/Desert00/Tiles");
+    ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + data + "/Meshes/Slab.MSH\" --size 20 0.2 20 --texture white.bmp"));
+    const std::string path = "SPLINE_IP Nose= No PivotCount= 1 Pivot= 1 0 0 0 0 1 0 -1 0 0 10 Lin Type= 1 CPCount= 4 "
+                             "Controlpoints= 0 30 -10 0 30 0 0 30 10 0 30 20 PreCalcDistances= 20";
+    write_level_file("Desert00", "Tiles/Field",
+                     kt_test::tile_text::tile(kt_test::tile_text::plain_body() +
+                                              kt_test::scene_text::simple("Mark", "Mark.MSH", 0, 1, 0) +
+                                              kt_test::scene_text::leaf("OBJ_SIMPLE", "SPLINE_Cam", "Mark.MSH", 0, -50,
+                                                                        0, path.c_str())));
+    write_level_file("Desert00", "Level.DSC", "[*OBJECTS*]\n[*END*]\n");
+    write_level_file("Desert00", "Landscape.txt", "Field\n");
+    write_level_file("Desert00", "Level.txt",
+                     "[CAMERA] Offset= 0 60 0 Pitch= 90 Limit= 0 Spread= 0 0 0 Smoothing= 1\n"
+                     "[SET_CAM_ON_SPLINE] Name= c Path= SPLINE_Cam\n[SETTINGS] Start= c END\n");
+    const std::string shot = folder + "/path";
+    std::vector<std::pair<int, std::string>> shots;
+    for (int frame = 10; frame <= 200; frame += 10) shots.emplace_back(frame, shot + std::to_string(frame) + ".png");
+    play(200, {}, shots);
+    std::vector<std::pair<double, double>> at;
+    for (const auto& s : shots) at.push_back(red_centre(read(s.second)));
+    // The mark's top, 28 below the camera, shows about 33 pixels a unit: at 10
+    // units a second it runs 55 pixels down the screen every 10 frames, in the
+    // middle column, and is back at the start of the path about each second
+    // (the curve runs from z 0 to z 10).
+    std::vector<int> loops;
+    for (size_t i = 0; i < at.size(); ++i) {
+        SCOPED_TRACE(shots[i].first);
+        ASSERT_GE(at[i].first, 0.0) << "the mark in view";
+        EXPECT_NEAR(at[i].first, 511.0, 3.0);
+        if (i == 0) continue;
+        const double step = at[i].second - at[i - 1].second;
+        if (step < -150.0) {
+            loops.push_back(shots[i].first);
+        } else if (loops.empty() || loops.back() != shots[i - 1].first) {
+            // (The step just after a loop spans the path's end and its start.)
+            EXPECT_NEAR(step, 55.0, 6.0);
+        }
+    }
+    ASSERT_EQ(loops.size(), 3u) << "a loop about a second";
+    EXPECT_EQ(loops[0], 70);
+    EXPECT_EQ(loops[2], 190);
 }
 
 }  // namespace
