@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/menu_posips.h"
 #include "world/game_menus_fixture.h"
 
 namespace {
@@ -140,6 +141,110 @@ TEST_F(GAME_MENUS_RUN, the_steer_menu_allows_every_pair_of_positions_but_equal_o
         }
     });
     EXPECT_EQ(checked, 32);
+}
+
+}  // namespace
+
+namespace {
+
+using kt_test::GAME_MENUS_RUN;
+
+// Ten units along z at ten a second: a second of flight.
+const char* const FLY_IN =
+    "[POS_IP]\nName= ContinueFly\nKind= MBUTTON_EXPLODE_IP\nSpeeds= 1 2 Offsets= -0.1 0.1 Decay= 0.01\n"
+    "Nose= No PivotCount= 1 Pivot= 1 0 0 0 1 0 0 0 1 0 10 Lin Type= 1 CPCount= 4 "
+    "Controlpoints= 0 0 0 0 0 0 0 0 10 0 0 10 PreCalcDistances= 20\n";
+
+TEST_F(GAME_MENUS_RUN, a_flying_continue_is_answered_in_the_frame_it_arrives)
+{
+    use_fake_device();
+    write_level_file("MainMenu", "Menu.txt", FLY_IN);
+    write_level_file("MainMenu", "PreCreate.txt", "[POS_IPS]\nMenu.txt ContinueFly 1\nEND\n");
+    kt_test::write_file(menus_dir + "/MainMenu.Menu",
+                        kt_test::menu_text::settings(
+                            "[SET_POSIP_TO_ACTOR] Name= fly File= Menu.txt ContinueFly Part= Continue\n", "fly"));
+    for (bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "with a save" : "without a save");
+        game->delete_saves();
+        if (saved) write_saves(2);
+        int flying = 0, arrived_at = -1;
+        bool settled_in_flight = false, hidden_in_flight = true;
+        int state_on_arrival = -1;
+        bool face_on_arrival = false, disabled_part_on_arrival = false;
+        play(120, [&](int frame) {
+            auto* menu = dynamic_cast<MENU_MNGR::MAINMENU*>(current());
+            if (!menu || arrived_at > 0) return;
+            OBJ_COLLECTION* object = menu->find_collection("Continue");
+            POS_INTERPOLATOR::POS_IP_BASE* ip = object ? *object->get_posip() : nullptr;
+            if (!ip || ip->get_type() != LEVEL::MBUTTON_EXPLODE_IP::TYPE) return;
+            if (static_cast<LEVEL::MBUTTON_EXPLODE_IP*>(ip)->get_state() == LEVEL::MBUTTON_EXPLODE_IP::FLYING_IN) {
+                ++flying;
+                settled_in_flight = settled_in_flight || menu->is_continue_settled();
+                hidden_in_flight = hidden_in_flight && !object->find_obj("Face")->is_visible();
+                return;
+            }
+            arrived_at = frame;
+            state_on_arrival = menu->find_button("Continue")->get_state();
+            face_on_arrival = object->find_obj("Face")->is_visible() != FALSE;
+            disabled_part_on_arrival = object->find_obj("Disabled")->is_visible() != FALSE;
+        });
+        EXPECT_NEAR(flying, 60, 2) << "a second of flight";
+        EXPECT_FALSE(settled_in_flight);
+        EXPECT_TRUE(hidden_in_flight);
+        ASSERT_GT(arrived_at, 0);
+        EXPECT_EQ(state_on_arrival == MENU_MNGR::BUTTON::DISABLED, !saved);
+        EXPECT_EQ(face_on_arrival, saved);
+        EXPECT_EQ(disabled_part_on_arrival, !saved);
+    }
+}
+
+TEST_F(GAME_MENUS_RUN, a_continue_without_the_jeep_save_returns_to_the_main_menu_with_one_line)
+{
+    use_fake_device();
+    write_saves(3);
+    std::filesystem::remove(folder + "/Data/JB.sav");
+    MENU_PLAYER player = play_inputs({"Continue", "Ok", "New"});
+    // The main menu answers again: it did not hang in the steer menu's stop.
+    EXPECT_EQ(player.seen, (NAMES{"SteerMenu", "MainMenu", "StartMenu"}));
+    EXPECT_EQ(log_lines_with("JB.sav"), 1);
+    EXPECT_EQ(log_lines_with("nothing to continue"), 1);
+    EXPECT_STREQ(game->get_level_name(), "MainMenu");
+    EXPECT_EQ(PLAYER::get_instance()->get_score1()->get_level_index(), 0) << "no record was read";
+    EXPECT_TRUE(game->has_saved_game()) << "the helicopter save stays";
+}
+
+TEST_F(GAME_MENUS_RUN, the_steer_menus_second_stop_at_the_levels_end_starts_the_same_game)
+{
+    use_fake_device();
+    const struct {
+        const char* what;
+        NAMES inputs;
+        const char* level;
+    } cases[] = {{"new", {"New", "Hard", "Ok"}, "Desert00"}, {"continued", {"Continue", "Ok"}, "Desert03"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->delete_saves();
+        write_saves(3);
+        PLAYER::SCORE* heli = PLAYER::get_instance()->get_score1();
+        bool undone = false;
+        std::string next_level;
+        const char* set_in_next_level = nullptr;
+        MENU_PLAYER player = play_inputs(c.inputs, 1200, [&](int) {
+            // What the first stop gave is taken back before the level ends.
+            if (!undone && level->get_state() == LEVEL::LEAVE) {
+                undone = true;
+                heli->set_inputset(nullptr);
+                game->set_level("MainMenu");
+            } else if (undone && next_level.empty()) {
+                next_level = game->get_level_name();
+                set_in_next_level = heli->get_inputset()->get_id()->c_str();
+            }
+        });
+        ASSERT_TRUE(undone);
+        EXPECT_EQ(next_level, c.level);
+        EXPECT_STREQ(set_in_next_level, "Set0");
+        EXPECT_EQ(heli->get_level_index(), c.level[7] - '0');
+    }
 }
 
 }  // namespace
