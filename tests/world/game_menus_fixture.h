@@ -272,7 +272,8 @@ protected:
     // Plays the inputs; the game quits a few frames after the last one (or
     // after the frame budget).
     MENU_PLAYER play_inputs(std::vector<std::string> inputs, int budget = 1200,
-                            std::function<void(int frame)> also = {})
+                            std::function<void(int frame)> also = {},
+                            std::vector<std::pair<int, std::string>> screenshots = {})
     {
         MENU_PLAYER player(std::move(inputs));
         int done_at = -1;
@@ -283,7 +284,7 @@ protected:
             if (done_at > 0 && frame >= done_at + 2 && level->get_state() == LEVEL::RUNNING) {
                 level->set_state(LEVEL::QUIT);
             }
-        });
+        }, std::move(screenshots));
         return player;
     }
 
