@@ -72,20 +72,16 @@ void GAME_MENU_BASE::update_controls(const RAY* ray)
     }
 }
 
-void GAME_MENU_BASE::on_lbutton_down()
-{
-    RAY ray;
-    const RAY* at = cursor_ray(&ray);
-    for (NAMED_BUTTON& b : buttons_) b.button->press(at);
-    press_controls(at);
-}
+void GAME_MENU_BASE::on_lbutton_down() { pass_left_button(TRUE); }
 
-void GAME_MENU_BASE::on_lbutton_up()
+void GAME_MENU_BASE::on_lbutton_up() { pass_left_button(FALSE); }
+
+void GAME_MENU_BASE::pass_left_button(BOOL down)
 {
     RAY ray;
     const RAY* at = cursor_ray(&ray);
-    for (NAMED_BUTTON& b : buttons_) b.button->release(at);
-    release_controls(at);
+    for (NAMED_BUTTON& b : buttons_) down ? b.button->press(at) : b.button->release(at);
+    press_controls(at, down);
 }
 
 MENU_MNGR::BUTTON* GAME_MENU_BASE::get_button(OBJ_COLLECTION* object)
@@ -268,16 +264,9 @@ void MENU_MNGR::STEERMENU::on_choice(int button_index)
     }
 }
 
-void MENU_MNGR::STEERMENU::press_controls(const RAY* ray)
+void MENU_MNGR::STEERMENU::press_controls(const RAY* ray, BOOL down)
 {
-    heli_.press(ray);
-    jeep_.press(ray);
-}
-
-void MENU_MNGR::STEERMENU::release_controls(const RAY* ray)
-{
-    heli_.release(ray);
-    jeep_.release(ray);
+    for (MENU_MNGR::ROTSELECTOR* selector : {&heli_, &jeep_}) down ? selector->press(ray) : selector->release(ray);
 }
 
 void MENU_MNGR::STEERMENU::stop()
@@ -346,16 +335,9 @@ void MENU_MNGR::OPTIONSMENU::update_controls(const RAY* ray)
 
 void MENU_MNGR::OPTIONSMENU::on_choice(int) { manager()->go_back(); }
 
-void MENU_MNGR::OPTIONSMENU::press_controls(const RAY* ray)
+void MENU_MNGR::OPTIONSMENU::press_controls(const RAY* ray, BOOL down)
 {
-    sound_.press(ray);
-    music_.press(ray);
-}
-
-void MENU_MNGR::OPTIONSMENU::release_controls(const RAY* ray)
-{
-    sound_.release(ray);
-    music_.release(ray);
+    for (MENU_MNGR::ROTKNOB* knob : {&sound_, &music_}) down ? knob->press(ray) : knob->release(ray);
 }
 
 // ---- Pause -----------------------------------------------------------------------

@@ -45,12 +45,16 @@ protected:
     // and its choice is made.
     virtual void update_controls(const RAY* ray);
     virtual void on_choice(int button_index) = 0;
-    virtual void press_controls(const RAY*) {}
-    virtual void release_controls(const RAY*) {}
+    // The left button went down (or up) with the cursor on `ray`: selectors and knobs.
+    virtual void press_controls(const RAY*, BOOL /*down*/) {}
     // The button's update; true when it clicked, which ends this opening's input.
     BOOL clicked(MENU_MNGR::BUTTON* button, const RAY* ray);
 
     std::vector<NAMED_BUTTON> buttons_;
+
+private:
+    // Every control told of the left button going down or up.
+    void pass_left_button(BOOL down);
 };
 
 class MENU_MNGR::MAINMENU : public GAME_MENU_BASE {
@@ -124,8 +128,7 @@ protected:
     void bind_controls() override;
     void update_controls(const RAY* ray) override;
     void on_choice(int button_index) override;
-    void press_controls(const RAY* ray) override;
-    void release_controls(const RAY* ray) override;
+    void press_controls(const RAY* ray, BOOL down) override;
 
 private:
     // The two markers shown, the other two hidden (missing ones skipped).
@@ -154,8 +157,7 @@ protected:
     void bind_controls() override;
     void update_controls(const RAY* ray) override;
     void on_choice(int button_index) override;
-    void press_controls(const RAY* ray) override;
-    void release_controls(const RAY* ray) override;
+    void press_controls(const RAY* ray, BOOL down) override;
 
 private:
     MENU_MNGR::ROTKNOB sound_, music_;
