@@ -135,6 +135,22 @@ protected:
     }
 
     static MENU_MNGR::MENU* current() { return MENU_MNGR::get_instance()->get_current_menu(); }
+    // Where the object's origin is seen in the window's client area.
+    static bool window_point(HWND window, OBJ3D_BASE* object, int* x, int* y)
+    {
+        CAMERA* camera = D3D_RENDERER::get_instance()->get_camera();
+        if (!object || !camera) return false;
+        const D3DXMATRIX* w = object->get_world_matrix();
+        const D3DXVECTOR3 at(w->_41, w->_42, w->_43);
+        D3DXVECTOR3 v;
+        D3DXVec3TransformCoord(&v, &at, camera->get_view());
+        const D3DXMATRIX* p = camera->get_projection();
+        RECT client;
+        if (v.z <= 0.0f || !platform::get_client_rect(window, &client)) return false;
+        *x = static_cast<int>((v.x / v.z * p->_11 + 1.0f) * 0.5f * static_cast<float>(client.right));
+        *y = static_cast<int>((1.0f - v.y / v.z * p->_22) * 0.5f * static_cast<float>(client.bottom));
+        return true;
+    }
     static std::string current_name()
     {
         MENU_MNGR::MENU* m = current();
@@ -247,18 +263,7 @@ protected:
         bool warp_to(HWND window, const char* name)
         {
             MENU_MNGR::BUTTON* b = button(name);
-            CAMERA* camera = D3D_RENDERER::get_instance()->get_camera();
-            if (!b || !b->get_object() || !camera) return false;
-            const D3DXMATRIX* w = b->get_object()->get_world_matrix();
-            const D3DXVECTOR3 at(w->_41, w->_42, w->_43);
-            D3DXVECTOR3 v;
-            D3DXVec3TransformCoord(&v, &at, camera->get_view());
-            const D3DXMATRIX* p = camera->get_projection();
-            RECT client;
-            if (v.z <= 0.0f || !platform::get_client_rect(window, &client)) return false;
-            x_ = static_cast<int>((v.x / v.z * p->_11 + 1.0f) * 0.5f * static_cast<float>(client.right));
-            y_ = static_cast<int>((1.0f - v.y / v.z * p->_22) * 0.5f * static_cast<float>(client.bottom));
-            return platform::warp_cursor(window, x_, y_);
+            return b && window_point(window, b->get_object(), &x_, &y_) && platform::warp_cursor(window, x_, y_);
         }
 
         std::vector<std::string> inputs_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/sound_manager.h"
 #include "shell/menu_posips.h"
 #include "world/game_menus_fixture.h"
 
@@ -245,6 +246,62 @@ TEST_F(GAME_MENUS_RUN, the_steer_menus_second_stop_at_the_levels_end_starts_the_
         EXPECT_STREQ(set_in_next_level, "Set0");
         EXPECT_EQ(heli->get_level_index(), c.level[7] - '0');
     }
+}
+
+}  // namespace
+
+namespace {
+
+using kt_test::GAME_MENUS_RUN;
+
+TEST_F(GAME_MENUS_RUN, the_options_knobs_show_the_volumes_and_set_the_sound_volume_as_it_turns)
+{
+    use_fake_device();
+    write_settings("[Settings]\nSoundVolume=40\nMusicVolume=70\n");
+    write_level_file("MainMenu", "Level.txt",
+                     "[SET_MENU] Name= open Menu= OptionsMenu Pause= No\n[SETTINGS] Start= open END\n");
+    write_level_file("MainMenu", "Menu.txt", "[POS_IP]\nName= Knob\nKind= MROTKNOB_IP\nRange= -90 90 Step= 15\n");
+    write_level_file("MainMenu", "PreCreate.txt", "[POS_IPS]\nMenu.txt Knob 1\nEND\n");
+    kt_test::write_file(menus_dir + "/OptionsMenu.Menu",
+                        kt_test::menu_text::settings(
+                            "[SET_POSIP_TO_ACTOR] Name= range File= Menu.txt Knob Part= SOUNDVOLUME\n", "range"));
+    float sound_at_start = -1, music_at_start = -1, angle_at_start = 0;
+    float sound_volume_after = -1, music_volume_after = -1, value_after = -1;
+    int x = 0, y = 0;
+    SOUND_MNGR* sound = SOUND_MNGR::get_instance();
+    play(12, [&](int frame) {
+        auto* options = dynamic_cast<MENU_MNGR::OPTIONSMENU*>(current());
+        if (!options) return;
+        HWND w = game->get_hwnd();
+        MENU_MNGR::ROTKNOB* knob = options->get_sound_knob();
+        switch (frame) {
+        case 2:
+            sound_at_start = knob->get_value();
+            music_at_start = options->get_music_knob()->get_value();
+            angle_at_start = knob->get_angle();
+            // Grab the knob right of its centre...
+            ASSERT_TRUE(window_point(w, knob->get_object(), &x, &y));
+            platform::warp_cursor(w, x + 15, y);
+            break;
+        case 3: platform::inject_mouse_button(w, 1, true, x + 15, y); break;
+        // ... and turn it a quarter back, to above its centre.
+        case 5: platform::warp_cursor(w, x, y - 15); break;
+        case 8: platform::inject_mouse_button(w, 1, false, x, y - 15); break;
+        case 10:
+            value_after = knob->get_value();
+            sound_volume_after = sound->get_sound_volume();
+            music_volume_after = sound->get_music_volume();
+            break;
+        default: break;
+        }
+    });
+    EXPECT_FLOAT_EQ(sound_at_start, 0.4f);
+    EXPECT_FLOAT_EQ(music_at_start, 0.7f);
+    EXPECT_FLOAT_EQ(angle_at_start, -18.0f) << "its range from its interpolator";
+    // -18 - 90 degrees, held at the -90 end.
+    EXPECT_FLOAT_EQ(value_after, 0.0f);
+    EXPECT_FLOAT_EQ(sound_volume_after, 0.0f);
+    EXPECT_FLOAT_EQ(music_volume_after, 70.0f) << "a knob without range stays";
 }
 
 }  // namespace
