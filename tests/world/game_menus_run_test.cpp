@@ -305,3 +305,21 @@ TEST_F(GAME_MENUS_RUN, the_options_knobs_show_the_volumes_and_set_the_sound_volu
 }
 
 }  // namespace
+
+namespace {
+
+using kt_test::GAME_MENUS_RUN;
+
+TEST_F(GAME_MENUS_RUN, a_position_beyond_the_configured_input_sets_gives_that_player_the_default_set)
+{
+    use_fake_device();
+    kt_test::write_file(folder + "/Game.cfg",
+                        "[INPUTSET] Name= Only A= UP B= DOWN C= LEFT D= RIGHT E= SPACE F= X G= Y H= Z\n");
+    MENU_PLAYER player = play_inputs({"New", "Easy", "Ok"});
+    ASSERT_EQ(player.seen, (std::vector<std::string>{"StartMenu", "SteerMenu", "left"}));
+    PLAYER* p = PLAYER::get_instance();
+    EXPECT_STREQ(p->get_score1()->get_inputset()->get_id()->c_str(), "Only");
+    EXPECT_EQ(p->get_score2()->get_inputset(), game->get_default_inputset());
+}
+
+}  // namespace
