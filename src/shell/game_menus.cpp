@@ -2,7 +2,6 @@
 
 #include "actors/player.h"
 #include "effects/sound_manager.h"
-#include "foundation/log_file.h"
 #include "shell/game.h"
 #include "world/level.h"
 

@@ -122,7 +122,6 @@ public:
 
     MENU_MNGR::ROTSELECTOR* get_heli_selector() { return &heli_; }
     MENU_MNGR::ROTSELECTOR* get_jeep_selector() { return &jeep_; }
-    BOOL is_start_chosen() const { return start_game_; }
 
 protected:
     void bind_controls() override;
