@@ -64,7 +64,7 @@ protected:
     {
         *object->get_posip() = ip;
         ip->place_at(object->get_local_matrix());
-        ip->attach(object->get_local_matrix(), object, &menu);
+        ip->attach(object->get_local_matrix(), &menu, object);
         return ip;
     }
     void frames(int n, OBJ_COLLECTION* object)
@@ -148,7 +148,7 @@ TEST_F(MENU_POSIPS, a_simple_button_is_ready_at_once_and_is_back_at_rest_after_t
 TEST_F(MENU_POSIPS, the_knob_kind_sets_the_range_of_the_menus_knob_and_nothing_else)
 {
     auto* ip = load<LEVEL::MROTKNOB_IP>("Range= -45 45 Step= 15");
-    ip->attach(menu.knob_object.get_local_matrix(), &menu.knob_object, &menu);
+    ip->attach(menu.knob_object.get_local_matrix(), &menu, &menu.knob_object);
     menu.knob.set_value(1.0f);
     EXPECT_FLOAT_EQ(menu.knob.get_angle(), 45.0f);
     EXPECT_EQ(menu.get_notify_count(), 0);
@@ -170,9 +170,9 @@ TEST_F(MENU_POSIPS, attached_to_no_menu_or_to_an_object_that_is_no_control_they_
         LEVEL::MBUTTON_SIMPLE_IP simple;
         LEVEL::MEXPLODE_IP plain;
         LEVEL::MROTKNOB_IP knob;
-        exploding.attach(c.object->get_local_matrix(), c.object, c.actor);
-        simple.attach(c.object->get_local_matrix(), c.object, c.actor);
-        knob.attach(c.object->get_local_matrix(), c.object, c.actor);
+        exploding.attach(c.object->get_local_matrix(), c.actor, c.object);
+        simple.attach(c.object->get_local_matrix(), c.actor, c.object);
+        knob.attach(c.object->get_local_matrix(), c.actor, c.object);
         EXPECT_EQ(exploding.get_button(), nullptr) << c.what;
         EXPECT_EQ(simple.get_button(), nullptr) << c.what;
         D3DXMATRIX m = before;
@@ -181,7 +181,7 @@ TEST_F(MENU_POSIPS, attached_to_no_menu_or_to_an_object_that_is_no_control_they_
         EXPECT_EQ(0, std::memcmp(&m, &before, sizeof m)) << c.what;
         EXPECT_EQ(menu.button.get_state(), MENU_MNGR::BUTTON::IDLE) << c.what;
         // Any object of a menu flies; nothing of another actor does.
-        plain.attach(c.object->get_local_matrix(), c.object, c.actor);
+        plain.attach(c.object->get_local_matrix(), c.actor, c.object);
         EXPECT_EQ(menu.get_notify_count(), c.actor == &menu ? 1 : 0) << c.what;
     }
 }
