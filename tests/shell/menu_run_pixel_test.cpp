@@ -1,0 +1,321 @@
+// A menu in the running game on OpenGL under the private Xvfb: Escape pauses a
+// test level and opens a pause menu whose start hook gives its three buttons
+// their fly-in interpolators from the level's pool; the buttons fly in while
+// the game time stands still; injected mouse moves and clicks hover, press and
+// click the first button; the 3D pointer follows the cursor. The same with a
+// back buffer smaller than the window ("Xres" 800): the clicks still land.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "graphics/background_fixture.h"
+#include "graphics/camera.h"
+#include "graphics/texture_manager.h"
+#include "platform/d3dx_math.h"
+#include "platform/image_codec.h"
+#include "platform/system_window.h"
+#include "shell/menu_controls.h"
+#include "shell/menu_posips.h"
+#include "world/actor_fixture.h"
+#include "world/game_run_fixture.h"
+
+namespace {
+
+namespace scene_text = kt_test::scene_text;
+namespace actor_text = kt_test::actor_text;
+
+constexpr uint32_t WHITE = 0xFFFFFFFF;
+constexpr uint32_t POINTER_BLUE = 0xFF0000FF;
+
+// The buttons' rest places in the menu, which stands at the camera: x right,
+// y up, z ahead.
+constexpr float BUTTON_X[3] = {-3.0f, 0.0f, 3.0f};
+constexpr float BUTTON_Y = 1.0f;
+constexpr float MENU_DEPTH = 10.0f;
+
+// The pause menu as the game menus drive theirs: three buttons, a knob and a
+// selector bound to the parts of its scene, the cursor ray tested every frame.
+class BUTTONS_MENU : public MENU_MNGR::MENU {
+public:
+    void load(const char* name) override
+    {
+        MENU::load(name);
+        for (int i = 0; i < 3; ++i) {
+            OBJ_COLLECTION* part = find_collection(("Button" + std::to_string(i + 1)).c_str());
+            if (part) buttons[i].set_object(part);
+        }
+        if (OBJ_COLLECTION* part = find_collection("Knob")) knob.init(part);
+        OBJ_COLLECTION* rotator = find_collection("Rotator");
+        OBJ_COLLECTION* forward = find_collection("Forward");
+        OBJ_COLLECTION* back = find_collection("Back");
+        if (rotator && forward && back) selector.init(rotator, forward, back, 4);
+    }
+    void update(const D3DXMATRIX* parent_world) override
+    {
+        MENU::update(parent_world);
+        if (MENU_MNGR::get_instance()->get_current_menu() != this || is_closing()) return;
+        RAY ray;
+        if (!MENU_MNGR::get_cursor_ray(&ray)) return;
+        for (int i = 0; i < 3; ++i) {
+            if (is_button_ready(&buttons[i]) && buttons[i].update(&ray)) ++clicks[i];
+        }
+        knob.update(&ray);
+        selector.update(&ray);
+    }
+    void on_lbutton_down() override
+    {
+        RAY ray;
+        if (!MENU_MNGR::get_cursor_ray(&ray)) return;
+        for (MENU_MNGR::BUTTON& b : buttons) b.press(&ray);
+        knob.press(&ray);
+        selector.press(&ray);
+    }
+    void on_lbutton_up() override
+    {
+        RAY ray;
+        if (!MENU_MNGR::get_cursor_ray(&ray)) return;
+        for (MENU_MNGR::BUTTON& b : buttons) b.release(&ray);
+        knob.release(&ray);
+        selector.release(&ray);
+    }
+    MENU_MNGR::BUTTON* get_button(OBJ_COLLECTION* o) override
+    {
+        for (MENU_MNGR::BUTTON& b : buttons) {
+            if (b.get_object() == o) return &b;
+        }
+        return selector.get_button(o);
+    }
+    MENU_MNGR::ROTKNOB* get_rotknob(OBJ_COLLECTION* o) override { return knob.get_object() == o ? &knob : nullptr; }
+
+    MENU_MNGR::BUTTON buttons[3];
+    MENU_MNGR::ROTKNOB knob;
+    MENU_MNGR::ROTSELECTOR selector;
+    int clicks[3] = {};
+};
+
+// Ten units to the right at ten units a second: the fly-out path, and the
+// fly-in reversed along it.
+const char* const FLY_PATH =
+    " Nose= No PivotCount= 1 Pivot= 1 0 0 0 1 0 0 0 1 0 10 Lin"
+    " Type= 1 CPCount= 4 Controlpoints= 0 0 0 0 0 0 10 0 0 10 0 0 PreCalcDistances= 20";
+
+class MENU_RUN_PIXELS : public kt_test::GAME_RUN {
+protected:
+    void SetUp() override
+    {
+        GAME_RUN::SetUp();
+        MENU_MNGR::set_menu_maker_for_tests([](const char*) -> MENU_MNGR::MENU* { return new BUTTONS_MENU; });
+        root = data_root();
+        for (const char* dir : {"Meshes", "Tex", "Menus"}) data_folder(dir);
+        const std::string level_dir = data_folder("Levels/Board");
+        write_picture(root + "/Tex/white.bmp", WHITE);
+        write_picture(root + "/Tex/blue.bmp", POINTER_BLUE);
+        ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + root + "/Meshes/Button.MSH\" --size 1.5 1 0.2 --texture white.bmp"));
+        ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + root + "/Meshes/Pointer.MSH\" --size 0.1 0.1 0.1 --texture blue.bmp"));
+        std::string menu = "[*OBJECTS*]\n" + scene_text::collection_head("PauseMenu");
+        for (int i = 0; i < 3; ++i) {
+            const std::string id = "Button" + std::to_string(i + 1);
+            menu += scene_text::collection_head(id.c_str(), BUTTON_X[i], BUTTON_Y, MENU_DEPTH) +
+                    scene_text::simple("Face", "Button.MSH") + scene_text::end();
+        }
+        menu += scene_text::collection_head("Knob", -3, -2, MENU_DEPTH) + scene_text::simple("Face", "Button.MSH") +
+                scene_text::end();
+        menu += scene_text::collection_head("Rotator", 3, -2, MENU_DEPTH) + scene_text::simple("Face", "Button.MSH") +
+                scene_text::end();
+        menu += scene_text::collection_head("Forward", 4.5f, -3.2f, MENU_DEPTH) +
+                scene_text::simple("Face", "Pointer.MSH") + scene_text::end();
+        menu += scene_text::collection_head("Back", 1.5f, -3.2f, MENU_DEPTH) +
+                scene_text::simple("Face", "Pointer.MSH") + scene_text::end();
+        menu += scene_text::end() + "[*END*]\n";
+        kt_test::write_file(root + "/Menus/PauseMenu.dsc", menu);
+        // The start hook gives each button its fly-in, the knob its range.
+        std::string hooks, names;
+        for (int i = 0; i < 3; ++i) {
+            const std::string n = std::to_string(i + 1);
+            hooks += "[SET_POSIP_TO_ACTOR] Name= fly" + n + " File= MenuIps.txt Fly Part= Button" + n + "\n";
+            names += "fly" + n + " ";
+        }
+        hooks += "[SET_POSIP_TO_ACTOR] Name= range File= MenuIps.txt Range Part= Knob\n";
+        kt_test::write_file(root + "/Menus/PauseMenu.Menu",
+                            hooks + "[SETTINGS] OnStart= " + names + "range END OnDie= END CloseTime= 1.0\n");
+        kt_test::write_file(root + "/Menus/Mouse.dsc",
+                            "[*OBJECTS*]\n" + scene_text::collection_head("Mouse", 0, 0, 8) +
+                                scene_text::simple("Tip", "Pointer.MSH") + scene_text::end() + "[*END*]\n");
+        kt_test::write_file(level_dir + "/PreCreate.txt", "[POS_IPS]\nMenuIps.txt Fly 3\nMenuIps.txt Range 1\nEND\n");
+        kt_test::write_file(level_dir + "/MenuIps.txt",
+                            std::string("[POS_IP]\nName= Fly\nKind= MBUTTON_EXPLODE_IP\n"
+                                        "Speeds= 1 2 Offsets= -0.1 0.1 Decay= 0.01") +
+                                FLY_PATH + "\n[POS_IP]\nName= Range\nKind= MROTKNOB_IP\nRange= -45 45 Step= 15\n");
+        kt_test::write_file(level_dir + "/Level.txt",
+                            "[CAMERA] Offset= 0 60 0 Pitch= 90 Limit= 0 Spread= 0 0 0 Smoothing= 1\n");
+    }
+    void TearDown() override
+    {
+        MENU_MNGR::set_menu_maker_for_tests(nullptr);
+        D3D_RENDERER::get_instance()->get_texture_manager()->clear();
+        GAME_RUN::TearDown();
+    }
+    static void write_picture(const std::string& path, uint32_t argb)
+    {
+        platform::IMAGE image;
+        image.resize(8, 8, argb);
+        ASSERT_TRUE(platform::write_bmp_image(path.c_str(), image));
+    }
+    static platform::IMAGE shot(const std::string& path)
+    {
+        platform::IMAGE image;
+        EXPECT_TRUE(platform::decode_image_file(path.c_str(), &image)) << path;
+        return image;
+    }
+    // Pixels near the colour (each channel within 60) in the square of
+    // `half` pixels round (x, y).
+    static int count_near(const platform::IMAGE& image, int x, int y, int half, uint32_t colour)
+    {
+        int n = 0;
+        for (int py = y - half; py <= y + half; ++py) {
+            for (int px = x - half; px <= x + half; ++px) {
+                if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
+                const uint32_t p = image.at(px, py);
+                bool near = true;
+                for (int shift : {16, 8, 0}) {
+                    near = near && std::abs(int((p >> shift) & 255) - int((colour >> shift) & 255)) <= 60;
+                }
+                n += near;
+            }
+        }
+        return n;
+    }
+    // Where a point of the menu's space shows in the window's client area.
+    static POINT client_point_of(float x, float y, float z, const RECT& client)
+    {
+        CAMERA* camera = D3D_RENDERER::get_instance()->get_camera();
+        const D3DXVECTOR3 in_menu(x, y, z);
+        D3DXVECTOR3 world, view, clip;
+        D3DXVec3TransformCoord(&world, &in_menu, camera->get_world_matrix());
+        D3DXVec3TransformCoord(&view, &world, camera->get_view());
+        D3DXVec3TransformCoord(&clip, &view, camera->get_projection());
+        POINT p;
+        p.x = static_cast<LONG>((clip.x + 1.0f) * 0.5f * float(client.right));
+        p.y = static_cast<LONG>((1.0f - clip.y) * 0.5f * float(client.bottom));
+        return p;
+    }
+    // As the mouse moves the cursor: the pointer goes there and the window is
+    // told of the motion.
+    static void move_mouse(HWND hwnd, POINT client_point)
+    {
+        POINT screen = client_point;
+        platform::client_to_screen(hwnd, &screen);
+        platform::set_cursor_pos(screen.x, screen.y);
+        platform::inject_mouse_move(hwnd, client_point.x, client_point.y);
+    }
+    static D3DXVECTOR3 pointer_place()
+    {
+        MENU_MNGR::MOUSE* mouse = MENU_MNGR::get_instance()->get_mouse();
+        const D3DXMATRIX* m = mouse ? mouse->get_world_matrix() : nullptr;
+        return m ? D3DXVECTOR3(m->_41, m->_42, m->_43) : D3DXVECTOR3(0, 0, 0);
+    }
+
+    // The whole run: Escape at frame 3; during and after the fly-in the
+    // button's place and the game time; then the cursor onto the first button,
+    // a press and a release.
+    void run_and_check(const std::string& label)
+    {
+        FRAMETIMER* timer = D3D_RENDERER::get_instance()->get_frametimer();
+        std::vector<float> game_time, button_x;
+        std::vector<int> states;
+        int clicks[3] = {-1, -1, -1};
+        POINT target{0, 0};
+        RECT client{0, 0, 0, 0};
+        D3DXVECTOR3 pointer_before(0, 0, 0), pointer_after(0, 0, 0);
+        float pointer_off_ray = -1.0f;
+        bool open_during_flight = false;
+        const std::string flying = folder + "/flying.png", resting = folder + "/resting.png",
+                          hovered = folder + "/hovered.png";
+        play(170,
+             [&](int frame) {
+                 HWND hwnd = game->get_hwnd();
+                 // Nothing here covers the screen: a black one for every frame.
+                 D3D_RENDERER::get_instance()->clear_target(0xFF000000);
+                 if (frame == 3) platform::inject_key(hwnd, VK_ESCAPE, false, false, nullptr);
+                 auto* menu = static_cast<BUTTONS_MENU*>(MENU_MNGR::get_instance()->get_current_menu());
+                 if (frame == 20) open_during_flight = menu != nullptr;
+                 if (frame >= 10 && frame <= 100) {
+                     game_time.push_back(timer->get_time(FALSE));
+                     OBJ_COLLECTION* b = menu ? menu->buttons[0].get_object() : nullptr;
+                     button_x.push_back(b ? b->get_local_matrix()->_41 : 1e9f);
+                 }
+                 if (!menu) return;
+                 states.push_back(menu->buttons[0].get_state());
+                 for (int i = 0; i < 3; ++i) clicks[i] = menu->clicks[i];
+                 if (frame == 100) {
+                     pointer_before = pointer_place();
+                     platform::get_client_rect(hwnd, &client);
+                     target = client_point_of(BUTTON_X[0], BUTTON_Y, MENU_DEPTH, client);
+                     move_mouse(hwnd, target);
+                 }
+                 if (frame == 104) {
+                     pointer_after = pointer_place();
+                     RAY ray;
+                     if (MENU_MNGR::get_cursor_ray(&ray)) {
+                         const D3DXVECTOR3 d = pointer_after - ray.origin;
+                         D3DXVECTOR3 across;
+                         D3DXVec3Cross(&across, &d, &ray.direction);
+                         pointer_off_ray = D3DXVec3Length(&across);
+                     }
+                 }
+                 if (frame == 110) platform::inject_mouse_button(hwnd, 1, true, target.x, target.y);
+                 if (frame == 120) platform::inject_mouse_button(hwnd, 1, false, target.x, target.y);
+             },
+             {{20, flying}, {95, resting}, {105, hovered}});
+        ASSERT_TRUE(open_during_flight) << label << "\n" << kt_test::read_file(folder + "/LogFile.TxT");
+        ASSERT_EQ(game_time.size(), 91u) << label;
+        ASSERT_GT(client.right, 0) << label;
+
+        // The fly-in: from the right to the rest place, while the game time
+        // stands still.
+        for (size_t i = 1; i < game_time.size(); ++i) {
+            EXPECT_EQ(game_time[i], game_time[0]) << label << " frame " << i + 10;
+        }
+        EXPECT_GT(button_x[10], BUTTON_X[0] + 2.0f) << label << ": still flying at frame 20";
+        EXPECT_FLOAT_EQ(button_x.back(), BUTTON_X[0]) << label << ": at rest";
+        const platform::IMAGE during = shot(flying), after = shot(resting), over = shot(hovered);
+        ASSERT_GT(during.width, 0);
+        // The first button's rest place in screenshot pixels.
+        const int sx = int(target.x * during.width / client.right), sy = int(target.y * during.height / client.bottom);
+        EXPECT_EQ(count_near(during, sx, sy, 6, WHITE), 0) << label << ": not yet at its place";
+        EXPECT_GT(count_near(after, sx, sy, 6, WHITE), 100) << label << ": at its place";
+        // The pointer, blue, in front of the button under the cursor.
+        EXPECT_GT(count_near(over, sx, sy, 4, POINTER_BLUE), 4) << label;
+        EXPECT_GE(pointer_off_ray, 0.0f) << label;
+        EXPECT_LT(pointer_off_ray, 0.01f) << label << ": the pointer sits on the cursor ray";
+        const D3DXVECTOR3 moved = pointer_after - pointer_before;
+        EXPECT_GT(D3DXVec3Length(&moved), 0.1f) << label;
+
+        // Hover, press, click: each state seen, and one click of that button.
+        auto seen = [&](int state) { return std::find(states.begin(), states.end(), state) != states.end(); };
+        EXPECT_TRUE(seen(MENU_MNGR::BUTTON::HOVERED)) << label;
+        EXPECT_TRUE(seen(MENU_MNGR::BUTTON::PRESSED)) << label;
+        EXPECT_TRUE(seen(MENU_MNGR::BUTTON::CLICKED)) << label;
+        EXPECT_EQ(clicks[0], 1) << label;
+        EXPECT_EQ(clicks[1] + clicks[2], 0) << label;
+    }
+
+    std::string root;
+};
+
+TEST_F(MENU_RUN_PIXELS, the_buttons_fly_in_over_the_paused_level_and_the_mouse_hovers_presses_and_clicks_one)
+{
+    write_settings("ZBufferFormat=75\nXres=1024\nYres=768\n[Settings]\nStartLevel=Board\n");
+    run_and_check("1024 x 768");
+}
+
+TEST_F(MENU_RUN_PIXELS, with_a_back_buffer_smaller_than_the_window_the_clicks_still_land)
+{
+    write_settings("ZBufferFormat=75\nXres=800\nYres=600\n[Settings]\nStartLevel=Board\n");
+    run_and_check("800 x 600");
+}
+
+}  // namespace
