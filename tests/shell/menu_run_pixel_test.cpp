@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/level_lights.h"
 #include "graphics/background_fixture.h"
 #include "graphics/camera.h"
 #include "graphics/texture_manager.h"
@@ -26,15 +27,29 @@ namespace {
 
 namespace scene_text = kt_test::scene_text;
 namespace actor_text = kt_test::actor_text;
+namespace level_text = kt_test::level_text;
 
 constexpr uint32_t WHITE = 0xFFFFFFFF;
 constexpr uint32_t POINTER_BLUE = 0xFF0000FF;
+
+struct RGB {
+    int r, g, b;
+};
+RGB rgb_at(const platform::IMAGE& image, POINT p)
+{
+    if (p.x < 0 || p.y < 0 || p.x >= image.width || p.y >= image.height) return {-1, -1, -1};
+    const uint32_t c = image.at(p.x, p.y);
+    return {int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)};
+}
 
 // The buttons' rest places in the menu, which stands at the camera: x right,
 // y up, z ahead.
 constexpr float BUTTON_X[3] = {-3.0f, 0.0f, 3.0f};
 constexpr float BUTTON_Y = 1.0f;
 constexpr float MENU_DEPTH = 10.0f;
+constexpr float PANEL_X = 0.0f, PANEL_Y = -2.0f;
+// Render states of a lit object: blend factors, Z test, Z write, blend, lighting.
+const char* const LIT = "5 6 Yes Yes No Yes";
 
 // The pause menu as the game menus drive theirs: three buttons, a knob and a
 // selector bound to the parts of its scene, the cursor ray tested every frame.
@@ -123,6 +138,8 @@ protected:
         }
         menu += scene_text::collection_head("Knob", -3, -2, MENU_DEPTH) + scene_text::simple("Face", "Button.MSH") +
                 scene_text::end();
+        // A lit white panel between knob and selector.
+        menu += scene_text::leaf("OBJ_SIMPLE", "Panel", "Button.MSH", PANEL_X, PANEL_Y, MENU_DEPTH, "NO_IP", LIT);
         menu += scene_text::collection_head("Rotator", 3, -2, MENU_DEPTH) + scene_text::simple("Face", "Button.MSH") +
                 scene_text::end();
         menu += scene_text::collection_head("Forward", 4.5f, -3.2f, MENU_DEPTH) +
@@ -154,6 +171,9 @@ protected:
     }
     void TearDown() override
     {
+        // The light grid and its ambient colour are the process's.
+        LEVELLIGHTS::get_instance()->init_grid(1e20f, 1e20f, 1e20f, 1, 1, 1);
+        LEVELLIGHTS::get_instance()->get_ambient()->set(1, 1, 1);
         MENU_MNGR::set_menu_maker_for_tests(nullptr);
         D3D_RENDERER::get_instance()->get_texture_manager()->clear();
         GAME_RUN::TearDown();
@@ -303,6 +323,17 @@ protected:
         EXPECT_EQ(clicks[1] + clicks[2], 0) << label;
     }
 
+    // Where a world point shows in the screenshot of that size.
+    static POINT shot_point_of(const D3DXVECTOR3& world, int width, int height)
+    {
+        CAMERA* camera = D3D_RENDERER::get_instance()->get_camera();
+        D3DXVECTOR3 view, clip;
+        D3DXVec3TransformCoord(&view, &world, camera->get_view());
+        D3DXVec3TransformCoord(&clip, &view, camera->get_projection());
+        return POINT{static_cast<LONG>((clip.x + 1.0f) * 0.5f * float(width)),
+                     static_cast<LONG>((1.0f - clip.y) * 0.5f * float(height))};
+    }
+
     std::string root;
 };
 
@@ -316,6 +347,68 @@ TEST_F(MENU_RUN_PIXELS, with_a_back_buffer_smaller_than_the_window_the_clicks_st
 {
     write_settings("ZBufferFormat=75\nXres=800\nYres=600\n[Settings]\nStartLevel=Board\n");
     run_and_check("800 x 600");
+}
+
+TEST_F(MENU_RUN_PIXELS, a_red_menu_light_turns_a_white_menu_object_red_while_a_level_object_keeps_its_colour)
+{
+    // The level: no ambient light, a white lamp over a lit white crate in the
+    // frontline (which the pause holds still).
+    const std::string level_dir = root + "/Levels/Board";
+    ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + root + "/Meshes/Crate.MSH\" --size 3 3 3 --texture white.bmp"));
+    const D3DXVECTOR3 crate(8, 30, 8);
+    kt_test::write_file(
+        level_dir + "/Level.DSC",
+        level_text::block("OBJECTS", scene_text::collection_head("LvL_front") +
+                                         level_text::simple_with("Crate", "Crate.MSH", LIT, crate.x, crate.y, crate.z) +
+                                         scene_text::end()) +
+            level_text::block("ACTIONS", "[LOOP_ACTIONS]\nActionCount= 1\nAction= AC_ANIMATED_POINTLIGHT\nID= lamp\n"
+                                         "Deltapos= 8 34 8\nStepCount= 1\nStep= 255 255 255 40 1\n") +
+            level_text::block("GLOBALS", level_text::grid(1000, 1, 1, 1, 0, 0, 0)));
+    // The menu lights: a red lamp just before the panel.
+    kt_test::write_file(root + "/Menus/MenuLights.dsc",
+                        "[*OBJECTS*]\n" + scene_text::collection_head("Lights") +
+                            "[ACTIONS]\nActionCount= 1\nAction= AC_ANIMATED_POINTLIGHT\nID= red\nDeltapos= " +
+                            std::to_string(PANEL_X) + " " + std::to_string(PANEL_Y) + " " +
+                            std::to_string(MENU_DEPTH - 2) + "\nStepCount= 1\nStep= 255 0 0 40 1\n" +
+                            scene_text::end() + "[*END*]\n");
+    write_settings("ZBufferFormat=75\nXres=1024\nYres=768\n[Settings]\nStartLevel=Board\n");
+    const std::string before = folder + "/before.png", open = folder + "/open.png";
+    POINT crate_at{0, 0}, panel_at{0, 0};
+    bool opened = false;
+    play(60,
+         [&](int frame) {
+             D3D_RENDERER::get_instance()->clear_target(0xFF000000);
+             if (frame == 12) platform::inject_key(game->get_hwnd(), VK_ESCAPE, false, false, nullptr);
+             if (frame == 55) {
+                 CAMERA* camera = D3D_RENDERER::get_instance()->get_camera();
+                 const D3DXVECTOR3 in_menu(PANEL_X, PANEL_Y, MENU_DEPTH);
+                 D3DXVECTOR3 panel;
+                 D3DXVec3TransformCoord(&panel, &in_menu, camera->get_world_matrix());
+                 OBJ3D_BASE* box = level->get_frontline()->get_count() > 0
+                                       ? level->get_frontline()->get(0)->find_obj("Crate")
+                                       : nullptr;
+                 const D3DXMATRIX* m = box ? box->get_world_matrix() : nullptr;
+                 if (m) crate_at = shot_point_of(D3DXVECTOR3(m->_41, m->_42, m->_43), 1024, 768);
+                 panel_at = shot_point_of(panel, 1024, 768);
+                 opened = MENU_MNGR::get_instance()->is_menu_open();
+             }
+         },
+         {{10, before}, {55, open}});
+    ASSERT_TRUE(opened) << kt_test::read_file(folder + "/LogFile.TxT");
+    const platform::IMAGE level_only = shot(before), with_menu = shot(open);
+    ASSERT_EQ(with_menu.width, 1024);
+    // The crate lit by the level's lamp, the same before and while the menu is
+    // open: the menu lights light only what is drawn after them.
+    const RGB lit = rgb_at(level_only, crate_at);
+    const RGB kept = rgb_at(with_menu, crate_at);
+    EXPECT_GT(lit.r, 80) << "the lamp lights the crate";
+    EXPECT_NEAR(lit.g, lit.r, 10) << "in white";
+    EXPECT_NEAR(kept.r, lit.r, 10);
+    EXPECT_NEAR(kept.g, lit.g, 10);
+    EXPECT_NEAR(kept.b, lit.b, 10);
+    // The white panel under the menu lights alone: red.
+    EXPECT_GT(count_near(with_menu, panel_at.x, panel_at.y, 6, 0xFFFF0000), 100);
+    EXPECT_EQ(count_near(with_menu, panel_at.x, panel_at.y, 6, WHITE), 0);
 }
 
 }  // namespace
