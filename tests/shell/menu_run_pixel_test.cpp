@@ -3,7 +3,9 @@
 // their fly-in interpolators from the level's pool; the buttons fly in while
 // the game time stands still; injected mouse moves and clicks hover, press and
 // click the first button; the 3D pointer follows the cursor. The same with a
-// back buffer smaller than the window ("Xres" 800): the clicks still land.
+// back buffer smaller than the window ("Xres" 800): the clicks still land. A
+// red menu light lights a white menu panel red while a level object keeps the
+// colour the level's lamp gives it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,15 +20,13 @@
 #include "platform/d3dx_math.h"
 #include "platform/image_codec.h"
 #include "platform/system_window.h"
-#include "shell/menu_controls.h"
-#include "shell/menu_posips.h"
+#include "support/control_menu.h"
 #include "world/actor_fixture.h"
 #include "world/game_run_fixture.h"
 
 namespace {
 
 namespace scene_text = kt_test::scene_text;
-namespace actor_text = kt_test::actor_text;
 namespace level_text = kt_test::level_text;
 
 constexpr uint32_t WHITE = 0xFFFFFFFF;
@@ -42,87 +42,18 @@ RGB rgb_at(const platform::IMAGE& image, POINT p)
     return {int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)};
 }
 
-// The buttons' rest places in the menu, which stands at the camera: x right,
-// y up, z ahead.
-constexpr float BUTTON_X[3] = {-3.0f, 0.0f, 3.0f};
-constexpr float BUTTON_Y = 1.0f;
-constexpr float MENU_DEPTH = 10.0f;
-constexpr float PANEL_X = 0.0f, PANEL_Y = -2.0f;
+namespace menu_text = kt_test::control_menu_text;
+
+// The first button's rest place.
+constexpr float BUTTON_X = -3.0f, BUTTON_Y = 1.0f;
 // Render states of a lit object: blend factors, Z test, Z write, blend, lighting.
 const char* const LIT = "5 6 Yes Yes No Yes";
-
-// The pause menu as the game menus drive theirs: three buttons, a knob and a
-// selector bound to the parts of its scene, the cursor ray tested every frame.
-class BUTTONS_MENU : public MENU_MNGR::MENU {
-public:
-    void load(const char* name) override
-    {
-        MENU::load(name);
-        for (int i = 0; i < 3; ++i) {
-            OBJ_COLLECTION* part = find_collection(("Button" + std::to_string(i + 1)).c_str());
-            if (part) buttons[i].set_object(part);
-        }
-        if (OBJ_COLLECTION* part = find_collection("Knob")) knob.init(part);
-        OBJ_COLLECTION* rotator = find_collection("Rotator");
-        OBJ_COLLECTION* forward = find_collection("Forward");
-        OBJ_COLLECTION* back = find_collection("Back");
-        if (rotator && forward && back) selector.init(rotator, forward, back, 4);
-    }
-    void update(const D3DXMATRIX* parent_world) override
-    {
-        MENU::update(parent_world);
-        if (MENU_MNGR::get_instance()->get_current_menu() != this || is_closing()) return;
-        RAY ray;
-        if (!MENU_MNGR::get_cursor_ray(&ray)) return;
-        for (int i = 0; i < 3; ++i) {
-            if (is_button_ready(&buttons[i]) && buttons[i].update(&ray)) ++clicks[i];
-        }
-        knob.update(&ray);
-        selector.update(&ray);
-    }
-    void on_lbutton_down() override
-    {
-        RAY ray;
-        if (!MENU_MNGR::get_cursor_ray(&ray)) return;
-        for (MENU_MNGR::BUTTON& b : buttons) b.press(&ray);
-        knob.press(&ray);
-        selector.press(&ray);
-    }
-    void on_lbutton_up() override
-    {
-        RAY ray;
-        if (!MENU_MNGR::get_cursor_ray(&ray)) return;
-        for (MENU_MNGR::BUTTON& b : buttons) b.release(&ray);
-        knob.release(&ray);
-        selector.release(&ray);
-    }
-    MENU_MNGR::BUTTON* get_button(OBJ_COLLECTION* o) override
-    {
-        for (MENU_MNGR::BUTTON& b : buttons) {
-            if (b.get_object() == o) return &b;
-        }
-        return selector.get_button(o);
-    }
-    MENU_MNGR::ROTKNOB* get_rotknob(OBJ_COLLECTION* o) override { return knob.get_object() == o ? &knob : nullptr; }
-
-    MENU_MNGR::BUTTON buttons[3];
-    MENU_MNGR::ROTKNOB knob;
-    MENU_MNGR::ROTSELECTOR selector;
-    int clicks[3] = {};
-};
-
-// Ten units to the right at ten units a second: the fly-out path, and the
-// fly-in reversed along it.
-const char* const FLY_PATH =
-    " Nose= No PivotCount= 1 Pivot= 1 0 0 0 1 0 0 0 1 0 10 Lin"
-    " Type= 1 CPCount= 4 Controlpoints= 0 0 0 0 0 0 10 0 0 10 0 0 PreCalcDistances= 20";
 
 class MENU_RUN_PIXELS : public kt_test::GAME_RUN {
 protected:
     void SetUp() override
     {
         GAME_RUN::SetUp();
-        MENU_MNGR::set_menu_maker_for_tests([](const char*) -> MENU_MNGR::MENU* { return new BUTTONS_MENU; });
         root = data_root();
         for (const char* dir : {"Meshes", "Tex", "Menus"}) data_folder(dir);
         const std::string level_dir = data_folder("Levels/Board");
@@ -130,42 +61,14 @@ protected:
         write_picture(root + "/Tex/blue.bmp", POINTER_BLUE);
         ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + root + "/Meshes/Button.MSH\" --size 1.5 1 0.2 --texture white.bmp"));
         ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + root + "/Meshes/Pointer.MSH\" --size 0.1 0.1 0.1 --texture blue.bmp"));
-        std::string menu = "[*OBJECTS*]\n" + scene_text::collection_head("PauseMenu");
-        for (int i = 0; i < 3; ++i) {
-            const std::string id = "Button" + std::to_string(i + 1);
-            menu += scene_text::collection_head(id.c_str(), BUTTON_X[i], BUTTON_Y, MENU_DEPTH) +
-                    scene_text::simple("Face", "Button.MSH") + scene_text::end();
-        }
-        menu += scene_text::collection_head("Knob", -3, -2, MENU_DEPTH) + scene_text::simple("Face", "Button.MSH") +
-                scene_text::end();
-        // A lit white panel between knob and selector.
-        menu += scene_text::leaf("OBJ_SIMPLE", "Panel", "Button.MSH", PANEL_X, PANEL_Y, MENU_DEPTH, "NO_IP", LIT);
-        menu += scene_text::collection_head("Rotator", 3, -2, MENU_DEPTH) + scene_text::simple("Face", "Button.MSH") +
-                scene_text::end();
-        menu += scene_text::collection_head("Forward", 4.5f, -3.2f, MENU_DEPTH) +
-                scene_text::simple("Face", "Pointer.MSH") + scene_text::end();
-        menu += scene_text::collection_head("Back", 1.5f, -3.2f, MENU_DEPTH) +
-                scene_text::simple("Face", "Pointer.MSH") + scene_text::end();
-        menu += scene_text::end() + "[*END*]\n";
-        kt_test::write_file(root + "/Menus/PauseMenu.dsc", menu);
-        // The start hook gives each button its fly-in, the knob its range.
-        std::string hooks, names;
-        for (int i = 0; i < 3; ++i) {
-            const std::string n = std::to_string(i + 1);
-            hooks += "[SET_POSIP_TO_ACTOR] Name= fly" + n + " File= MenuIps.txt Fly Part= Button" + n + "\n";
-            names += "fly" + n + " ";
-        }
-        hooks += "[SET_POSIP_TO_ACTOR] Name= range File= MenuIps.txt Range Part= Knob\n";
-        kt_test::write_file(root + "/Menus/PauseMenu.Menu",
-                            hooks + "[SETTINGS] OnStart= " + names + "range END OnDie= END CloseTime= 1.0\n");
-        kt_test::write_file(root + "/Menus/Mouse.dsc",
-                            "[*OBJECTS*]\n" + scene_text::collection_head("Mouse", 0, 0, 8) +
-                                scene_text::simple("Tip", "Pointer.MSH") + scene_text::end() + "[*END*]\n");
-        kt_test::write_file(level_dir + "/PreCreate.txt", "[POS_IPS]\nMenuIps.txt Fly 3\nMenuIps.txt Range 1\nEND\n");
-        kt_test::write_file(level_dir + "/MenuIps.txt",
-                            std::string("[POS_IP]\nName= Fly\nKind= MBUTTON_EXPLODE_IP\n"
-                                        "Speeds= 1 2 Offsets= -0.1 0.1 Decay= 0.01") +
-                                FLY_PATH + "\n[POS_IP]\nName= Range\nKind= MROTKNOB_IP\nRange= -45 45 Step= 15\n");
+        // Three buttons, a knob, a selector and a lit panel; the start hook
+        // gives the buttons their fly-in and the knob its range from the
+        // level's pool.
+        kt_test::write_file(root + "/Menus/PauseMenu.dsc", menu_text::scene("PauseMenu", 3, 1, "Button.MSH", "Pointer.MSH"));
+        kt_test::write_file(root + "/Menus/PauseMenu.Menu", menu_text::settings(3, 1));
+        kt_test::write_file(root + "/Menus/Mouse.dsc", menu_text::pointer("Pointer.MSH"));
+        kt_test::write_file(level_dir + "/PreCreate.txt", menu_text::precreate(3, 1));
+        kt_test::write_file(level_dir + "/MenuIps.txt", menu_text::interpolators());
         kt_test::write_file(level_dir + "/Level.txt",
                             "[CAMERA] Offset= 0 60 0 Pitch= 90 Limit= 0 Spread= 0 0 0 Smoothing= 1\n");
     }
@@ -174,7 +77,6 @@ protected:
         // The light grid and its ambient colour are the process's.
         LEVELLIGHTS::get_instance()->init_grid(1e20f, 1e20f, 1e20f, 1, 1, 1);
         LEVELLIGHTS::get_instance()->get_ambient()->set(1, 1, 1);
-        MENU_MNGR::set_menu_maker_for_tests(nullptr);
         D3D_RENDERER::get_instance()->get_texture_manager()->clear();
         GAME_RUN::TearDown();
     }
@@ -260,20 +162,20 @@ protected:
                  // Nothing here covers the screen: a black one for every frame.
                  D3D_RENDERER::get_instance()->clear_target(0xFF000000);
                  if (frame == 3) platform::inject_key(hwnd, VK_ESCAPE, false, false, nullptr);
-                 auto* menu = static_cast<BUTTONS_MENU*>(MENU_MNGR::get_instance()->get_current_menu());
+                 auto* menu = static_cast<kt_test::CONTROL_MENU*>(MENU_MNGR::get_instance()->get_current_menu());
                  if (frame == 20) open_during_flight = menu != nullptr;
                  if (frame >= 10 && frame <= 100) {
                      game_time.push_back(timer->get_time(FALSE));
-                     OBJ_COLLECTION* b = menu ? menu->buttons[0].get_object() : nullptr;
+                     OBJ_COLLECTION* b = menu && !menu->buttons.empty() ? menu->buttons[0]->get_object() : nullptr;
                      button_x.push_back(b ? b->get_local_matrix()->_41 : 1e9f);
                  }
-                 if (!menu) return;
-                 states.push_back(menu->buttons[0].get_state());
+                 if (!menu || menu->buttons.size() != 3) return;
+                 states.push_back(menu->buttons[0]->get_state());
                  for (int i = 0; i < 3; ++i) clicks[i] = menu->clicks[i];
                  if (frame == 100) {
                      pointer_before = pointer_place();
                      platform::get_client_rect(hwnd, &client);
-                     target = client_point_of(BUTTON_X[0], BUTTON_Y, MENU_DEPTH, client);
+                     target = client_point_of(BUTTON_X, BUTTON_Y, menu_text::DEPTH, client);
                      move_mouse(hwnd, target);
                  }
                  if (frame == 104) {
@@ -299,8 +201,8 @@ protected:
         for (size_t i = 1; i < game_time.size(); ++i) {
             EXPECT_EQ(game_time[i], game_time[0]) << label << " frame " << i + 10;
         }
-        EXPECT_GT(button_x[10], BUTTON_X[0] + 2.0f) << label << ": still flying at frame 20";
-        EXPECT_FLOAT_EQ(button_x.back(), BUTTON_X[0]) << label << ": at rest";
+        EXPECT_GT(button_x[10], BUTTON_X + 2.0f) << label << ": still flying at frame 20";
+        EXPECT_FLOAT_EQ(button_x.back(), BUTTON_X) << label << ": at rest";
         const platform::IMAGE during = shot(flying), after = shot(resting), over = shot(hovered);
         ASSERT_GT(during.width, 0);
         // The first button's rest place in screenshot pixels.
@@ -335,6 +237,7 @@ protected:
     }
 
     std::string root;
+    kt_test::CONTROL_MENUS_SCOPE control_menus;
 };
 
 TEST_F(MENU_RUN_PIXELS, the_buttons_fly_in_over_the_paused_level_and_the_mouse_hovers_presses_and_clicks_one)
@@ -365,12 +268,7 @@ TEST_F(MENU_RUN_PIXELS, a_red_menu_light_turns_a_white_menu_object_red_while_a_l
                                          "Deltapos= 8 34 8\nStepCount= 1\nStep= 255 255 255 40 1\n") +
             level_text::block("GLOBALS", level_text::grid(1000, 1, 1, 1, 0, 0, 0)));
     // The menu lights: a red lamp just before the panel.
-    kt_test::write_file(root + "/Menus/MenuLights.dsc",
-                        "[*OBJECTS*]\n" + scene_text::collection_head("Lights") +
-                            "[ACTIONS]\nActionCount= 1\nAction= AC_ANIMATED_POINTLIGHT\nID= red\nDeltapos= " +
-                            std::to_string(PANEL_X) + " " + std::to_string(PANEL_Y) + " " +
-                            std::to_string(MENU_DEPTH - 2) + "\nStepCount= 1\nStep= 255 0 0 40 1\n" +
-                            scene_text::end() + "[*END*]\n");
+    kt_test::write_file(root + "/Menus/MenuLights.dsc", menu_text::lights());
     write_settings("ZBufferFormat=75\nXres=1024\nYres=768\n[Settings]\nStartLevel=Board\n");
     const std::string before = folder + "/before.png", open = folder + "/open.png";
     POINT crate_at{0, 0}, panel_at{0, 0};
@@ -381,7 +279,7 @@ TEST_F(MENU_RUN_PIXELS, a_red_menu_light_turns_a_white_menu_object_red_while_a_l
              if (frame == 12) platform::inject_key(game->get_hwnd(), VK_ESCAPE, false, false, nullptr);
              if (frame == 55) {
                  CAMERA* camera = D3D_RENDERER::get_instance()->get_camera();
-                 const D3DXVECTOR3 in_menu(PANEL_X, PANEL_Y, MENU_DEPTH);
+                 const D3DXVECTOR3 in_menu(menu_text::PANEL_X, menu_text::PANEL_Y, menu_text::DEPTH);
                  D3DXVECTOR3 panel;
                  D3DXVec3TransformCoord(&panel, &in_menu, camera->get_world_matrix());
                  OBJ3D_BASE* box = level->get_frontline()->get_count() > 0
