@@ -20,8 +20,6 @@
 #include "graphics/mesh_file.h"
 #include "platform/device_fake.h"
 #include "platform/image_codec.h"
-#include "shell/game.h"
-#include "shell/game_test_mode.h"
 #include "shell/menu_manager.h"
 #include "world/level.h"
 
@@ -77,32 +75,15 @@ void run_frames(benchmark::State& state, platform::FAKE_GRAPHICS* fake, bool wit
     std::filesystem::current_path(folder);
     D3D_RENDERER::get_instance()->set_graphics_system(fake);
     kt_test::CONTROL_MENUS_SCOPE control_menus;
-    GAME* game = GAME::get_instance();
-    bench::FRAME_METER meter;
     int buttons = 0;
-    TEST_MODE::SETTINGS settings;
-    settings.skip_loading_frames = true;
-    settings.on_frame = [&](int frame) {
-        if (frame == 1 && with_menu) {
-            LEVEL::get_instance()->set_pause(TRUE);
-            MENU_MNGR::get_instance()->set_menu("PauseMenu");
-            auto* menu = static_cast<kt_test::CONTROL_MENU*>(MENU_MNGR::get_instance()->get_current_menu());
-            buttons = menu ? static_cast<int>(menu->buttons.size()) : 0;
-        }
-        if (meter.started > 0) meter.end();
-        if (!state.KeepRunning()) {
-            LEVEL::get_instance()->set_state(LEVEL::QUIT);
-            return;
-        }
-        meter.begin();
-    };
-    TEST_MODE::enter(settings);
-    game->init();
-    game->run();
-    game->shutdown();
-    TEST_MODE::leave();
+    bench::time_game_frames(state, [&] {
+        if (!with_menu) return;
+        LEVEL::get_instance()->set_pause(TRUE);
+        MENU_MNGR::get_instance()->set_menu("PauseMenu");
+        auto* menu = static_cast<kt_test::CONTROL_MENU*>(MENU_MNGR::get_instance()->get_current_menu());
+        buttons = menu ? static_cast<int>(menu->buttons.size()) : 0;
+    });
     D3D_RENDERER::get_instance()->set_graphics_system(nullptr);
-    meter.report(state);
     state.counters["buttons"] = buttons;
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);

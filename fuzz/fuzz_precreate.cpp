@@ -23,7 +23,7 @@
 #include "platform/message_box.h"
 #include "platform/system_clock.h"
 #include "platform/system_process.h"
-#include "shell/menu_controls.h"
+#include "../tests/support/parts_menu.h"
 #include "world/actor.h"
 #include "world/level.h"
 #include "world/level_posips.h"
@@ -34,33 +34,6 @@ class FUZZ_ACTOR : public ACTOR {
 public:
     FUZZ_ACTOR() { collider.kind = COLLISION_MNGR::KIND_ENEMY; }
     BOOL load_settings() override { return TRUE; }
-};
-
-// A menu of three parts: a button, a knob and an object that is neither.
-class FUZZ_MENU : public MENU_MNGR::MENU {
-public:
-    FUZZ_MENU()
-    {
-        for (OBJ_COLLECTION** part : {&button_part_, &knob_part_, &plain_part_}) {
-            *part = new OBJ_COLLECTION;
-            get_children()->push_front(*part);
-        }
-        button_part_->get_id()->set("Button");
-        knob_part_->get_id()->set("Knob");
-        plain_part_->get_id()->set("Plain");
-        button_.set_object(button_part_);
-        knob_.init(knob_part_);
-        close_duration_ = 0.5f;
-    }
-    MENU_MNGR::BUTTON* get_button(OBJ_COLLECTION* o) override { return o == button_part_ ? &button_ : nullptr; }
-    MENU_MNGR::ROTKNOB* get_rotknob(OBJ_COLLECTION* o) override { return o == knob_part_ ? &knob_ : nullptr; }
-
-private:
-    OBJ_COLLECTION* button_part_ = nullptr;  // owned by the tree
-    OBJ_COLLECTION* knob_part_ = nullptr;
-    OBJ_COLLECTION* plain_part_ = nullptr;
-    MENU_MNGR::BUTTON button_;
-    MENU_MNGR::ROTKNOB knob_;
 };
 
 struct WORLD {
@@ -138,7 +111,8 @@ void fly(FUZZ_ACTOR* actor, POS_INTERPOLATOR::POS_IP_BASE* ip)
 // (the fly-out), stopped (everything back to rest and to the pool).
 void fly_menu(LEVEL* level)
 {
-    FUZZ_MENU menu;
+    kt_test::PARTS_MENU menu;
+    menu.set_close_duration(0.5f);
     menu.reset();
     const char* parts[] = {"Button", "Knob", "Plain"};
     for (int i = 0; i < 6 && level->get_posip_pool()->get_count() > 0; ++i) {

@@ -12,6 +12,7 @@
 #include "platform/d3dx_math.h"
 #include "shell/menu_posips.h"
 #include "support/fake_clock.h"
+#include "support/parts_menu.h"
 #include "support/test_support.h"
 
 namespace {
@@ -191,29 +192,7 @@ TEST_F(MENU_POSIPS, attached_to_no_menu_or_to_an_object_that_is_no_control_they_
 // object.
 TEST_F(MENU_POSIPS, given_to_a_menu_part_through_the_actor_each_kind_binds_to_that_part)
 {
-    class PARTS_MENU : public MENU_MNGR::MENU {
-    public:
-        PARTS_MENU()
-        {
-            for (OBJ_COLLECTION** part : {&button_part, &knob_part, &plain_part}) {
-                *part = new OBJ_COLLECTION;
-                get_children()->push_front(*part);
-            }
-            button_part->get_id()->set("Button");
-            knob_part->get_id()->set("Knob");
-            plain_part->get_id()->set("Plain");
-            button.set_object(button_part);
-            knob.init(knob_part);
-        }
-        MENU_MNGR::BUTTON* get_button(OBJ_COLLECTION* o) override { return o == button_part ? &button : nullptr; }
-        MENU_MNGR::ROTKNOB* get_rotknob(OBJ_COLLECTION* o) override { return o == knob_part ? &knob : nullptr; }
-        OBJ_COLLECTION* button_part = nullptr;  // owned by the menu's tree
-        OBJ_COLLECTION* knob_part = nullptr;
-        OBJ_COLLECTION* plain_part = nullptr;
-        MENU_MNGR::BUTTON button;
-        MENU_MNGR::ROTKNOB knob;
-    };
-    PARTS_MENU parts;
+    kt_test::PARTS_MENU parts;
     parts.reset();
     ID_STRING button_id("Button"), knob_id("Knob"), plain_id("Plain");
     auto* exploding = load<LEVEL::MBUTTON_EXPLODE_IP>(std::string(SPRING) + PATH);

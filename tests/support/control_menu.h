@@ -50,19 +50,11 @@ public:
     }
     void on_lbutton_down() override
     {
-        RAY ray;
-        if (!MENU_MNGR::get_cursor_ray(&ray)) return;
-        for (auto& b : buttons) b->press(&ray);
-        for (auto& knob : knobs) knob->press(&ray);
-        selector.press(&ray);
+        to_every_control(&MENU_MNGR::BUTTON::press, &MENU_MNGR::ROTKNOB::press, &MENU_MNGR::ROTSELECTOR::press);
     }
     void on_lbutton_up() override
     {
-        RAY ray;
-        if (!MENU_MNGR::get_cursor_ray(&ray)) return;
-        for (auto& b : buttons) b->release(&ray);
-        for (auto& knob : knobs) knob->release(&ray);
-        selector.release(&ray);
+        to_every_control(&MENU_MNGR::BUTTON::release, &MENU_MNGR::ROTKNOB::release, &MENU_MNGR::ROTSELECTOR::release);
     }
     MENU_MNGR::BUTTON* get_button(OBJ_COLLECTION* o) override
     {
@@ -79,6 +71,19 @@ public:
         return nullptr;
     }
 
+private:
+    // The cursor ray to each control's press or release.
+    template <class B, class K, class S>
+    void to_every_control(B on_button, K on_knob, S on_selector)
+    {
+        RAY ray;
+        if (!MENU_MNGR::get_cursor_ray(&ray)) return;
+        for (auto& b : buttons) (b.get()->*on_button)(&ray);
+        for (auto& knob : knobs) (knob.get()->*on_knob)(&ray);
+        (selector.*on_selector)(&ray);
+    }
+
+public:
     std::vector<std::unique_ptr<MENU_MNGR::BUTTON>> buttons;
     std::vector<std::unique_ptr<MENU_MNGR::ROTKNOB>> knobs;
     MENU_MNGR::ROTSELECTOR selector;
