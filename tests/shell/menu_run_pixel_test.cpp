@@ -3,9 +3,9 @@
 // their fly-in interpolators from the level's pool; the buttons fly in while
 // the game time stands still; injected mouse moves and clicks hover, press and
 // click the first button; the 3D pointer follows the cursor. The same with a
-// back buffer smaller than the window ("Xres" 800): the clicks still land. A
-// red menu light lights a white menu panel red while a level object keeps the
-// colour the level's lamp gives it.
+// back buffer smaller than the window (full screen at "Xres" 800): the clicks
+// still land. A red menu light lights a white menu panel red while a level
+// object keeps the colour the level's lamp gives it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,7 +143,7 @@ protected:
     // The whole run: Escape at frame 3; during and after the fly-in the
     // button's place and the game time; then the cursor onto the first button,
     // a press and a release.
-    void run_and_check(const std::string& label)
+    void run_and_check(const std::string& label, bool back_buffer_smaller)
     {
         FRAMETIMER* timer = D3D_RENDERER::get_instance()->get_frametimer();
         std::vector<float> game_time, button_x;
@@ -151,6 +151,7 @@ protected:
         int clicks[3] = {-1, -1, -1};
         POINT target{0, 0};
         RECT client{0, 0, 0, 0};
+        int width = 0;
         D3DXVECTOR3 pointer_before(0, 0, 0), pointer_after(0, 0, 0);
         float pointer_off_ray = -1.0f;
         bool open_during_flight = false;
@@ -175,6 +176,7 @@ protected:
                  if (frame == 100) {
                      pointer_before = pointer_place();
                      platform::get_client_rect(hwnd, &client);
+                     width = D3D_RENDERER::get_instance()->get_width();
                      target = client_point_of(BUTTON_X, BUTTON_Y, menu_text::DEPTH, client);
                      move_mouse(hwnd, target);
                  }
@@ -195,6 +197,11 @@ protected:
         ASSERT_TRUE(open_during_flight) << label << "\n" << kt_test::read_file(folder + "/LogFile.TxT");
         ASSERT_EQ(game_time.size(), 91u) << label;
         ASSERT_GT(client.right, 0) << label;
+        if (back_buffer_smaller) {
+            EXPECT_LT(width, client.right) << label << ": the cursor is scaled to the back buffer";
+        } else {
+            EXPECT_EQ(width, client.right) << label;
+        }
 
         // The fly-in: from the right to the rest place, while the game time
         // stands still.
@@ -242,14 +249,17 @@ protected:
 
 TEST_F(MENU_RUN_PIXELS, the_buttons_fly_in_over_the_paused_level_and_the_mouse_hovers_presses_and_clicks_one)
 {
-    write_settings("ZBufferFormat=75\nXres=1024\nYres=768\n[Settings]\nStartLevel=Board\n");
-    run_and_check("1024 x 768");
+    write_settings("ZBufferFormat=75\n[Settings]\nStartLevel=Board\n");
+    run_and_check("windowed", false);
 }
 
 TEST_F(MENU_RUN_PIXELS, with_a_back_buffer_smaller_than_the_window_the_clicks_still_land)
 {
-    write_settings("ZBufferFormat=75\nXres=800\nYres=600\n[Settings]\nStartLevel=Board\n");
-    run_and_check("800 x 600");
+    // Full screen at 800 x 600 asked for: the display's modes decide the back
+    // buffer (640 x 480 when it has no such mode), the window covers the screen.
+    kt_test::write_file(folder + "/Game.ini", "[StartUp]\nFirstStart=No\n[Grafics]\nWindowed=No\nXres=800\nYres=600\n"
+                                              "ZBufferFormat=75\n[Settings]\nStartLevel=Board\n");
+    run_and_check("full screen at 800 x 600", true);
 }
 
 TEST_F(MENU_RUN_PIXELS, a_red_menu_light_turns_a_white_menu_object_red_while_a_level_object_keeps_its_colour)
@@ -269,7 +279,7 @@ TEST_F(MENU_RUN_PIXELS, a_red_menu_light_turns_a_white_menu_object_red_while_a_l
             level_text::block("GLOBALS", level_text::grid(1000, 1, 1, 1, 0, 0, 0)));
     // The menu lights: a red lamp just before the panel.
     kt_test::write_file(root + "/Menus/MenuLights.dsc", menu_text::lights());
-    write_settings("ZBufferFormat=75\nXres=1024\nYres=768\n[Settings]\nStartLevel=Board\n");
+    write_settings("ZBufferFormat=75\n[Settings]\nStartLevel=Board\n");
     const std::string before = folder + "/before.png", open = folder + "/open.png";
     POINT crate_at{0, 0}, panel_at{0, 0};
     bool opened = false;
