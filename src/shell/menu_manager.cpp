@@ -10,7 +10,9 @@
 #include "graphics/d3d_renderer.h"
 #include "platform/d3dx_math.h"
 #include "platform/system_window.h"
+#include "shell/highscore_menu.h"
 #include "shell/ktinput_handler.h"
+#include "shell/results_menu.h"
 #include "world/level.h"
 
 namespace {
@@ -75,6 +77,14 @@ private:
 };
 
 MENU_MNGR::MENU_CREATER g_menu_creater;
+
+// The menu of that name; those without a class of their own keep the base behaviour.
+MENU_MNGR::MENU* make_menu(const char* name)
+{
+    if (str_equal(name, "ResultsMenu")) return NEW MENU_MNGR::RESULTSMENU;
+    if (str_equal(name, "HighscoreMenu")) return NEW MENU_MNGR::HIGHSCOREMENU;
+    return NEW MENU_MNGR::MENU;
+}
 
 }  // namespace
 
@@ -285,7 +295,7 @@ void MENU_MNGR::init()
     current_menu_ = requested_menu_ = previous_menu_ = nullptr;
     for (const char* name : MENU_NAMES) {
         // The concrete menus add their controls to this base behaviour.
-        MENU* menu = g_make_menu_for_tests ? g_make_menu_for_tests(name) : NEW MENU;
+        MENU* menu = g_make_menu_for_tests ? g_make_menu_for_tests(name) : make_menu(name);
         if (!menu) continue;
         menu->load(name);
         menus_.emplace_back(menu);

@@ -25,6 +25,9 @@ public:
     class BUTTON_POS_IP;
     class ROTKNOB;
     class ROTSELECTOR;
+    // The menus with behaviour of their own (shell/results_menu.h, highscore_menu.h).
+    class RESULTSMENU;
+    class HIGHSCOREMENU;
 
     // Queued every frame a menu is open: from its layer on the menu lights alone
     // light what is drawn.
