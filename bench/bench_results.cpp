@@ -12,13 +12,8 @@
 
 #include "../tests/support/cockpit_files.h"
 #include "actors/player.h"
-#include "effects/font3d.h"
-#include "foundation/log_file.h"
-#include "graphics/camera.h"
-#include "graphics/d3d_renderer.h"
-#include "graphics/mesh_manager.h"
+#include "fake_renderer_bench.h"
 #include "graphics/render_list.h"
-#include "platform/device_fake.h"
 #include "platform/system_clock.h"
 #include "shell/menu_manager.h"
 #include "shell/results_menu.h"
@@ -74,16 +69,9 @@ void set_up(const std::string& dir)
 
 void BM_ResultsFrame(benchmark::State& state)
 {
-    LOGFILE::redirect_for_tests("/dev/null");
-    platform::use_manual_clock_for_tests();
-    D3D_RENDERER* r = D3D_RENDERER::get_instance();
-    r->set_graphics_system(&g_graphics);
-    r->create(nullptr, "NoSuchSettings.ini");
-    r->get_resource_manager()->create_frame_pool();
-    g_graphics.set_recording(false);
     CAMERA camera;
-    camera.init(nullptr, 0, 0, -10, 1, 100);
-    camera.activate();
+    bench::start_fake_renderer(&g_graphics, &camera);
+    D3D_RENDERER* r = D3D_RENDERER::get_instance();
     const std::string dir = "/tmp/kt_bench_results_" + std::to_string(::getpid()) + "/";
     set_up(dir);
 
@@ -122,11 +110,7 @@ void BM_ResultsFrame(benchmark::State& state)
     state.counters["rows"] = double(results->get_row_count());
     state.counters["row"] = double(results->get_current_row());
     menus->release();
-    // As the level's end does: the fonts and meshes go before their textures.
-    FONT3D_MNGR::get_instance()->clear();
-    MESH_MANAGER::get_instance()->clear();
-    r->destroy();
-    r->set_graphics_system(nullptr);
+    bench::stop_fake_renderer();
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ResultsFrame)->Unit(benchmark::kMicrosecond);

@@ -249,6 +249,9 @@ void MENU_MNGR::RESULTSMENU::stop()
     }
     const int phase = phase_;
     MENU::stop();
+    // A program that is quitting (the window closed during the close) goes
+    // nowhere else.
+    if (LEVEL::get_instance()->get_state() == LEVEL::QUIT) return;
     if (phase == CONTINUE) {
         // Without a save to continue from, the finished level would go on
         // behind no menu.

@@ -3,6 +3,10 @@
 // "Continue", clicked with the mouse, leads into the next level with both
 // saves written; after a game over its "MainMenu" leads to the highscores,
 // where the two typed names and "Ok" write the table, best first.
+//
+// Every game run of the suite shares the data root below the build's test
+// folder: these runs take the game lock, write their own files into the
+// shared folders and take only those away again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,29 +39,31 @@ std::string group(const std::string& id, const std::string& body, float z = 0)
 }
 std::string marker(const std::string& id, float x, float y) { return "[MARKER]\nId= " + id + "\n" + matrix(x, y, 10); }
 // A box in the middle of the view: the menus stand in the camera's own space.
-std::string face(const char* id = "Face")
+std::string face(const char* id = "Face", float z = 10)
 {
-    return std::string("[OBJ_SIMPLE]\nId= ") + id + "\nMeshID= Box.MSH\n" + matrix(0, 0, 10) +
+    return std::string("[OBJ_SIMPLE]\nId= ") + id + "\nMeshID= EndBox.MSH\n" + matrix(0, 0, z) +
            "Shadow= 0\nRenderstates= 5 6 Yes Yes No No\nInterpolator= NO_IP\nRenderPri= 0 0\nEnvMap= NoEnvMap\n";
 }
 
-class END_MENUS_RUN : public GAME_RUN {
+class GAME_LOCK_END_MENUS_RUN : public GAME_RUN {
 protected:
     void SetUp() override
     {
         GAME_RUN::SetUp();
         write_settings("[Settings]\nStartLevel=Desert00\n");
-        const std::string meshes = data_folder("Meshes");
-        const std::string command =
-            std::string("\"") + KT_MESH_TOOL + "\" box \"" + meshes + "/Box.MSH\" --size 2 2 2 --texture white.bmp >/dev/null";
+        const std::string command = std::string("\"") + KT_MESH_TOOL + "\" box \"" + own("Meshes", "EndBox.MSH") +
+                                    "\" --size 2 2 2 --texture white.bmp >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
-        ASSERT_TRUE(kt_font::write_cell_texture((data_folder("Tex") + "/Font.tga").c_str(), 64, 64, 4, 4));
+        ASSERT_TRUE(kt_font::write_cell_texture(own("Tex", "EndFont.tga").c_str(), 64, 64, 4, 4));
         kt_font::FONT_FILE font;
-        other = data_folder("Other");
-        ASSERT_TRUE(kt_font::write_font_file((other + "/Font1.fon").c_str(), font));
-        const std::string dyne = data_folder("DynE");
-        kt_test::write_file(dyne + "/Tank.dsc", "[*OBJECTS*]\n" + group("Tank", face("Body")));
-        const std::string menus = data_folder("Menus");
+        font.texture = "EndFont.tga";
+        ASSERT_TRUE(kt_font::write_font_file(own("Other", "Font1.fon").c_str(), font));
+        other = data_root() + "/Other";
+        kt_test::write_file(own("DynE", "Tank.dsc"), "[*OBJECTS*]\n" + group("Tank", face("Body", 0)));
+        const std::string menus = data_root() + "/Menus";
+        for (const char* name : {"ResultsMenu.dsc", "ResultsMenu.Menu", "HighScoreMenu.dsc", "HighScoreMenu.Menu"}) {
+            own("Menus", name);
+        }
         // Both buttons over each other: "Continue" wins a click while enabled.
         const std::string row = marker("MARK_Count", -3, 2) + marker("MARK_Score", 3, 2) + marker("MARK_Enemy", 0, 3);
         kt_test::write_file(menus + "/ResultsMenu.dsc",
@@ -76,12 +82,22 @@ protected:
         kt_test::write_file(menus + "/HighScoreMenu.Menu",
                             "[SETTINGS]\nOnStart= END\nOnDie= END\nCloseTime= 0.1\nOrigin= -2 2 10\n"
                             "Columns= 0 1 2 3\nSpacing= 0.4\n[*END*]\n");
+        own("Other", "Arial.fon");
         std::remove((other + "/Arial.fon").c_str());
     }
     void TearDown() override
     {
         for (PLAYER::SCORE* s : {player->get_score1(), player->get_score2()}) s->reset();
+        for (const std::string& file : own_files) std::remove(file.c_str());
         GAME_RUN::TearDown();
+    }
+    // A file of this test in a folder of the data root, taken away at the end.
+    std::string own(const char* folder_name, const char* file)
+    {
+        const std::string dir = data_root() + "/" + folder_name;
+        std::filesystem::create_directories(dir);
+        own_files.push_back(dir + "/" + file);
+        return own_files.back();
     }
     // Both players in play with kills of this level.
     void score_kills()
@@ -118,9 +134,10 @@ protected:
 
     PLAYER* player = PLAYER::get_instance();
     std::string other;
+    std::vector<std::string> own_files;
 };
 
-TEST_F(END_MENUS_RUN, the_results_count_and_continue_leads_into_the_next_level_with_both_saves_written)
+TEST_F(GAME_LOCK_END_MENUS_RUN, the_results_count_and_continue_leads_into_the_next_level_with_both_saves_written)
 {
     int counted_at = -1, clicked_at = -1;
     std::vector<std::string> levels;
@@ -154,7 +171,7 @@ TEST_F(END_MENUS_RUN, the_results_count_and_continue_leads_into_the_next_level_w
     EXPECT_GE(clicked_at, counted_at);
 }
 
-TEST_F(END_MENUS_RUN, a_game_over_leads_through_the_results_and_two_typed_names_to_the_table)
+TEST_F(GAME_LOCK_END_MENUS_RUN, a_game_over_leads_through_the_results_and_two_typed_names_to_the_table)
 {
     int stage = 0;
     bool left_for_main_menu = false;
@@ -193,7 +210,8 @@ TEST_F(END_MENUS_RUN, a_game_over_leads_through_the_results_and_two_typed_names_
     EXPECT_TRUE(left_for_main_menu);
     EXPECT_FALSE(std::filesystem::exists(folder + "/Data/Heli.sav"));
     MENU_MNGR::HIGHSCOREMENU::TABLE table;
-    ASSERT_TRUE(MENU_MNGR::HIGHSCOREMENU::read_table((other + "/Arial.fon").c_str(), &table));
+    ASSERT_TRUE(MENU_MNGR::HIGHSCOREMENU::read_table((other + "/Arial.fon").c_str(), &table))
+        << kt_test::read_file(folder + "/LogFile.TxT");
     std::vector<std::pair<int, std::string>> rows;
     for (int i = 0; i < table.get_count(); ++i) rows.emplace_back(table.get(i)->get_score(), table.get(i)->get_initials());
     EXPECT_EQ(rows, (std::vector<std::pair<int, std::string>>{{300, "ABC"}, {150, "XY"}}));
