@@ -74,6 +74,9 @@ void BM_ResultsFrame(benchmark::State& state)
     D3D_RENDERER* r = D3D_RENDERER::get_instance();
     const std::string dir = "/tmp/kt_bench_results_" + std::to_string(::getpid()) + "/";
     set_up(dir);
+    // The menu's stop saves both records into "Data\" of the working folder.
+    char here[4096];
+    if (!::getcwd(here, sizeof here) || ::chdir(dir.c_str()) != 0) std::exit(3);
 
     PLAYER* player = PLAYER::get_instance();
     for (PLAYER::SCORE* s : {player->get_score1(), player->get_score2()}) {
@@ -111,6 +114,7 @@ void BM_ResultsFrame(benchmark::State& state)
     state.counters["row"] = double(results->get_current_row());
     menus->release();
     bench::stop_fake_renderer();
+    if (::chdir(here) != 0) std::exit(3);
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ResultsFrame)->Unit(benchmark::kMicrosecond);
