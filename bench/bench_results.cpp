@@ -12,7 +12,9 @@
 
 #include "../tests/support/cockpit_files.h"
 #include "actors/player.h"
-#include "fake_renderer_bench.h"
+#include "../fuzz/fuzz_fake_renderer.h"
+#include "effects/font3d.h"
+#include "graphics/mesh_manager.h"
 #include "graphics/render_list.h"
 #include "platform/system_clock.h"
 #include "shell/menu_manager.h"
@@ -69,8 +71,10 @@ void set_up(const std::string& dir)
 
 void BM_ResultsFrame(benchmark::State& state)
 {
+    LOGFILE::redirect_for_tests("/dev/null");
+    platform::use_manual_clock_for_tests();
     CAMERA camera;
-    bench::start_fake_renderer(&g_graphics, &camera);
+    fuzz_start_fake_renderer(&g_graphics, &camera);
     D3D_RENDERER* r = D3D_RENDERER::get_instance();
     const std::string dir = "/tmp/kt_bench_results_" + std::to_string(::getpid()) + "/";
     set_up(dir);
@@ -113,7 +117,11 @@ void BM_ResultsFrame(benchmark::State& state)
     state.counters["rows"] = double(results->get_row_count());
     state.counters["row"] = double(results->get_current_row());
     menus->release();
-    bench::stop_fake_renderer();
+    // As the level's end does: the fonts and meshes go before their textures.
+    FONT3D_MNGR::get_instance()->clear();
+    MESH_MANAGER::get_instance()->clear();
+    r->destroy();
+    r->set_graphics_system(nullptr);
     if (::chdir(here) != 0) std::exit(3);
     std::filesystem::remove_all(dir);
 }
