@@ -2,6 +2,8 @@
 #include "foundation/fixed_string.h"
 #include "foundation/memory.h"
 #include "shell/game_menus.h"
+#include "shell/highscore_menu.h"
+#include "shell/results_menu.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ constexpr MENU_KIND MENU_KINDS[] = {
     {"OptionsMenu", &make<MENU_MNGR::OPTIONSMENU>},
     {"SteerMenu", &make<MENU_MNGR::STEERMENU>},
     {"StartMenu", &make<MENU_MNGR::STARTMENU>},
+    {"ResultsMenu", &make<MENU_MNGR::RESULTSMENU>},
+    {"HighscoreMenu", &make<MENU_MNGR::HIGHSCOREMENU>},
 };
 
 }  // namespace

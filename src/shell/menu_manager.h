@@ -32,6 +32,9 @@ public:
     class OPTIONSMENU;
     class PAUSEMENU;
     class QUITMENU;
+    // The end-of-level menus (shell/results_menu.h, highscore_menu.h).
+    class RESULTSMENU;
+    class HIGHSCOREMENU;
 
     // Queued every frame a menu is open: from its layer on the menu lights alone
     // light what is drawn.
