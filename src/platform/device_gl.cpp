@@ -459,6 +459,7 @@ bool DEVICE_GL::window_buffers_match(FORMAT depth_format, int drawable_w, int dr
 bool DEVICE_GL::make_targets()
 {
     destroy_targets();
+    m_cleared.forget();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_window, &dw, &dh);
     m_width = m_params.back_buffer_width ? m_params.back_buffer_width : static_cast<UINT>(std::max(dw, 1));
@@ -537,6 +538,7 @@ void DEVICE_GL::keep_back_buffer_size()
     SDL_GL_GetDrawableSize(m_window, &dw, &dh);
     if (dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height)) return;
     m_direct = false;
+    m_cleared.forget();
     log_printf("graphics: the window is now %dx%d; the %ux%u back buffer is drawn off-screen", dw, dh, m_width, m_height);
     if (!make_offscreen(depth_storage(m_params.auto_depth_stencil_format))) {
         log_printf("graphics: the window is now %dx%d and no %ux%u back buffer can be made; the device is lost", dw, dh,
@@ -618,6 +620,7 @@ HRESULT DEVICE_GL::present()
     m_profile.end_frame();
     m_scenes_last_frame = m_scene_in_frame;
     m_scene_in_frame = 0;
+    m_cleared.forget();  // a swapped window need not keep its depth and stencil
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     collect_garbage();
     return S_OK;
@@ -633,18 +636,31 @@ HRESULT DEVICE_GL::clear(DWORD rect_count, const RECT* rects, DWORD flags, D3DCO
         glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                      ((color >> 24) & 0xFF) / 255.0f);
     }
-    // A buffer the back buffer does not have is skipped, not refused.
+    // A buffer the back buffer does not have is skipped, not refused; one that
+    // holds the value everywhere already is left as it is.
     const FORMAT depth = m_params.auto_depth_stencil_format;
-    if ((flags & CLEAR_ZBUFFER) && m_params.enable_auto_depth_stencil) {
+    const bool whole = !(rect_count && rects);
+    const float depth_value = std::clamp(z, 0.0f, 1.0f);
+    const auto stencil_value = static_cast<uint8_t>(stencil & 0xFF);
+    const bool clear_depth = (flags & CLEAR_ZBUFFER) && m_params.enable_auto_depth_stencil;
+    const bool clear_stencil = (flags & CLEAR_STENCIL) && m_params.enable_auto_depth_stencil && format_stencil_bits(depth);
+    if (clear_depth && (!whole || m_cleared.depth_differs(depth_value))) {
         mask |= GL_DEPTH_BUFFER_BIT;
         glDepthMask(GL_TRUE);
-        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        glClearDepth(depth_value);
     }
-    if ((flags & CLEAR_STENCIL) && m_params.enable_auto_depth_stencil && format_stencil_bits(depth)) {
+    if (clear_stencil && (!whole || m_cleared.stencil_differs(stencil_value))) {
         mask |= GL_STENCIL_BUFFER_BIT;
         glStencilMask(0xFF);
-        glClearStencil(static_cast<GLint>(stencil & 0xFF));
+        glClearStencil(stencil_value);
     }
+    if (whole) {
+        if (clear_depth) m_cleared.depth_cleared(depth_value);
+        if (clear_stencil) m_cleared.stencil_cleared(stencil_value);
+    } else if (clear_depth || clear_stencil) {
+        m_cleared.forget();
+    }
+    if (!mask) return S_OK;
     if (rect_count && rects) {
         glEnable(GL_SCISSOR_TEST);
         for (DWORD i = 0; i < rect_count; ++i) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/device_gl_cleared.h"
 #include "platform/device_gl_profile.h"
 #include "platform/device_resources.h"
 #include "platform/device_state.h"
@@ -206,6 +207,7 @@ private:
     // device_gl_state.cpp
     void flush_state(DWORD fvf);
     void emit_render_states(uint32_t dirty, DWORD fvf);
+    void emit_test_switches();
     void emit_lights();
     void emit_stages(DWORD fvf);
     void emit_transforms(DWORD fvf);
@@ -238,6 +240,8 @@ private:
 
     DEVICE_STATE m_state;
     uint32_t m_dirty = D_ALL;
+    CLEARED_BUFFERS m_cleared;
+    TEST_SWITCHES m_gl_tests{false, false};  // the tests switched on in GL
     TEXTURE_GL* m_textures[MAX_TEXTURE_STAGES] = {};
     int m_units_enabled = 0;  // texture units switched on in GL
     DWORD m_fvf = 0;

@@ -730,6 +730,47 @@ TEST_F(DEVICE_GL_TEST, the_window_is_drawn_into_only_when_its_buffers_match_the_
     }
 }
 
+// A frame as the game draws it: the sky without depth writes, a clear of depth
+// and stencil that changes nothing, the scene. The clear left out and the tests
+// left off for the sky give the same picture, and a clear after a write clears.
+TEST_F(DEVICE_GL_TEST, clears_and_tests_that_change_nothing_are_left_out_with_the_same_picture)
+{
+    device->clear(0, nullptr, CLEAR_ZBUFFER | CLEAR_STENCIL, 0, 1.0f, 0);
+    device->set_render_state(RS_ZWRITEENABLE, FALSE);
+    device->set_render_state(RS_STENCILENABLE, TRUE);
+    device->set_render_state(RS_STENCILFUNC, CMP_ALWAYS);
+    device->set_render_state(RS_STENCILPASS, STENCILOP_REPLACE);
+    device->set_render_state(RS_STENCILREF, 0);
+    draw_full(0xFF0000FF, 0.5f);  // the sky
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    device->clear(0, nullptr, CLEAR_ZBUFFER | CLEAR_STENCIL, 0, 1.0f, 0);
+    device->set_render_state(RS_ZWRITEENABLE, TRUE);
+    device->set_render_state(RS_STENCILREF, 1);
+    draw_quad(-1, -1, 0, 1, 0.8f, 0xFFFF0000);  // left half: depth 0.8, stencil 1
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    device->set_render_state(RS_STENCILPASS, STENCILOP_KEEP);
+    draw_full(0xFF00FF00, 0.9f);  // behind the red
+    EXPECT_TRUE(near(pixel(16, 16), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(pixel(48, 16), {0, 255, 0, 255}));
+    // Depth was written: clearing it again must clear, the stencil stays.
+    device->clear(0, nullptr, CLEAR_ZBUFFER, 0, 1.0f, 0);
+    draw_full(0xFFFFFF00, 0.95f);
+    EXPECT_TRUE(near(pixel(16, 16), {255, 255, 0, 255}));
+    device->set_render_state(RS_STENCILFUNC, CMP_EQUAL);
+    draw_quad(-1, -1, 1, 0, 0.1f, 0xFFFFFFFF);  // bottom half where the stencil is 1
+    EXPECT_TRUE(near(pixel(16, 48), {255, 255, 255, 255}));
+    EXPECT_TRUE(near(pixel(48, 48), {255, 255, 0, 255}));
+    // After a present nothing is known: the first clear of a frame clears.
+    device->set_render_state(RS_STENCILFUNC, CMP_ALWAYS);
+    device->set_render_state(RS_STENCILPASS, STENCILOP_REPLACE);
+    device->set_render_state(RS_STENCILREF, 0);
+    EXPECT_EQ(device->present(), S_OK);
+    device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+    draw_full(0xFF0000FF, 0.99f);
+    EXPECT_TRUE(near(pixel(16, 16), {0, 0, 255, 255}));
+}
+
 TEST_F(DEVICE_GL_TEST, an_injected_loss_holds_until_a_reset)
 {
     EXPECT_EQ(device->test_cooperative_level(), S_OK);
