@@ -406,6 +406,8 @@ void PLAYER_DRIVEN_VEHICLE::check_collisions()
     }
 }
 
+BOOL PLAYER_DRIVEN_VEHICLE::can_collect(ACTOR* bonus) { return vehicle::may_collect(this, bonus); }
+
 BOOL PLAYER_DRIVEN_VEHICLE::contact_with(COLLISION_MNGR::COLLIDER* c)
 {
     ACTOR* other = vehicle::touchable(c);
