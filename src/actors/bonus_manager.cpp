@@ -119,9 +119,11 @@ void BONUS_MNGR::BONUS::load(ID_STRING* name)
                        path, id_.c_str());
         events.set_owner(&owner_info);
     }
+    PATH_INTERFACE* paths = LEVEL::get_instance()->get_path_interface();
     collect_sound.sound = nullptr;
-    collect_sound.set_sound(COLLECT_SOUND, LEVEL::get_instance()->get_path_interface());
-    if (!collect_sound.sound && mngr->first_report("no collect sound")) {
+    collect_sound.set_sound(COLLECT_SOUND, paths);
+    if (!paths->file_exists(paths->get_path(PATH_INTERFACE::SOUNDS, COLLECT_SOUND)) &&
+        mngr->first_report("no collect sound")) {
         log_printf("BONUS: %s was not found; bonuses are collected silently", COLLECT_SOUND);
     }
 }
