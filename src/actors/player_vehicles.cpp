@@ -538,8 +538,10 @@ void PLAYER::JEEP::update_vertical()
     set_position(pos);
     if (is_airborne() || D3DXVec3Length(&velocity_) < STOP_SPEED) return;
     // Tilted with the ground, about the world's axes after the heading.
+    // The right tyres sit on the jeep's +x side: a roll about z turns +x up
+    // by a positive angle, so a higher right side rolls it positively.
     const float pitch = asin_clamped((h_bl - h_fl) / PROBE_LENGTH);
-    const float roll = asin_clamped((h_fl - h_fr) / PROBE_WIDTH);
+    const float roll = asin_clamped((h_fr - h_fl) / PROBE_WIDTH);
     D3DXMATRIX frame = local_, tilt;
     level_frame(&frame);
     D3DXMatrixRotationYawPitchRoll(&tilt, 0.0f, pitch, roll);
