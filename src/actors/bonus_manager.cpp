@@ -335,14 +335,7 @@ BOOL BONUS_MNGR::POSIP_THROW::lands() const
 BOOL BONUS_MNGR::POSIP_THROW::update(D3DXMATRIX* m)
 {
     if (paused_) return FALSE;
-    const float dt = frame_time();
-    D3DXVECTOR3 p = position(&matrix_);
-    p += (velocity_ + acceleration_ * (0.5f * dt)) * dt;
-    velocity_ += acceleration_ * dt;
-    matrix_._41 = p.x;
-    matrix_._42 = p.y;
-    matrix_._43 = p.z;
-    orient_to_velocity();
+    step(frame_time());
     set_ray();
     if (!flatten_ && lands()) {
         // It rests at its last position before the surface.

@@ -200,7 +200,9 @@ TEST_F(BONUS_TEST, the_jeep_touching_a_bonus_exchanges_damage_and_collects_it_on
         EXPECT_FLOAT_EQ(jeep->get_hp(), c.jeep_hp);
         EXPECT_EQ(b->get_collector(), c.collected_at ? jeep : nullptr);
         EXPECT_EQ(b->has_collision(), !c.collected_at);
-        if (c.collected_at) EXPECT_FLOAT_EQ(b->get_end_time(), collect_time + 1.0) << "the remove delay";
+        if (c.collected_at) {
+            EXPECT_FLOAT_EQ(b->get_end_time(), collect_time + 1.0) << "the remove delay";
+        }
         player->release();
         player->start_level();
     }

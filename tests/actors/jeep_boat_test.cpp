@@ -578,7 +578,9 @@ TEST_F(DRIVEN_TEST, driving_over_sloped_ground_the_jeep_rides_on_it_tilted_with_
         const D3DXVECTOR3 normal(-hx / 2.0f, 1.0f, -hz / 2.0f);
         EXPECT_NEAR(p.y, ground_at(p.x, p.z) + 0.5f, 0.1f) << "on the ground";
         EXPECT_LT(tilt_from(v, normal), 0.5f) << "tilted as the ground is";
-        if (std::string(c.rotate) != "0 0 0") EXPECT_GT(tilt_from(v, D3DXVECTOR3(0, 1, 0)), 7.0f);
+        if (std::string(c.rotate) != "0 0 0") {
+            EXPECT_GT(tilt_from(v, D3DXVECTOR3(0, 1, 0)), 7.0f);
+        }
         EXPECT_FALSE(static_cast<PLAYER::JEEP*>(v)->is_on_ramp());
     }
 }

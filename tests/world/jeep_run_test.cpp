@@ -58,6 +58,17 @@ protected:
         PLAYER::get_instance()->get_score2()->reset();
         GAME_RUN::TearDown();
     }
+    // "Level.txt": the camera straight above, and the [WATER] line given.
+    void write_level_txt(const char* water)
+    {
+        kt_test::write_file(level_dir + "/Level.txt",
+                            std::string("[CAMERA] Offset= 0 60 0 Pitch= 90 Limit= 0 Spread= 0 0 0 Smoothing= 1\n") +
+                                water);
+    }
+    // The two levels: dry and with water at 1.5.
+    static constexpr const char* DRY = "[WATER] Enabled= No Height= 0\n";
+    static constexpr const char* WET = "[WATER] Enabled= Yes Height= 1.5\n";
+
     std::string level_dir;
 };
 
@@ -68,13 +79,10 @@ TEST_F(JEEP_RUN, player_2_drives_up_the_screen_in_the_jeep_on_dry_ground_and_in_
         const char* water;
         bool boat;
         float rest_y;
-    } cases[] = {{"dry", "[WATER] Enabled= No Height= 0\n", false, 0.5f},
-                 {"water", "[WATER] Enabled= Yes Height= 1.5\n", true, 2.0f}};
+    } cases[] = {{"dry", DRY, false, 0.5f}, {"water", WET, true, 2.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        kt_test::write_file(level_dir + "/Level.txt",
-                            std::string("[CAMERA] Offset= 0 60 0 Pitch= 90 Limit= 0 Spread= 0 0 0 Smoothing= 1\n") +
-                                c.water);
+        write_level_txt(c.water);
         PLAYER* player = PLAYER::get_instance();
         float first_z = 0.0f, last_z = 0.0f, y = 0.0f, parked_z = 0.0f;
         int driven_frames = 0, state = -1;
@@ -135,13 +143,10 @@ TEST_F(JEEP_RUN, player_2_jumps_off_the_ramp_and_collects_the_bonus_in_its_way_f
         const char* water;
         bool boat;
         int jumps;
-    } cases[] = {{"dry: the jeep", "[WATER] Enabled= No Height= 0\n", false, 1},
-                 {"water: the boat, which knows no ramps", "[WATER] Enabled= Yes Height= 1.5\n", true, 0}};
+    } cases[] = {{"dry: the jeep", DRY, false, 1}, {"water: the boat, which knows no ramps", WET, true, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        kt_test::write_file(level_dir + "/Level.txt",
-                            std::string("[CAMERA] Offset= 0 60 0 Pitch= 90 Limit= 0 Spread= 0 0 0 Smoothing= 1\n") +
-                                c.water);
+        write_level_txt(c.water);
         PLAYER* player = PLAYER::get_instance();
         player->get_score2()->reset();
         BONUS_MNGR* bonuses = BONUS_MNGR::get_instance();
