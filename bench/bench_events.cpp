@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "../tests/world/recording_events.h"
-#include "actors/actor_stand_ins.h"
+#include "actors/bonus_manager.h"
 #include "actors/enemy_manager.h"
 #include "counting_new.h"
 #include "draw_bench.h"
@@ -169,7 +169,8 @@ void BM_load_level_txt_2000_sections(benchmark::State& state)
 }
 BENCHMARK(BM_load_level_txt_2000_sections)->Unit(benchmark::kMillisecond);
 
-class BENCH_ACTOR : public ACTOR {
+// A bonus without a settings file: the shadow passes draw the bonuses in play.
+class BENCH_BONUS : public BONUS_MNGR::BONUS {
 public:
     BOOL load_settings() override { return TRUE; }
 };
@@ -199,7 +200,6 @@ void BM_shadow_passes_opengl_1024x768(benchmark::State& state)
     PATH_INTERFACE paths;
     paths.set_roots((dir + "/").c_str(), (dir + "/").c_str());
     paths.init_sub_folders();
-    std::vector<std::unique_ptr<BENCH_ACTOR>> actors;
     for (int i = 0; i < state.range(0); ++i) {
         // A grid of 20 by 10 under the camera; every other actor flies high.
         const float x = -57.0f + (i % 20) * 6.0f, z = -27.0f + (i / 20) * 6.0f, y = i % 2 ? 20.0f : 5.0f;
@@ -217,11 +217,11 @@ void BM_shadow_passes_opengl_1024x768(benchmark::State& state)
         f.read_section(keyword);
         f.read_word(label);
         f.read_word(id, sizeof id);
-        auto actor = std::make_unique<BENCH_ACTOR>();
-        actor->load(&f, id, &paths);
-        actor->update_matrix(nullptr);
-        BONUS_MNGR::get_instance()->get_stand_in_actors()->add(actor.get());
-        actors.push_back(std::move(actor));
+        auto* bonus = new BENCH_BONUS;
+        bonus->load(&f, id, &paths);
+        bonus->update_matrix(nullptr);
+        // The manager owns it from here and deletes it at its clear.
+        BONUS_MNGR::get_instance()->spawn(bonus, bonus->get_local_matrix());
     }
     FLAT_SHADOW_MANAGER::LIGHT_INFO sun;
     sun.position = D3DXVECTOR3(0, 200, 0);
@@ -252,7 +252,6 @@ void BM_shadow_passes_opengl_1024x768(benchmark::State& state)
     }
     shadows->remove_light(&sun);
     BONUS_MNGR::get_instance()->clear();
-    actors.clear();
     MESH_MANAGER::get_instance()->clear();
     r->destroy();
     platform::destroy_test_window(window);

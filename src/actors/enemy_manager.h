@@ -28,7 +28,13 @@
 #include <set>
 #include <string>
 
-#include "actors/actor_stand_ins.h"
+#include "actors/player.h"
+#include "actors/shot_manager.h"
+#include "foundation/container.h"
+#include "foundation/names.h"
+#include "platform/d3dx_types.h"
+#include "platform/win_types.h"
+#include "shell/ktinput_handler.h"
 #include "foundation/buffers.h"
 #include "foundation/list.h"
 #include "foundation/list2d.h"

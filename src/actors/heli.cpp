@@ -287,6 +287,8 @@ void PLAYER::HELI::check_collisions()
     colliding_frames_ = contact ? colliding_frames_ + 1 : 0;
 }
 
+BOOL PLAYER::HELI::can_collect(ACTOR* bonus) { return vehicle::may_collect(this, bonus); }
+
 BOOL PLAYER::HELI::touch(COLLISION_MNGR::COLLIDER* c)
 {
     ACTOR* other = vehicle::touchable(c);

@@ -113,9 +113,9 @@ public:
     int get_colliding_frames() const { return colliding_frames_; }
 
 protected:
-    // Whether a bonus's collider may be collected by this helicopter. Bonuses
-    // cannot be collected yet: the bonus manager will answer this.
-    virtual BOOL can_collect(ACTOR* bonus) { return FALSE; }
+    // Whether the actor of a bonus collider is a bonus this helicopter may
+    // collect (the bonus's own flags).
+    virtual BOOL can_collect(ACTOR* bonus);
 
 private:
     void read_settings(FILE_DESC* file, const char* path);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "actors/actor_stand_ins.h"
+#include "actors/bonus_manager.h"
 #include "actors/enemy_manager.h"
 #include "actors/player_vehicles.h"
 #include "effects/light_actions.h"

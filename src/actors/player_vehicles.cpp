@@ -406,6 +406,8 @@ void PLAYER_DRIVEN_VEHICLE::check_collisions()
     }
 }
 
+BOOL PLAYER_DRIVEN_VEHICLE::can_collect(ACTOR* bonus) { return vehicle::may_collect(this, bonus); }
+
 BOOL PLAYER_DRIVEN_VEHICLE::contact_with(COLLISION_MNGR::COLLIDER* c)
 {
     ACTOR* other = vehicle::touchable(c);
@@ -536,8 +538,10 @@ void PLAYER::JEEP::update_vertical()
     set_position(pos);
     if (is_airborne() || D3DXVec3Length(&velocity_) < STOP_SPEED) return;
     // Tilted with the ground, about the world's axes after the heading.
+    // The right tyres sit on the jeep's +x side: a roll about z turns +x up
+    // by a positive angle, so a higher right side rolls it positively.
     const float pitch = asin_clamped((h_bl - h_fl) / PROBE_LENGTH);
-    const float roll = asin_clamped((h_fl - h_fr) / PROBE_WIDTH);
+    const float roll = asin_clamped((h_fr - h_fl) / PROBE_WIDTH);
     D3DXMATRIX frame = local_, tilt;
     level_frame(&frame);
     D3DXMatrixRotationYawPitchRoll(&tilt, 0.0f, pitch, roll);

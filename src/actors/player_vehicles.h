@@ -117,9 +117,9 @@ protected:
 
     // The parts the vehicle needs, after its settings.
     virtual void find_parts() = 0;
-    // Whether a bonus's collider may be collected by this vehicle. Bonuses
-    // cannot be collected yet: the bonus manager will answer this.
-    virtual BOOL can_collect(ACTOR* bonus) { return FALSE; }
+    // Whether the actor of a bonus collider is a bonus this vehicle may
+    // collect (the bonus's own flags).
+    virtual BOOL can_collect(ACTOR* bonus);
 
     // Spawning at where (the start offset from the scroll position, the
     // vehicle's own height rule applied): the common fields zeroed, a free

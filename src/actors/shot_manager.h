@@ -335,6 +335,9 @@ public:
                     BOOL orient);
 
 protected:
+    // One frame's flight of dt: position, velocity, orientation.
+    void step(float dt);
+
     D3DXMATRIX matrix_{};
     D3DXVECTOR3 velocity_{0.0f, 0.0f, 0.0f};
     D3DXVECTOR3 acceleration_{0.0f, 0.0f, 0.0f};

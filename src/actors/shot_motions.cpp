@@ -117,10 +117,8 @@ void SHOT_MNGR::POSIP_THROW::orient_to_velocity()
     set_axes(&matrix_, x, cross(f, x), f);
 }
 
-BOOL SHOT_MNGR::POSIP_THROW::update(D3DXMATRIX* m)
+void SHOT_MNGR::POSIP_THROW::step(float dt)
 {
-    if (paused_) return FALSE;
-    const float dt = frame_time();
     D3DXVECTOR3 p = row(&matrix_, 3);
     p += (velocity_ + acceleration_ * (0.5f * dt)) * dt;
     velocity_ += acceleration_ * dt;
@@ -128,6 +126,12 @@ BOOL SHOT_MNGR::POSIP_THROW::update(D3DXMATRIX* m)
     matrix_._42 = p.y;
     matrix_._43 = p.z;
     orient_to_velocity();
+}
+
+BOOL SHOT_MNGR::POSIP_THROW::update(D3DXMATRIX* m)
+{
+    if (paused_) return FALSE;
+    step(frame_time());
     *m = matrix_;
     return FALSE;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actors/bonus_manager.h"
 #include "actors/enemy_manager.h"
 #include "foundation/file_desc.h"
 #include "foundation/log_file.h"
@@ -140,6 +141,12 @@ ACTOR* touchable(COLLISION_MNGR::COLLIDER* c)
     // Enemies, landscape objects and bonuses are actors.
     if (!owner || owner->valid != 1 || !owner->object || !owner->object->has_collision()) return nullptr;
     return static_cast<ACTOR*>(owner->object);
+}
+
+BOOL may_collect(ACTOR* v, ACTOR* bonus)
+{
+    const BONUS_MNGR::BONUS* b = BONUS_MNGR::as_bonus(bonus);
+    return b && b->is_collectable_by(v);
 }
 
 BOOL collect(ACTOR* v, ACTOR* bonus, BOOL allowed)

@@ -43,6 +43,9 @@ void take_contact(ACTOR* v, PLAYER::VEHICLE_STATE* life, float damage, OBJ3D_BAS
 // The actor behind a collider that a vehicle may touch (a valid owner whose
 // collision is on); null for any other.
 ACTOR* touchable(COLLISION_MNGR::COLLIDER* c);
+// Whether the actor behind a bonus collider is a bonus that vehicle v may
+// collect (any other actor of that kind is not).
+BOOL may_collect(ACTOR* v, ACTOR* bonus);
 // A bonus collected by touch when the vehicle may take it and touches it: the
 // vehicle takes the bonus's contact damage, then the bonus its own. Whether
 // that was a contact.

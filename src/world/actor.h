@@ -24,7 +24,13 @@
 // (every object of the tree).
 //
 // Main thread only, except load, which the level loader's thread may run.
-#include "actors/actor_stand_ins.h"
+#include "actors/player.h"
+#include "actors/shot_manager.h"
+#include "foundation/container.h"
+#include "foundation/names.h"
+#include "platform/d3dx_types.h"
+#include "platform/win_types.h"
+#include "shell/ktinput_handler.h"
 #include "foundation/list.h"
 #include "foundation/list2d.h"
 #include "graphics/obj_collection.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "actors/actor_stand_ins.h"
+#include "actors/bonus_manager.h"
 #include "actors/enemy_manager.h"
 #include "effects/font3d.h"
 #include "effects/level_lights.h"

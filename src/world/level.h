@@ -26,7 +26,13 @@
 #include "platform/d3dx_types.h"
 #include "platform/system_messages.h"
 #include "world/event_manager.h"
-#include "actors/actor_stand_ins.h"
+#include "actors/player.h"
+#include "actors/shot_manager.h"
+#include "foundation/container.h"
+#include "foundation/names.h"
+#include "platform/d3dx_types.h"
+#include "platform/win_types.h"
+#include "shell/ktinput_handler.h"
 
 class ACTOR;
 class CAMERA;

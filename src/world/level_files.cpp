@@ -9,6 +9,7 @@
 // has them. Loaded on the level loader's thread when it loads in the background.
 #include <new>
 
+#include "actors/bonus_manager.h"
 #include "actors/enemy_manager.h"
 #include "actors/shot_manager.h"
 #include "effects/light_actions.h"
@@ -252,7 +253,8 @@ void LEVEL::load_precreate()
             ENEMY_MNGR::get_instance()->load_pool(&file);
         } else if (str_equal(name, "POS_IPS")) {
             load_pooled_posips(&file);
+        } else if (str_equal(name, "BONI")) {
+            BONUS_MNGR::get_instance()->load_pool(&file);
         }
-        // [BONI] waits for the bonuses' pool; it is skipped like any other section.
     }
 }

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "actors/actor_stand_ins.h"
+#include "actors/bonus_manager.h"
 #include "actors/enemy_manager.h"
 #include "foundation/file_desc.h"
 #include "foundation/log_file.h"

@@ -1,6 +1,5 @@
 #include "world/owner_events.h"
 
-#include "actors/actor_stand_ins.h"
 #include "actors/enemy_manager.h"
 #include "effects/action.h"
 #include "graphics/obj_collection.h"

@@ -1,5 +1,6 @@
 #include "world/spawn_events.h"
 
+#include "actors/bonus_manager.h"
 #include "actors/enemy_manager.h"
 #include "graphics/camera.h"
 #include "graphics/marker.h"

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "actors/actor_stand_ins.h"
 #include "actors/shot_manager.h"
 #include "actors/shot_weapons.h"
 #include "platform/d3dx_math.h"

@@ -364,7 +364,7 @@ TEST_F(HELI, a_landscape_object_touches_only_when_its_top_is_not_below_the_helic
         {"a landscape object of the same height", COLLISION_MNGR::KIND_LANDSCAPE_ENEMY, 0.0f, true},
         {"a taller one", COLLISION_MNGR::KIND_LANDSCAPE_ENEMY, 0.5f, true},
         {"a lower enemy", COLLISION_MNGR::KIND_ENEMY, -0.5f, true},
-        {"a bonus (none can be collected yet)", COLLISION_MNGR::KIND_BONUS, 0.0f, false},
+        {"an actor of the bonus kind that is no bonus", COLLISION_MNGR::KIND_BONUS, 0.0f, false},
         {"ground", COLLISION_MNGR::KIND_GROUND, 0.0f, false},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 // edges, contacts, the boat's hull, and scenes or settings with parts missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -10,8 +11,14 @@
 #include "actors/driven_scene.h"
 #include "actors/heli_fixture.h"
 #include "actors/player_vehicles.h"
+#include "effects/particle_action.h"
+#include "effects/particle_emitter.h"
+#include "effects/particles.h"
 #include "foundation/log_file.h"
+#include "foundation/stand_in_calls.h"
 #include "support/test_support.h"
+#include "world/landscape.h"
+#include "world/recording_events.h"
 
 namespace {
 
@@ -66,8 +73,43 @@ protected:
     }
     void TearDown() override
     {
+        LANDSCAPE::get_instance()->clear();
         level->water_enabled = TRUE;
         HELI_TEST::TearDown();
+    }
+    // The level's landscape: one tile 40 wide and deep whose ground is the
+    // mesh given (centred on the tile), plus more of its scene; the tile spans
+    // z 0 to 40 under the view.
+    void load_tile(const char* ground, const std::string& more = "")
+    {
+        namespace text = kt_test::scene_text;
+        kt_test::write_file(folder.dir + "/Levels/Test/Tiles/Tile",
+                            "[*OBJECTS*]\n" + text::collection_head("Tile") + text::simple("Ground", ground) +
+                                text::marker("MARK_South", 0, 0, -20) + text::marker("MARK_North", 0, 0, 20) + more +
+                                text::end() + "[*END*]\n");
+        kt_test::write_file(folder.dir + "/Levels/Test/Landscape.txt", "Tile\n");
+        level->set_scroll_pos_for_tests(D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+        LANDSCAPE::get_instance()->load();
+        LANDSCAPE::get_instance()->update();
+    }
+    // The landscape's ground height straight below (x, z); 0 over a hole.
+    static float ground_at(float x, float z)
+    {
+        RAY ray;
+        const D3DXVECTOR3 from(x, 100.0f, z), down(0.0f, -1.0f, 0.0f);
+        ray.set(&from, &down);
+        LANDSCAPE::AREA* area = nullptr;
+        return LANDSCAPE::get_instance()->get_height(&ray, &area, nullptr);
+    }
+    // The angle in degrees between the vehicle's up axis and n.
+    static float tilt_from(ACTOR* a, const D3DXVECTOR3& n)
+    {
+        const D3DXMATRIX* m = a->get_world_matrix();
+        D3DXVECTOR3 up(m->_21, m->_22, m->_23), unit;
+        D3DXVec3Normalize(&up, &up);
+        D3DXVec3Normalize(&unit, &n);
+        const float c = std::min(1.0f, std::max(-1.0f, D3DXVec3Dot(&up, &unit)));
+        return std::acos(c) * 180.0f / 3.14159265f;
     }
     // Player 2's next vehicle with these settings (on water: the boat).
     PLAYER_DRIVEN_VEHICLE* spawn2(const std::string& settings, BOOL water = FALSE)
@@ -497,6 +539,138 @@ TEST_F(DRIVEN_TEST, a_respawn_from_inside_the_jeeps_contact_check_frees_the_old_
     player->check_collisions();
     EXPECT_FALSE(first == player->get_jeep());
     EXPECT_EQ(COLLISION_MNGR::get_instance()->get_count(), 2) << "the enemy and only the new jeep";
+}
+
+TEST_F(DRIVEN_TEST, driving_over_sloped_ground_the_jeep_rides_on_it_tilted_with_it)
+{
+    const struct {
+        const char* what;
+        const char* rotate;  // the ground grid's pitch, yaw and roll in degrees
+    } cases[] = {
+        {"flat", "0 0 0"},
+        {"rising up the screen", "-8 0 0"},
+        {"rising to the right", "0 0 8"},
+        {"rising to the left", "0 0 -8"},
+    };
+    DRIVE d;
+    d.accel = 20;
+    d.retention = 0.5f;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A mesh of its own name each: the mesh manager keeps what it loaded.
+        const std::string mesh = "Slope" + std::to_string(n++) + ".MSH";
+        ASSERT_TRUE(tool("grid Meshes/" + mesh + " --size 40 40 --cells 8 8 --texture white.bmp --rotate " + c.rotate));
+        LANDSCAPE::get_instance()->clear();
+        load_tile(mesh.c_str());
+        PLAYER_DRIVEN_VEHICLE* v = spawn2(driven_settings(d, 0.0f, 100.0f));
+        D3DXVECTOR3 start(0.0f, ground_at(0.0f, 8.0f) + 0.5f, 8.0f);
+        v->set_pos(&start);
+        hold2(SET::UP, TRUE);
+        drive(40);
+        release_all();
+        drive(1);
+        const D3DXVECTOR3 p = where(v);
+        ASSERT_GT(p.z, 10.0f) << "driven up the screen";
+        // The ground's own normal at the jeep, from heights two units around it.
+        const float hx = ground_at(p.x + 1.0f, p.z) - ground_at(p.x - 1.0f, p.z);
+        const float hz = ground_at(p.x, p.z + 1.0f) - ground_at(p.x, p.z - 1.0f);
+        const D3DXVECTOR3 normal(-hx / 2.0f, 1.0f, -hz / 2.0f);
+        EXPECT_NEAR(p.y, ground_at(p.x, p.z) + 0.5f, 0.1f) << "on the ground";
+        EXPECT_LT(tilt_from(v, normal), 0.5f) << "tilted as the ground is";
+        if (std::string(c.rotate) != "0 0 0") {
+            EXPECT_GT(tilt_from(v, D3DXVECTOR3(0, 1, 0)), 7.0f);
+        }
+        EXPECT_FALSE(static_cast<PLAYER::JEEP*>(v)->is_on_ramp());
+    }
+}
+
+TEST_F(DRIVEN_TEST, a_ramp_box_launches_the_jeep_once_and_it_coasts_tilting_until_it_lands_beyond_it)
+{
+    namespace text = kt_test::scene_text;
+    ASSERT_TRUE(tool("grid Meshes/Flat.MSH --size 40 40 --cells 8 8 --texture white.bmp"));
+    ASSERT_TRUE(tool("box Meshes/Ramp.MSH --size 8 2 4 --texture white.bmp"));
+    // The ramp's box spans z 8 to 12 and y -1 to 1 of the world.
+    load_tile("Flat.MSH", text::collection_head("Ramp_GRAV") + text::simple("Box", "Ramp.MSH", 0, 0, -10) + text::end());
+    kt_test::register_recording_events();
+    DRIVE d;
+    d.accel = 20;
+    d.retention = 0.5f;
+    d.air_retention = 1.0f;
+    const std::string settings = "[REC] Name= jump\n" + driven_settings(d, 0.0f, 100.0f);
+    std::string with_hook = settings;
+    with_hook.replace(with_hook.find("OnStartJump= END"), 16, "OnStartJump= jump END");
+    PLAYER_DRIVEN_VEHICLE* v = spawn2(with_hook);
+    auto* jeep = static_cast<PLAYER::JEEP*>(v);
+    D3DXVECTOR3 start(0.0f, 0.5f, 3.0f);
+    v->set_pos(&start);
+    STAND_IN::clear();
+    hold2(SET::UP, TRUE);
+    int ramp_frames = 0;
+    float entry_speed = -1.0f, exit_speed = 0.0f, most_tilt = 0.0f, lowest = 1.0f;
+    for (int i = 0; i < 64 * 2 && where(v).z < 20.0f; ++i) {
+        drive(1);
+        if (jeep->is_on_ramp()) {
+            if (entry_speed < 0.0f) entry_speed = speed(v);
+            exit_speed = speed(v);
+            ++ramp_frames;
+            most_tilt = std::max(most_tilt, tilt_from(v, D3DXVECTOR3(0, 1, 0)));
+            lowest = std::min(lowest, where(v).y);
+        }
+    }
+    release_all();
+    drive(8);
+    ASSERT_GT(ramp_frames, 5);
+    EXPECT_EQ(std::count(STAND_IN::calls().begin(), STAND_IN::calls().end(), "start jump"), 1) << "entering it, once";
+    EXPECT_LE(exit_speed, entry_speed) << "no throttle on the ramp";
+    EXPECT_GT(most_tilt, 5.0f) << "the air tilt";
+    EXPECT_LT(lowest, 0.5f) << "coasting down with gravity, not landing";
+    EXPECT_FALSE(jeep->is_on_ramp());
+    EXPECT_GT(where(v).z, 12.0f) << "beyond the ramp";
+    EXPECT_NEAR(where(v).y, 0.5f, 1e-3f) << "landed on the ground";
+    EXPECT_LT(tilt_from(v, D3DXVECTOR3(0, 1, 0)), 0.5f) << "upright again";
+}
+
+TEST_F(DRIVEN_TEST, the_boats_wake_particles_lie_flat_and_nobody_elses_do)
+{
+    // Three particle actions in the vehicle's scene: the two wakes and smoke.
+    const std::string desc =
+        "PDescType=\tPNORMAL\n\tXYLength=\t1 1\n\tGrowfactor=\t1\n\tStartEnergy=\t100\n\tSubEnergie=\t1\n"
+        "\tStartRGBA=\t255 255 255 255\n\tStartUV=\t0 0\n\tDeltaUV=\t1 1\n\tDamp%=\t0\n"
+        "\tGravity=\t0 0 0\n\tTextureID=\tNoEnvMap\n\tFlags=\tNo\tNo\n\tRenderstates=\t5\t6\tYes\tNo\tYes\tNo\n";
+    std::string actions = "[ACTIONS]\nActionCount= 3\n";
+    for (const char* id : {"chain_water", "water", "smoke"}) {
+        actions += std::string("\tAction=\tAC_LOOPPARTICLES\n\tID=\t") + id +
+                   "\n\tEmitterDesc=\t0 0 0\t1 0 0\t0\t0 1 0\t0 0 1\t0 0\n\tMinMaxVelocity=\t0 0\n"
+                   "\tParticlesPerSecond=\t7\n\tOnWorld=\tYes\n\t" +
+                   desc +
+                   "\tMitte=\t0 0 0\n\tXAxis=\t1 0 0\n\tYAxis=\t0 1 0\n\tZAxis=\t0 0 1\n\tExtents=\t1 1 1\n"
+                   "\tStepCount=\t1\n\tStep=\t1 20\n\tAddObjVel=\tNo\n\tUseBB=\tNo\n";
+    }
+    for (const char* v : {"Jeep", "Boat"}) {
+        std::string scene = kt_test::driven_scene(v);
+        const std::string head = kt_test::scene_text::collection_head(v);
+        scene.insert(scene.find(head) + head.size(), actions);
+        kt_test::write_file(folder.dir + "/Levels/Test/Player/" + v + ".dsc", scene);
+    }
+    // Particle emitters draw from the renderer's pool of dynamic buffers.
+    D3D_RENDERER::get_instance()->get_resource_manager()->create_frame_pool();
+    const struct {
+        const char* id;
+        bool flat_on_the_boat;
+    } cases[] = {{"chain_water", true}, {"water", true}, {"smoke", false}};
+    for (const BOOL water : {FALSE, TRUE}) {
+        PLAYER_DRIVEN_VEHICLE* v = spawn2(driven_settings(DRIVE{}), water);
+        ASSERT_NE(v, nullptr);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(water ? "boat " : "jeep ") + c.id);
+            auto* particles = dynamic_cast<ACTION::AC_LOOPPARTICLES*>(v->find_action(c.id));
+            ASSERT_NE(particles, nullptr);
+            auto* desc = dynamic_cast<PS2::PDESC_NORMAL*>(particles->get_cone_emitter()->get_desc());
+            ASSERT_NE(desc, nullptr);
+            EXPECT_EQ(desc->has_fixed_axes() != FALSE, water && c.flat_on_the_boat);
+        }
+    }
 }
 
 }  // namespace

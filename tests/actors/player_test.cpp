@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "actors/actor_stand_ins.h"
+#include "actors/bonus_manager.h"
 #include "actors/player_vehicles.h"
 #include "effects/light_actions.h"
 #include "foundation/stand_in_calls.h"
@@ -364,7 +364,10 @@ TEST_F(PLAYERS, the_acting_vehicle_is_the_event_owner_then_the_contact_check_the
     D3DXMATRIX start;
     D3DXMatrixIdentity(&start);
     jeep_shot->fire(jeep, &start, nullptr);
-    BONUS_MNGR::BONUS heli_bonus{heli}, nobodys_bonus{nullptr};
+    // Bonuses as their collection left them.
+    struct TAKEN_BONUS : BONUS_MNGR::BONUS {
+        explicit TAKEN_BONUS(ACTOR* by) { collector = by; }
+    } heli_bonus{heli}, nobodys_bonus{nullptr};
     const struct {
         const char* what;
         EVENT_MNGR* running;

@@ -1,6 +1,6 @@
 // The level's flat-shadow and water passes on OpenGL under the private Xvfb, as
-// a player sees them: a camera straight above the ground, actors of the
-// stand-in managers' lists and enemies of the enemy manager's active list, a
+// a player sees them: a camera straight above the ground, bonuses and enemies
+// in play in their managers' lists, a
 // landscape tile's water, the light of the level's own scene, and each frame
 // drawn on a white screen.
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "actors/actor_stand_ins.h"
+#include "actors/bonus_manager.h"
 #include "actors/enemy_manager.h"
 #include "foundation/file_desc.h"
 #include "graphics/mesh_builder.h"
@@ -25,36 +25,39 @@ namespace {
 
 using kt_test::GAME_RUN;
 
-// An actor that counts its flat shadows by the pass that draws them.
-class PIXEL_ACTOR : public ACTOR {
-public:
-    BOOL load_settings() override { return TRUE; }
-    void render_flat_shadows(const D3DXPLANE* plane, BOOL enabled) override
-    {
-        DWORD func = 0;
-        D3D_RENDERER::get_instance()->get_render_state(platform::RS_STENCILFUNC, &func);
-        ++(func == platform::CMP_EQUAL ? low_draws : high_draws);
-        ACTOR::render_flat_shadows(plane, enabled);
-    }
-    int low_draws = 0;
-    int high_draws = 0;
-};
-
-// The same count for a wave enemy, kept outside it: the enemy manager owns its
-// enemies and deletes them when the level ends. It stays where it was spawned
-// and does not draw itself, so the pictures show its shadow alone.
+// The flat shadows of a bonus or wave enemy by the pass that draws them, kept
+// outside it: the managers own what is in play and delete it when the level
+// ends.
 struct SHADOW_DRAWS {
     int low = 0;
     int high = 0;
 };
+void count_shadow(SHADOW_DRAWS* draws)
+{
+    DWORD func = 0;
+    D3D_RENDERER::get_instance()->get_render_state(platform::RS_STENCILFUNC, &func);
+    ++(func == platform::CMP_EQUAL ? draws->low : draws->high);
+}
+// A bonus that stays in play where it was spawned.
+class PIXEL_BONUS : public BONUS_MNGR::BONUS {
+public:
+    BOOL load_settings() override { return TRUE; }
+    void update(const D3DXMATRIX*) override {}
+    void render_flat_shadows(const D3DXPLANE* plane, BOOL enabled) override
+    {
+        if (draws) count_shadow(draws);
+        ACTOR::render_flat_shadows(plane, enabled);
+    }
+    SHADOW_DRAWS* draws = nullptr;
+};
+// The enemy stays where it was spawned and does not draw itself, so the
+// pictures show its shadow alone.
 class PIXEL_ENEMY : public ENEMY_MNGR::ENEMY {
 public:
     void update(const D3DXMATRIX*) override {}
     void render_flat_shadows(const D3DXPLANE* plane, BOOL enabled) override
     {
-        DWORD func = 0;
-        D3D_RENDERER::get_instance()->get_render_state(platform::RS_STENCILFUNC, &func);
-        ++(func == platform::CMP_EQUAL ? draws->low : draws->high);
+        count_shadow(draws);
         ACTOR::render_flat_shadows(plane, enabled);
     }
     SHADOW_DRAWS* draws = nullptr;
@@ -183,6 +186,15 @@ protected:
         return (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3;
     }
 
+    // A bonus of that mesh spawned into the bonus manager's active list at (x, y, z).
+    void spawn_bonus(const char* mesh, float x, float y, float z, SHADOW_DRAWS* draws)
+    {
+        std::unique_ptr<PIXEL_BONUS> bonus = load<PIXEL_BONUS>(mesh, 0, 0, 0);
+        bonus->draws = draws;
+        D3DXMATRIX m;
+        D3DXMatrixTranslation(&m, x, y, z);
+        BONUS_MNGR::get_instance()->spawn(bonus.release(), &m);
+    }
     // A slab enemy spawned into the enemy manager's active list at (x, y, z).
     void spawn_enemy(float x, float y, float z, SHADOW_DRAWS* draws)
     {
@@ -209,11 +221,9 @@ TEST_F(LEVEL_PASSES_PIXELS, two_overlapping_low_shadows_darken_their_overlap_onl
         {"ZBufferFormat=80\n", 63, 1},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<PIXEL_ACTOR> a;
-        SHADOW_DRAWS b;
+        SHADOW_DRAWS a, b;
         const platform::IMAGE image = run(SHADOWS, c.ini, [&] {
-            a = load<PIXEL_ACTOR>("Slab.MSH", -3, 5, 11);
-            BONUS_MNGR::get_instance()->get_stand_in_actors()->add(a.get());
+            spawn_bonus("Slab.MSH", -3, 5, 11, &a);
             spawn_enemy(3, 5, 11, &b);
         });
         ASSERT_EQ(image.width, 1024);
@@ -221,8 +231,8 @@ TEST_F(LEVEL_PASSES_PIXELS, two_overlapping_low_shadows_darken_their_overlap_onl
         EXPECT_NEAR(grey(image, pixel_x(0)), c.overlap, 12) << c.ini;
         EXPECT_NEAR(grey(image, pixel_x(5)), 127, 12) << c.ini;
         EXPECT_GT(grey(image, pixel_x(-15)), 245) << c.ini;
-        EXPECT_GT(a->low_draws, 0);
-        EXPECT_EQ(a->high_draws, 0);
+        EXPECT_GT(a.low, 0);
+        EXPECT_EQ(a.high, 0);
         EXPECT_GT(b.low, 0);
         EXPECT_EQ(b.high, 0);
         EXPECT_EQ(log_lines_with("the depth buffer has no stencil"), c.stencil_logs) << c.ini;
@@ -262,12 +272,10 @@ TEST_F(LEVEL_PASSES_PIXELS, the_water_shows_the_mirrored_actors_unless_reflectio
         bool mirrored;
     } cases[] = {{"", true}, {"Reflexions=No\n", false}};
     for (const auto& c : cases) {
-        std::unique_ptr<PIXEL_ACTOR> a;
         write_water_tile();
         const platform::IMAGE image =
             run("[SHADOWS] On= No Height= 0 Colour= 0 0 0 0\n[WATER] On= Yes Height= 0\n", c.ini, [&] {
-                a = load<PIXEL_ACTOR>("RedSlab.MSH", -10, 5, 11);
-                BONUS_MNGR::get_instance()->get_stand_in_actors()->add(a.get());
+                spawn_bonus("RedSlab.MSH", -10, 5, 11, nullptr);
                 ASSERT_EQ(LANDSCAPE::get_instance()->get_active_areas()->get_count(), 1);
                 EXPECT_NE(LANDSCAPE::get_instance()->get_active_areas()->get_unchecked(0)->get_water(), nullptr);
             });

@@ -1,7 +1,7 @@
 // The events that bring enemies and bonuses into play and watch for the last
 // enemy of a kind, on a fixed step of 0.125 s: the enemies (without files,
-// so with their defaults) join the enemy manager's active list, the bonus
-// stand-in notes what it is asked.
+// so with their defaults) join the enemy manager's active list, the bonuses
+// the bonus manager's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/bonus_manager.h"
 #include "actors/enemy_manager.h"
 #include "foundation/log_file.h"
 #include "foundation/stand_in_calls.h"
@@ -49,6 +50,7 @@ protected:
     void TearDown() override
     {
         ENEMY_MNGR::get_instance()->clear();
+        BONUS_MNGR::get_instance()->clear();
         LEVEL::get_instance()->get_posip_pool()->clear();
         clock.reset();
         LOGFILE::redirect_for_tests("LogFile.TxT");
@@ -193,7 +195,20 @@ TEST_F(SPAWN_EVENTS, a_bonus_comes_at_the_marker_else_at_the_owner_without_rotat
     start(mngr.get(), "m");
     start(mngr.get(), "o");
     start(level.get(), "l");
-    EXPECT_EQ(STAND_IN::calls(), (std::vector<std::string>{"BONUS_MNGR::spawn Star 4 -6", "BONUS_MNGR::spawn Star 10 20"}));
+    LIST2D<BONUS_MNGR::BONUS*>* active = BONUS_MNGR::get_instance()->get_active();
+    ASSERT_EQ(active->get_count(), 2) << "the level's event has no owner object";
+    const D3DXVECTOR3 expected[2] = {{4.0f, 0.0f, -6.0f}, {10.0f, 0.0f, 20.0f}};
+    int i = 0;
+    for (BONUS_MNGR::BONUS* b = active->get_first(); b; b = active->get_next(b), ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(b->get_id()->c_str(), "Star");
+        D3DXMATRIX m = *b->get_world_matrix();
+        EXPECT_EQ(D3DXVECTOR3(m._41, m._42, m._43), expected[i]);
+        m._41 = m._42 = m._43 = 0.0f;
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        EXPECT_EQ(m, identity) << "no rotation";
+    }
 }
 
 TEST_F(SPAWN_EVENTS, an_interpolator_goes_to_the_owner_actor_and_a_file_name_too_long_is_refused)
