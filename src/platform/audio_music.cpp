@@ -27,10 +27,15 @@ std::atomic<bool> g_test_clock{false};
 std::atomic<long long> g_test_clock_micros{0};
 thread_local bool t_stepping_by_test_clock = false;
 
-std::mutex g_devices_lock;
+// Both outlive every device, statics included.
+std::mutex& devices_lock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
 std::vector<AUDIO_DEVICE::IMPL*>& devices()
 {
-    static auto* list = new std::vector<AUDIO_DEVICE::IMPL*>;  // outlives every device
+    static auto* list = new std::vector<AUDIO_DEVICE::IMPL*>;
     return *list;
 }
 
@@ -420,7 +425,7 @@ float AUDIO_DEVICE::get_cpu_percent() const
 
 void AUDIO_DEVICE::IMPL::register_for_test_clock(IMPL* d, bool add)
 {
-    std::lock_guard<std::mutex> hold(g_devices_lock);
+    std::lock_guard<std::mutex> hold(devices_lock());
     auto& list = devices();
     if (add) {
         list.push_back(d);
@@ -431,7 +436,7 @@ void AUDIO_DEVICE::IMPL::register_for_test_clock(IMPL* d, bool add)
 
 void use_music_test_clock(bool on)
 {
-    std::lock_guard<std::mutex> hold(g_devices_lock);
+    std::lock_guard<std::mutex> hold(devices_lock());
     if (g_test_clock.load() == on) return;
     g_test_clock.store(on);
     // Every module counts from now on the clock it changes to.
@@ -445,7 +450,7 @@ void use_music_test_clock(bool on)
 void advance_music_test_clock(double seconds)
 {
     if (!g_test_clock.load() || !(seconds > 0.0) || seconds > 3600.0) return;
-    std::lock_guard<std::mutex> hold(g_devices_lock);
+    std::lock_guard<std::mutex> hold(devices_lock());
     g_test_clock_micros.fetch_add(static_cast<long long>(seconds * 1e6 + 0.5));
     t_stepping_by_test_clock = true;
     for (AUDIO_DEVICE::IMPL* d : devices()) {

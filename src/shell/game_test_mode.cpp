@@ -1,11 +1,13 @@
 #include "shell/game_test_mode.h"
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "effects/sound_library.h"
 #include "foundation/log_file.h"
@@ -35,8 +37,10 @@ struct TRIGGERED {
 struct STATE {
     bool active = false;
     SETTINGS settings;
-    int frames = 0;
+    // Read by the trace's file lines, which a loading thread may write too.
+    std::atomic<int> frames{0};
     FILE* trace = nullptr;
+    std::mutex trace_lock;
     // Who watches the level starts and the menus (a trace, shots or a script).
     bool watching = false;
     bool was_loading = false;
@@ -229,8 +233,9 @@ void refuse_line(const char* variable, const char* value, const char* reason)
 
 void write_trace(STATE& s, const char* text)
 {
+    std::lock_guard<std::mutex> hold(s.trace_lock);
     if (!s.trace) return;
-    std::fprintf(s.trace, "%d %s\n", s.frames, text);
+    std::fprintf(s.trace, "%d %s\n", s.frames.load(), text);
     std::fflush(s.trace);
 }
 
@@ -259,7 +264,7 @@ void take_named_shot(STATE& s, const std::string& what)
 {
     if (s.settings.shot_folder.empty()) return;
     char number[16];
-    std::snprintf(number, sizeof number, "%06d", s.frames + 1);
+    std::snprintf(number, sizeof number, "%06d", s.frames.load() + 1);
     const std::string file = s.settings.shot_folder + "/" + number + "_" + file_safe(s.level_name) + "_" + what + ".png";
     take_shot(file);
 }
@@ -342,7 +347,7 @@ void watch_menus(STATE& s)
     const std::string name = menu ? menu->get_id()->c_str() : "";
     if (name == s.menu_name) return;
     s.menu_name = name;
-    s.menu_frame = name.empty() ? -1 : s.frames;
+    s.menu_frame = name.empty() ? -1 : s.frames.load();
     if (name.empty()) {
         write_trace(s, "menu none");
         return;
@@ -493,8 +498,11 @@ void leave()
     s.active = false;
     platform::set_file_write_observer(nullptr);
     set_message_box_observer(nullptr);
-    if (s.trace) std::fclose(s.trace);
-    s.trace = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(s.trace_lock);
+        if (s.trace) std::fclose(s.trace);
+        s.trace = nullptr;
+    }
     s.watching = false;
     s.settings = SETTINGS{};
     s.triggers.clear();
