@@ -177,6 +177,7 @@ void SOUND_MNGR::shutdown()
 void SOUND_MNGR::release_all()
 {
     free_music();
+    std::lock_guard<std::recursive_mutex> hold(cache_lock);
     // Each entry leaves the cache before it is deleted, so that its destructor
     // frees the sample in the library instead of finding itself here again.
     for (;;) {
@@ -191,6 +192,7 @@ void SOUND_MNGR::release_all()
 SOUND_MNGR::SOUND* SOUND_MNGR::get_sound(const char* name, BOOL is3d, PATH_INTERFACE* paths)
 {
     if (!name) return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(cache_lock);
     sounds.reset_iterator();
     for (SOUND* s = sounds.get_next(); s; s = sounds.get_next())
         if (str_equal(s->name, name) && (s->is3d != FALSE) == (is3d != FALSE)) return s;
@@ -211,6 +213,7 @@ HSAMPLE SOUND_MNGR::load_sample(const char* path, BOOL is3d) { return library ? 
 void SOUND_MNGR::free_sample(HSAMPLE sample)
 {
     // Entries of failed loads all hold 0; they are never freed through it.
+    std::lock_guard<std::recursive_mutex> hold(cache_lock);
     if (sample != 0) {
         sounds.reset_iterator();
         for (SOUND* s = sounds.get_next(); s; s = sounds.get_next())

@@ -3,7 +3,11 @@
 // library, caches loaded samples by file name, moves the 3D listener with the
 // camera once a frame, clamps every volume, distance and cone value before it
 // reaches the library, and offers the music operations to events and menus.
-// Main thread only.
+// Main thread only, but for the sample cache (get_sound, free_sample,
+// release_all): a level that loads on a worker looks its samples up there while
+// the loading screen looks up and plays its own, so the cache takes one lock.
+#include <mutex>
+
 #include "effects/sound_library.h"
 #include "foundation/list.h"
 #include "foundation/names.h"
@@ -132,5 +136,8 @@ private:
     SOUNDLIB_BASE* library = nullptr;
     D3DXVECTOR3 last_listener_position{0, 0, 0};
     LIST<SOUND*> sounds;
+    // Held around every walk and change of `sounds`; a deleted entry frees its
+    // sample through free_sample, which takes it again.
+    std::recursive_mutex cache_lock;
     float velocity_factor = 1.0f;
 };

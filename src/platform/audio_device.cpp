@@ -72,9 +72,13 @@ void AUDIO_DEVICE::IMPL::stop_and_retire(CHANNEL* c)
     retire(c);
 }
 
-AUDIO_DEVICE::AUDIO_DEVICE() : impl_(std::make_unique<IMPL>()) {}
+AUDIO_DEVICE::AUDIO_DEVICE() : impl_(std::make_unique<IMPL>()) { IMPL::register_for_test_clock(impl_.get(), true); }
 
-AUDIO_DEVICE::~AUDIO_DEVICE() { close(); }
+AUDIO_DEVICE::~AUDIO_DEVICE()
+{
+    IMPL::register_for_test_clock(impl_.get(), false);
+    close();
+}
 
 bool AUDIO_DEVICE::open(const AUDIO_SETUP& setup)
 {

@@ -134,4 +134,12 @@ private:
     std::unique_ptr<IMPL> impl_;
 };
 
+// The test clock of mute devices (the game's test mode): while it is on, a
+// mute device's modules no longer follow the wall clock but advance only by
+// advance_music_test_clock, decoded and their syncs fired on the calling thread
+// before it returns, so a run that waits for syncs sees them at the same frame
+// every time. Devices with output keep their pace.
+void use_music_test_clock(bool on);
+void advance_music_test_clock(double seconds);
+
 }  // namespace platform

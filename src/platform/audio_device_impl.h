@@ -167,6 +167,8 @@ struct AUDIO_DEVICE::IMPL {
     // audio_music.cpp
     void step_music(MUSIC* m);
     void step_all_music();
+    // The devices the music test clock steps (audio_music.cpp).
+    static void register_for_test_clock(IMPL* d, bool add);
     void restart_music_output(MUSIC* m);
     void free_music_slot(MUSIC* m);
     void fire_marks(MUSIC* m, unsigned long long heard);

@@ -3,6 +3,7 @@
 // changes of a module are remembered with the output frame at which they will be
 // heard, and syncs fire when the device has played that far, not when decoded.
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "platform/audio_device_impl.h"
@@ -19,6 +20,30 @@ using CLOCK = std::chrono::steady_clock;
 // thread does not turn into a burst of work.
 constexpr int MUTE_MAX_STEP_FRAMES = 44100;
 constexpr auto THREAD_PERIOD = std::chrono::milliseconds(10);
+
+// The test clock of mute devices: while it is on, their modules advance only
+// when it is advanced, on the thread that advances it.
+std::atomic<bool> g_test_clock{false};
+std::atomic<long long> g_test_clock_micros{0};
+thread_local bool t_stepping_by_test_clock = false;
+
+// Both outlive every device, statics included.
+std::mutex& devices_lock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::vector<AUDIO_DEVICE::IMPL*>& devices()
+{
+    static auto* list = new std::vector<AUDIO_DEVICE::IMPL*>;
+    return *list;
+}
+
+CLOCK::time_point music_now()
+{
+    if (g_test_clock.load()) return CLOCK::time_point(std::chrono::microseconds(g_test_clock_micros.load()));
+    return CLOCK::now();
+}
 
 float music_gain(const AUDIO_DEVICE::IMPL& d, const MUSIC& m)
 {
@@ -68,7 +93,8 @@ void AUDIO_DEVICE::IMPL::step_music(MUSIC* m)
     if (!output()) {
         // No sound card: a module still advances with the wall clock, unheard.
         if (!m->module) return;
-        auto now = CLOCK::now();
+        if (g_test_clock.load() && !t_stepping_by_test_clock) return;
+        auto now = music_now();
         long long due = std::chrono::duration_cast<std::chrono::microseconds>(now - m->clock).count() * m->rate /
                         1000000;
         if (due <= 0) return;
@@ -126,7 +152,7 @@ void AUDIO_DEVICE::IMPL::restart_music_output(MUSIC* m)
     m->marks.clear();
     m->frames_decoded = m->frames_done = 0;
     m->ended = false;
-    m->clock = CLOCK::now();
+    m->clock = music_now();
     if (!m->source) return;
     alSourceStop(m->source);
     alSourcei(m->source, AL_BUFFER, 0);  // unqueues everything
@@ -195,7 +221,7 @@ AUDIO_HANDLE add_music(AUDIO_DEVICE::IMPL& d, std::unique_ptr<TRACKER_MODULE> mo
     m.stream = std::move(stream);
     m.rate = rate;
     m.used = true;
-    m.clock = CLOCK::now();
+    m.clock = music_now();
     if (d.output()) {
         d.make_current();
         alGenSources(1, &m.source);
@@ -260,7 +286,7 @@ void AUDIO_DEVICE::play_music(AUDIO_HANDLE music)
     std::lock_guard<std::mutex> hold(d.lock);
     MUSIC* m = find_slot(d.musics, music, KIND_MUSIC);
     if (!m) return;
-    if (!m->playing || m->paused) m->clock = CLOCK::now();
+    if (!m->playing || m->paused) m->clock = music_now();
     m->playing = true;
     m->paused = false;
     m->ended = false;
@@ -275,7 +301,7 @@ void AUDIO_DEVICE::pause_music(AUDIO_HANDLE music, bool pause)
     MUSIC* m = find_slot(d.musics, music, KIND_MUSIC);
     if (!m || !m->playing || m->paused == pause) return;
     m->paused = pause;
-    m->clock = CLOCK::now();
+    m->clock = music_now();
     if (!m->source) return;
     d.make_current();
     set_source_paused(m->source, pause);
@@ -395,6 +421,45 @@ float AUDIO_DEVICE::get_cpu_percent() const
     if (!d.running) return 0.0f;
     double wall = std::chrono::duration<double, std::nano>(CLOCK::now() - d.started_at).count();
     return wall > 0 ? static_cast<float>(100.0 * static_cast<double>(d.busy_ns) / wall) : 0.0f;
+}
+
+void AUDIO_DEVICE::IMPL::register_for_test_clock(IMPL* d, bool add)
+{
+    std::lock_guard<std::mutex> hold(devices_lock());
+    auto& list = devices();
+    if (add) {
+        list.push_back(d);
+    } else {
+        list.erase(std::remove(list.begin(), list.end(), d), list.end());
+    }
+}
+
+void use_music_test_clock(bool on)
+{
+    std::lock_guard<std::mutex> hold(devices_lock());
+    if (g_test_clock.load() == on) return;
+    g_test_clock.store(on);
+    // Every module counts from now on the clock it changes to.
+    for (AUDIO_DEVICE::IMPL* d : devices()) {
+        std::lock_guard<std::mutex> device(d->lock);
+        for (MUSIC& m : d->musics)
+            if (m.used) m.clock = music_now();
+    }
+}
+
+void advance_music_test_clock(double seconds)
+{
+    if (!g_test_clock.load() || !(seconds > 0.0) || seconds > 3600.0) return;
+    std::lock_guard<std::mutex> hold(devices_lock());
+    g_test_clock_micros.fetch_add(static_cast<long long>(seconds * 1e6 + 0.5));
+    t_stepping_by_test_clock = true;
+    for (AUDIO_DEVICE::IMPL* d : devices()) {
+        std::lock_guard<std::mutex> device(d->lock);
+        if (d->output()) continue;  // a device that plays is paced by its output
+        for (MUSIC& m : d->musics)
+            if (m.used) d->step_music(&m);
+    }
+    t_stepping_by_test_clock = false;
 }
 
 }  // namespace platform

@@ -108,6 +108,17 @@ std::string native_path(const char* path)
     return out;
 }
 
+namespace {
+std::atomic<FILE_WRITE_OBSERVER> g_write_observer{nullptr};
+
+void tell_write(const char* path, const char* what)
+{
+    if (FILE_WRITE_OBSERVER observer = g_write_observer.load()) observer(path, what);
+}
+}  // namespace
+
+void set_file_write_observer(FILE_WRITE_OBSERVER observer) { g_write_observer.store(observer); }
+
 FILE* fs_open(const char* path, const char* mode)
 {
     if (!path || !mode) {
@@ -130,6 +141,7 @@ FILE* fs_open(const char* path, const char* mode)
         errno = EISDIR;
         return nullptr;
     }
+    if (f && std::strchr(mode, 'w')) tell_write(path, "opened to write");
     return f;
 }
 
@@ -166,7 +178,9 @@ long fs_size(const char* path)
 
 bool fs_remove(const char* path)
 {
-    return path && ::unlink(native_path(path).c_str()) == 0;
+    const bool removed = path && ::unlink(native_path(path).c_str()) == 0;
+    if (removed) tell_write(path, "removed");
+    return removed;
 }
 
 bool fs_rename(const char* from, const char* to)
@@ -240,6 +254,7 @@ bool fs_write_whole_file(const char* path, const void* data, size_t size)
         log_printf("cannot write %s: %s", target.c_str(), std::strerror(errno));
         ::unlink(temp.c_str());
     }
+    tell_write(path, ok ? "written" : "not written");
     return ok;
 }
 

@@ -24,6 +24,12 @@ bool fs_remove(const char* path);
 bool fs_rename(const char* from, const char* to);  // replaces `to` atomically
 bool fs_make_folder(const char* path);  // makes missing parents too; true when it exists afterwards
 
+// Told of every file the program writes whole ("written", "not written"), opens
+// to write from its start ("opened to write") or removes ("removed"); appends
+// (the log) are not told. Null for none. For the test mode's trace.
+using FILE_WRITE_OBSERVER = void (*)(const char* path, const char* what);
+void set_file_write_observer(FILE_WRITE_OBSERVER observer);
+
 // A name beside `path` for a file written whole and then renamed over it: no
 // other writer, in this process or another, gets the same name, so two writers
 // of one file never write into each other's temporary file.

@@ -11,6 +11,7 @@
 namespace {
 std::mutex g_sink_mutex;
 MESSAGE_BOX_SINK g_sink;
+MESSAGE_BOX_OBSERVER g_observer = nullptr;
 
 bool headless()
 {
@@ -30,12 +31,19 @@ void set_message_box_sink(MESSAGE_BOX_SINK sink)
     g_sink = std::move(sink);
 }
 
+void set_message_box_observer(MESSAGE_BOX_OBSERVER observer)
+{
+    std::lock_guard<std::mutex> lock(g_sink_mutex);
+    g_observer = observer;
+}
+
 void message_box(const char* text, const char* caption)
 {
     const char* t = text ? text : "";
     const char* c = caption ? caption : "";
     {
         std::lock_guard<std::mutex> lock(g_sink_mutex);
+        if (g_observer) g_observer(t, c);
         if (g_sink) {
             g_sink(t, c);
             return;

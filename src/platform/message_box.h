@@ -11,3 +11,6 @@ void message_box(const char* text, const char* caption);
 // Installs a sink that receives every box in place of the screen; an empty
 // function restores the normal behaviour.
 void set_message_box_sink(MESSAGE_BOX_SINK sink);
+// Told of every box as well (caption, then text), whatever shows it; null for none.
+using MESSAGE_BOX_OBSERVER = void (*)(const char* text, const char* caption);
+void set_message_box_observer(MESSAGE_BOX_OBSERVER observer);

@@ -356,6 +356,60 @@ bool matches(const MSG& m, HWND filter, UINT min, UINT max)
 
 }  // namespace
 
+namespace {
+
+std::atomic<bool> g_synthetic_only{false};
+// The text of a synthetic key comes as an event of its own, unmarked, right
+// after its key-down: taken when that key-down was.
+bool g_text_follows_synthetic_key = false;
+
+// Whether an event reaches the queue while only synthetic input is taken.
+bool admitted(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const bool synthetic = e.key.padding2 == SYNTHETIC_MARK;
+        g_text_follows_synthetic_key = synthetic && e.type == SDL_KEYDOWN;
+        return synthetic;
+    }
+    case SDL_TEXTINPUT: {
+        const bool taken = g_text_follows_synthetic_key;
+        g_text_follows_synthetic_key = false;
+        return taken;
+    }
+    case SDL_MOUSEMOTION:
+        return e.motion.which == SYNTHETIC_MOUSE_ID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return e.button.which == SYNTHETIC_MOUSE_ID;
+    case SDL_MOUSEWHEEL:
+        return false;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_CLOSE:
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+            return e.window.padding1 == SYNTHETIC_MARK;
+        default:
+            return true;
+        }
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+void take_only_synthetic_input(bool on)
+{
+    g_synthetic_only.store(on);
+    g_text_follows_synthetic_key = false;
+}
+
 void pump_sdl_events()
 {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -363,6 +417,7 @@ void pump_sdl_events()
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (g_synthetic_only.load() && !admitted(e)) continue;
         on_event(e);
     }
 }

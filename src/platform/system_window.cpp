@@ -608,6 +608,14 @@ bool warp_cursor(HWND hwnd, int x, int y)
     return true;
 }
 
+namespace {
+bool g_mark_synthetic = true;
+Uint8 mark() { return g_mark_synthetic ? SYNTHETIC_MARK : 0; }
+Uint32 mouse_mark() { return g_mark_synthetic ? SYNTHETIC_MOUSE_ID : 0; }
+}  // namespace
+
+void mark_synthetic_input_for_tests(bool on) { g_mark_synthetic = on; }
+
 bool inject_key(HWND hwnd, int vk, bool down, bool repeat, const char* text)
 {
     WINDOW_RECORD* rec = live(hwnd, "synthetic key");
@@ -621,6 +629,7 @@ bool inject_key(HWND hwnd, int vk, bool down, bool repeat, const char* text)
     e.key.windowID = SDL_GetWindowID(rec->sdl);
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.repeat = repeat ? 1 : 0;
+    e.key.padding2 = mark();
     e.key.keysym.scancode = sdl_scancode_from_vk(vk);
     e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
     if (SDL_PushEvent(&e) < 0) {
@@ -649,6 +658,7 @@ bool inject_mouse_move(HWND hwnd, int x, int y)
     e.type = SDL_MOUSEMOTION;
     e.motion.timestamp = SDL_GetTicks();
     e.motion.windowID = SDL_GetWindowID(rec->sdl);
+    e.motion.which = mouse_mark();
     e.motion.x = x;
     e.motion.y = y;
     return SDL_PushEvent(&e) >= 0;
@@ -665,6 +675,7 @@ bool inject_mouse_button(HWND hwnd, int button, bool down, int x, int y)
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.timestamp = SDL_GetTicks();
     e.button.windowID = SDL_GetWindowID(rec->sdl);
+    e.button.which = mouse_mark();
     e.button.button = static_cast<Uint8>(button);
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = 1;
@@ -680,6 +691,7 @@ bool inject_close_request(HWND hwnd)
         return false;
     }
     SDL_Event e = window_event(rec->sdl, SDL_WINDOWEVENT_CLOSE);
+    e.window.padding1 = mark();
     return SDL_PushEvent(&e) >= 0;
 }
 
@@ -690,6 +702,7 @@ bool inject_focus(HWND hwnd, bool gained)
         return false;
     }
     SDL_Event e = window_event(rec->sdl, gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
+    e.window.padding1 = mark();
     return SDL_PushEvent(&e) >= 0;
 }
 

@@ -114,5 +114,12 @@ bool inject_mouse_move(HWND hwnd, int x, int y);
 bool inject_mouse_button(HWND hwnd, int button, bool down, int x, int y);  // 1 left, 2 middle, 3 right
 bool inject_close_request(HWND hwnd);
 bool inject_focus(HWND hwnd, bool gained);
+// From now on (while `on`) the queue takes the keyboard, text, mouse, focus,
+// pointer and close events of the synthetic input only: the display's own are
+// dropped unread. Every other window event and the termination signals still come.
+void take_only_synthetic_input(bool on);
+// Tests: while false, the synthetic input leaves no mark, so its events stand
+// for the display's own.
+void mark_synthetic_input_for_tests(bool mark);
 
 }  // namespace platform

@@ -49,6 +49,11 @@ void drop_queued_messages(HWND hwnd);
 void pump_sdl_events();
 bool keyboard_hook_installed();
 
+// The mark the synthetic input leaves on its events (in fields SDL leaves
+// alone), so that a run that takes only synthetic input can tell them apart.
+constexpr Uint8 SYNTHETIC_MARK = 0x4B;
+constexpr Uint32 SYNTHETIC_MOUSE_ID = 0x4B54;
+
 // Key table lookups shared by the event pump and the synthetic input.
 int vk_from_sdl_key(SDL_Scancode scancode, SDL_Keycode keycode, DWORD* scan_code, bool* extended);
 SDL_Scancode sdl_scancode_from_vk(int vk);

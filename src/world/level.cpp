@@ -125,6 +125,7 @@ void LEVEL::run(const char* level_name)
         LEVEL_LOADER loader;
     }
     start();
+    TEST_MODE::level_started(level_name_.c_str());
     D3D_RENDERER* renderer = D3D_RENDERER::get_instance();
     while (get_state() == RUNNING) {
         pump_messages();
@@ -135,6 +136,7 @@ void LEVEL::run(const char* level_name)
         TEST_MODE::after_present();
     }
     end();
+    TEST_MODE::level_ended(level_name_.c_str());
 }
 
 void LEVEL::pump_messages()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -176,6 +177,39 @@ TEST_F(MODULE_TEST, a_mute_device_still_fires_module_syncs_on_the_wall_clock)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(c5.hits, 1);
     EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(40));
+    device.close();
+}
+
+TEST_F(MODULE_TEST, on_the_test_clock_a_mute_device_advances_only_by_its_steps_and_fires_syncs_in_them)
+{
+    AUDIO_SETUP setup;
+    setup.quality = AUDIO_QUALITY::OFF;
+    EXPECT_FALSE(device.open(setup));
+    device.start();
+    // Default speed and tempo: a row lasts 6 * 882 frames, 0.12 s; C-5 at rows 4 and 9.
+    AUDIO_HANDLE music = load(kt_test::make_mod(1, {{0, 4, 0, C5, 1, 0, 0}, {0, 9, 0, C5, 1, 0, 0}}));
+    ASSERT_NE(music, 0u);
+    COUNTER c5;
+    device.add_sync(music, 1, NOTE_C5, COUNTER::on_sync, &c5);
+    use_music_test_clock(true);
+    device.play_music(music);
+    // The wall clock moves the music no more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(c5.hits, 0);
+    // Steps of 1/60 s (735 frames): row 4 starts at 0.48 s, in step 29; row 9 at 1.08 s, in step 65.
+    std::vector<int> fired_in;
+    for (int step = 1; step <= 80; ++step) {
+        const int before = c5.hits;
+        advance_music_test_clock(1.0 / 60.0);
+        // Fired before the call returned, not later on the layer's thread.
+        if (c5.hits != before) fired_in.push_back(step);
+    }
+    EXPECT_EQ(fired_in, (std::vector<int>{29, 65}));
+    // Hostile steps change nothing.
+    for (double bad : {-1.0, 0.0, std::nan(""), 1e300}) advance_music_test_clock(bad);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(c5.hits, 2);
+    use_music_test_clock(false);
     device.close();
 }
 

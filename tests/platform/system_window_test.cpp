@@ -468,3 +468,46 @@ TEST_F(SystemWindow, OuterSizeSetsTheClientAreaAndCursorCountsLikeTheSystem)
     EXPECT_EQ(platform::show_cursor(TRUE), -1);
     EXPECT_EQ(platform::show_cursor(TRUE), 0);
 }
+
+TEST_F(SystemWindow, TakingOnlySyntheticInputDropsTheDisplaysOwnInputAndKeepsTheRest)
+{
+    struct RESTORE {
+        ~RESTORE()
+        {
+            platform::take_only_synthetic_input(false);
+            platform::mark_synthetic_input_for_tests(true);
+        }
+    } restore;
+    platform::take_only_synthetic_input(true);
+    // The display's own: a typed key, a click, a move, a focus change and a close request.
+    platform::mark_synthetic_input_for_tests(false);
+    platform::inject_key(hwnd, 'X', true, false, "x");
+    platform::inject_key(hwnd, 'X', false, false, nullptr);
+    platform::inject_mouse_move(hwnd, 5, 6);
+    platform::inject_mouse_button(hwnd, 1, true, 5, 6);
+    platform::inject_mouse_button(hwnd, 1, false, 5, 6);
+    platform::inject_focus(hwnd, false);
+    platform::inject_close_request(hwnd);
+    // The synthetic input after them: the wait ends with its last message.
+    platform::mark_synthetic_input_for_tests(true);
+    platform::inject_key(hwnd, 'A', true, false, "a");
+    platform::inject_key(hwnd, 'A', false, false, nullptr);
+    platform::inject_mouse_button(hwnd, 3, true, 7, 8);
+    ASSERT_TRUE(run_until(WM_RBUTTONDOWN));
+    // Key messages by their key; mouse messages by id (the button state of
+    // earlier tests may linger in their wparam).
+    std::vector<std::pair<UINT, WPARAM>> input;
+    for (const MSG& m : g_seen) {
+        const bool keys = m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST;
+        const bool mouse = m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST;
+        if (keys || mouse || m.message == WM_KILLFOCUS || m.message == WM_CLOSE) {
+            input.emplace_back(m.message, keys ? m.wparam : 0);
+        }
+    }
+    const std::vector<std::pair<UINT, WPARAM>> expected = {
+        {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, 'A'}, {WM_RBUTTONDOWN, 0}};
+    EXPECT_EQ(input, expected);
+    platform::inject_mouse_button(hwnd, 3, false, 7, 8);
+    run_until(WM_RBUTTONUP);
+    EXPECT_TRUE(platform::is_window(hwnd)) << "the display's close request was dropped";
+}

@@ -21,6 +21,16 @@
 #include "world/game_run_fixture.h"
 #include "world/level_loader.h"
 #include "world/recording_events.h"
+#include "effects/sound_manager.h"
+#include "foundation/path_interface.h"
+#include "graphics/background_fixture.h"
+#include "support/audio_fixtures.h"
+#include "support/font_files.h"
+
+#include <sys/fsuid.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -41,15 +51,15 @@ std::string loading_scene(const std::vector<std::string>& lines = {"MARK_Line0",
     return text + end() + "[*END*]\n";
 }
 
-std::string loader_settings(int expect, float min_time, const char* threaded, int redraw)
+std::string loader_settings(int expect, float min_time, const char* threaded, int redraw, const char* export_to = "none")
 {
-    char text[512];
+    char text[1024];
     std::snprintf(text, sizeof text,
                   "[REC] Name= screen\n"
                   "; kept as it stands\n"
-                  "[Settings]\nStart= screen END\nExpectFiles=   %d\nMinTime= %g\nThreaded= %s\nExport= none\n"
+                  "[Settings]\nStart= screen END\nExpectFiles=   %d\nMinTime= %g\nThreaded= %s\nExport= %s\n"
                   "Redraw= %d\n",
-                  expect, min_time, threaded, redraw);
+                  expect, min_time, threaded, export_to, redraw);
     return text;
 }
 
@@ -359,6 +369,240 @@ TEST_F(LEVEL_LOADER_RUN, a_minimum_time_negative_or_beyond_reason_is_cut_and_log
         EXPECT_FLOAT_EQ(LEVEL_LOADER::min_display_time, c.kept) << c.text;
         EXPECT_EQ(log_lines_with("is cut to") - before, c.logged) << c.text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LEVEL_LOADER_RUN, a_threaded_load_looks_up_its_samples_while_the_screen_looks_up_and_plays_its_own)
+{
+    // Run under ThreadSanitizer too: the worker's look-ups (the level's cheat
+    // sound) and the main thread's (the loading screen's, here one a frame)
+    // share the sample cache; the typing sound plays meanwhile.
+    const std::string sounds = data_folder("Sounds");
+    for (const char* name : {"CountChars.wav", "cheat.wav", "Screen0.wav"}) {
+        kt_test::write_file(sounds + "/" + name, kt_test::make_wav(1, 22050, 200));
+    }
+    write("Level.DSC", level_scene(40));
+    write("LevelLoader.Dsc", loading_scene());
+    write("LevelLoader.txt", loader_settings(0, 0.5f, "Yes", 1));
+    write("Briefing.txt", "\"ABCDEFGH\" \"IJ\" \"K\"\n");
+    threaded_loading = true;
+    int frame = 0, typed = 0;
+    SOUND_MNGR* manager = SOUND_MNGR::get_instance();
+    // The level's paths are the worker's while it loads; the screen has its own.
+    PATH_INTERFACE paths;
+    paths.set_roots(level->get_path_interface()->get_root(), level->get_path_interface()->get_data_root());
+    paths.init_sub_folders();
+    play_loading(1, [&](LEVEL_LOADER* loader) {
+        const std::string name = "Screen" + std::to_string(frame++ % 4) + ".wav";
+        SOUND_MNGR::SOUND* sound = manager->get_sound(name.c_str(), FALSE, &paths);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound, manager->get_sound(name.c_str(), FALSE, &paths)) << "cached once";
+        typed = std::max(typed, loader->get_briefing()->get_line(0)->typed);
+    });
+    EXPECT_GE(frame, 30);
+    EXPECT_GT(typed, 0) << "the briefing typed while the worker loaded";
+    // The worker's sample is in the cache, loaded once, with its sample.
+    SOUND_MNGR::SOUND* cheat = manager->get_sound("cheat.wav", FALSE, nullptr);
+    if (cheat) {
+        EXPECT_NE(cheat->sample, 0u);
+    }
+}
+
+// Makes this thread's file accesses those of the user "nobody" (the tests run
+// as root, whom no folder refuses), for as long as it lives.
+struct AS_NOBODY {
+    AS_NOBODY() { setfsuid(65534); }
+    ~AS_NOBODY() { setfsuid(0); }
+};
+
+TEST_F(LEVEL_LOADER_RUN, a_level_folder_that_cannot_be_written_keeps_the_old_count_with_one_log_line)
+{
+    write("Level.DSC", level_scene(4));
+    write("LevelLoader.Dsc", loading_scene({}));
+    const std::string settings = loader_settings(7, 0.0f, "No", 1);
+    write("LevelLoader.txt", settings);
+    const std::string level_dir = data_folder(std::string("Levels/") + LEVEL_NAME);
+    // Readable and passable for everyone, the level folder not writable; the log open to all.
+    for (std::filesystem::path p = level_dir; p != p.root_path(); p = p.parent_path()) {
+        if (p == std::filesystem::temp_directory_path()) break;
+        ::chmod(p.c_str(), 0755);
+    }
+    ::chmod(folder.c_str(), 0777);
+    ::chmod(level_dir.c_str(), 0555);
+    std::unique_ptr<AS_NOBODY> nobody;
+    bool refused = false;
+    play_loading(1, [&](LEVEL_LOADER*) {
+        if (nobody) return;
+        ::chmod((folder + "/LogFile.TxT").c_str(), 0666);  // made by the game's start
+        nobody = std::make_unique<AS_NOBODY>();
+        // The check that the folder really refuses this thread.
+        const std::string probe = level_dir + "/probe";
+        refused = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644) < 0;
+    });
+    nobody.reset();
+    ::chmod(level_dir.c_str(), 0755);
+    ASSERT_TRUE(refused) << "the folder must refuse the writer for this test to mean anything";
+    EXPECT_EQ(read("LevelLoader.txt"), settings) << "the old count stays";
+    EXPECT_EQ(log_lines_with("LevelLoader.txt"), 1);
+    EXPECT_EQ(log_lines_with("cannot write"), 1);
+    EXPECT_EQ(level->get_state(), LEVEL::QUIT) << "the level ran all the same";
+}
+
+TEST_F(LEVEL_LOADER_RUN, the_export_copies_every_mesh_file_and_texture_cache_into_new_folders)
+{
+    const std::string root = data_root();
+    data_folder("Meshes");
+    data_folder("Tex");
+    {
+        platform::IMAGE image;
+        image.resize(8, 8, 0xFF806040);
+        ASSERT_TRUE(platform::write_bmp_image((root + "/Tex/crate.bmp").c_str(), image));
+        image.has_alpha = true;
+        ASSERT_TRUE(platform::write_tga_image((root + "/Tex/glass.tga").c_str(), image));
+    }
+    // Their compressed caches, as an earlier run made them: 2 x 2 blocks, one level.
+    for (const auto& [name, block] : {std::pair<std::string, uint32_t>{"crate.DXT1", 8}, {"glass.DXT5", 16}}) {
+        const uint32_t header[4] = {2, 2, block, 1};
+        std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
+        for (uint32_t i = 0; i < 4 * block; ++i) bytes += static_cast<char>(i * 7 + block);
+        kt_test::write_file(root + "/Tex/" + name, bytes);
+    }
+    ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + root + "/Meshes/Crate.MSH\" --size 1 1 1 --texture crate.bmp"));
+    ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + root + "/Meshes/Glass.MSH\" --size 1 1 1 --texture glass.tga"));
+    write("Level.DSC", "[*OBJECTS*]\n" + collection_head("LvL_front") + simple("A", "Crate.MSH") +
+                           simple("B", "Glass.MSH", 2, 0, 0) + simple("C", "Crate.MSH", 4, 0, 0) + end() + "[*END*]\n");
+    write("LevelLoader.Dsc", loading_scene({}));
+    const std::string target = folder + "/Export/Deep/Er";
+    std::string target_written = target;  // as a level file names it
+    for (char& c : target_written) c = c == '/' ? '\\' : c;
+    write("LevelLoader.txt", loader_settings(0, 0.0f, "No", 1, target_written.c_str()));
+    LEVEL_LOADER::skip_export_for_tests = false;
+    play_loading(1);
+    struct COPY {
+        std::string from, to;
+    };
+    const COPY copies[] = {
+        {root + "/Meshes/Crate.MSH", target + "/Meshes/Crate.MSH"},
+        {root + "/Meshes/Glass.MSH", target + "/Meshes/Glass.MSH"},
+        {root + "/Tex/crate.DXT1", target + "/Textures/crate.DXT1"},
+        {root + "/Tex/glass.DXT5", target + "/Textures/glass.DXT5"},
+    };
+    // The copies take the names of the caches (the mesh cache keeps its names in capitals).
+    auto find_nocase = [](const std::string& path) {
+        const std::filesystem::path p(path);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(p.parent_path(), error)) {
+            if (strcasecmp(entry.path().filename().c_str(), p.filename().c_str()) == 0) return entry.path().string();
+        }
+        return std::string();
+    };
+    for (const COPY& c : copies) {
+        const std::string to = find_nocase(c.to);
+        ASSERT_FALSE(to.empty()) << c.to;
+        EXPECT_EQ(kt_test::read_file(to), kt_test::read_file(c.from)) << c.to;
+    }
+    EXPECT_EQ(log_lines_with("export:"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The loading screen drawn by OpenGL under the private Xvfb.
+class LEVEL_LOADER_PICTURE : public LEVEL_LOADER_RUN {
+protected:
+    void SetUp() override
+    {
+        LEVEL_LOADER_RUN::SetUp();
+        D3D_RENDERER::get_instance()->set_graphics_system(nullptr);
+    }
+};
+
+constexpr uint32_t BAR_COLOUR = 0xFFE02020;
+
+struct SPREAD {
+    int pixels = 0;
+    double mean_x = 0.0;
+};
+
+// Pixels near `argb` in the shot, and their mean column.
+SPREAD pixels_like(const platform::IMAGE& image, uint32_t argb)
+{
+    SPREAD s;
+    double sum = 0.0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t p = image.at(x, y);
+            bool close = true;
+            for (int shift : {0, 8, 16}) close &= std::abs(int(p >> shift & 255) - int(argb >> shift & 255)) <= 48;
+            if (!close) continue;
+            ++s.pixels;
+            sum += x;
+        }
+    }
+    if (s.pixels) s.mean_x = sum / s.pixels;
+    return s;
+}
+
+TEST_F(LEVEL_LOADER_PICTURE, the_bar_starts_at_its_start_then_ends_at_the_last_file_while_the_briefing_grows)
+{
+    const std::string root = data_root();
+    for (const char* dir : {"Meshes", "Tex", "Other"}) data_folder(dir);
+    {
+        platform::IMAGE image;
+        image.resize(8, 8, BAR_COLOUR);
+        ASSERT_TRUE(platform::write_bmp_image((root + "/Tex/bar.bmp").c_str(), image));
+    }
+    ASSERT_TRUE(kt_test::run_mesh_tool("box \"" + root + "/Meshes/Bar.MSH\" --size 2 1 0.5 --texture bar.bmp"));
+    ASSERT_TRUE(kt_font::write_cell_texture((root + "/Tex/Font.tga").c_str(), 64, 64, 4, 4, 0xFFFFFFFF));
+    ASSERT_TRUE(kt_font::write_font_file((root + "/Other/Font1.fon").c_str(), kt_font::FONT_FILE{}));
+    // In front of the screen's camera (at the origin, looking along z): the bar
+    // travels from the left to the end marker on the right, the lines below.
+    write("LevelLoader.Dsc",
+          "[*OBJECTS*]\n" + collection_head("Loading") + collection_head("LoadingBar", -6, 2, 20) +
+              kt_test::level_text::simple_with("BarBox", "Bar.MSH", "5 6 Yes Yes No No") + end() +
+              marker("MARK_EndLoad", 6, 2, 20) + marker("MARK_Line0", -2, -0.4f, 5) +
+              marker("MARK_Line1", -2, -0.7f, 5) + marker("MARK_Line2", -2, -1.0f, 5) + end() + "[*END*]\n");
+    write("LevelLoader.txt", loader_settings(0, 2.0f, "No", 1));
+    write("Briefing.txt", "\"ABCDEFGHIJ\"\n\"KLMNOPQRSTUVWXYZ\"\n\"END\"\n");
+    write("Level.DSC", level_scene(8));
+
+    const std::string shots[3] = {folder + "/first_early.png", folder + "/first_late.png", folder + "/second.png"};
+    auto play_with_shots = [&](std::vector<std::pair<int, std::string>> at) {
+        int running = 0;
+        play(0,
+             [&](int) {
+                 if (!LEVEL_LOADER::current && ++running >= 2) level->set_state(LEVEL::QUIT);
+             },
+             std::move(at));
+    };
+    // The first load knows no count: the bar stays at its start. Frame 30 has
+    // a few letters of the first line, frame 170 the second line half typed.
+    play_with_shots({{30, shots[0]}, {170, shots[1]}});
+    ASSERT_NE(read("LevelLoader.txt").find("ExpectFiles=   0"), 0u);
+    EXPECT_EQ(read("LevelLoader.txt").find("ExpectFiles=   0"), std::string::npos) << "the count was written back";
+    // The second one: after the lead-in and the load, the wait shows the bar at its end.
+    play_with_shots({{300, shots[2]}});
+
+    platform::IMAGE image[3];
+    SPREAD bar[3], text[3];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(platform::decode_image_file(shots[i].c_str(), &image[i])) << shots[i];
+        bar[i] = pixels_like(image[i], BAR_COLOUR);
+        text[i] = pixels_like(image[i], 0xFFFFFFFF);
+    }
+    const double middle = image[0].width / 2.0;
+    EXPECT_GT(bar[0].pixels, 50);
+    EXPECT_LT(bar[0].mean_x, middle - image[0].width / 8.0) << "the bar at its start";
+    EXPECT_NEAR(bar[1].mean_x, bar[0].mean_x, 2.0) << "no count known: it stays there";
+    EXPECT_GT(bar[2].pixels, 50);
+    EXPECT_GT(bar[2].mean_x, middle + image[0].width / 8.0) << "the bar at its end";
+    EXPECT_GT(text[0].pixels, 0) << "the first letters";
+    EXPECT_GT(text[1].pixels, 2 * text[0].pixels) << "the briefing grew";
+    EXPECT_GT(text[2].pixels, text[1].pixels) << "and, typed again, grew further";
 }
 
 }  // namespace
