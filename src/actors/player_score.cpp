@@ -17,6 +17,7 @@
 #include "foundation/memory.h"
 #include "platform/file_system.h"
 #include "shell/game.h"
+#include "shell/game_test_mode.h"
 
 namespace {
 
@@ -142,6 +143,8 @@ void PLAYER::SCORE::commit()
         i->count_total = saturated_sum(i->count_total, i->count_level);
         i->count_level = 0;
     }
+    TEST_MODE::trace("record banked: %s, score %d, rank score %d, lives %d, continues %d",
+                     vehicle_flag ? "helicopter" : "jeep and boat", score, rank_score, lives, continues);
 }
 
 void PLAYER::SCORE::discard_pending()

@@ -185,7 +185,10 @@ bool fs_remove(const char* path)
 
 bool fs_rename(const char* from, const char* to)
 {
-    return from && to && std::rename(native_path(from).c_str(), native_path(to).c_str()) == 0;
+    const bool renamed = from && to && std::rename(native_path(from).c_str(), native_path(to).c_str()) == 0;
+    // A file put in place under its name counts as written there.
+    if (renamed) tell_write(to, "written by renaming");
+    return renamed;
 }
 
 bool fs_make_folder(const char* path)

@@ -25,7 +25,8 @@ bool fs_rename(const char* from, const char* to);  // replaces `to` atomically
 bool fs_make_folder(const char* path);  // makes missing parents too; true when it exists afterwards
 
 // Told of every file the program writes whole ("written", "not written"), opens
-// to write from its start ("opened to write") or removes ("removed"); appends
+// to write from its start ("opened to write"), puts in place by renaming
+// ("written by renaming", told with the new name) or removes ("removed"); appends
 // (the log) are not told. Null for none. For the test mode's trace.
 using FILE_WRITE_OBSERVER = void (*)(const char* path, const char* what);
 void set_file_write_observer(FILE_WRITE_OBSERVER observer);

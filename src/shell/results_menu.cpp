@@ -17,6 +17,7 @@
 #include "platform/d3dx_math.h"
 #include "shell/cockpit_draw.h"
 #include "shell/game.h"
+#include "shell/game_test_mode.h"
 #include "shell/menu_files.h"
 #include "world/level.h"
 
@@ -436,6 +437,9 @@ void MENU_MNGR::RESULTSMENU::RES::update(const D3DXMATRIX* parent_world)
         if (shown_points_ > points) {
             shown_points_ = points + 0.2f;
             set_state(DONE);
+            TEST_MODE::trace("results row %s counted: %s, %d kills, %lld points", get_id()->c_str(),
+                             item_->name.c_str(), item_->count_level,
+                             static_cast<long long>(item_->count_level) * item_->points);
         }
     }
 }

@@ -141,6 +141,7 @@ TEST_F(GAME_LOCK_END_MENUS_RUN, the_results_count_and_continue_leads_into_the_ne
 {
     int counted_at = -1, clicked_at = -1;
     std::vector<std::string> levels;
+    trace_file = folder + "/trace.txt";
     play(400, [&](int frame) {
         if (levels.empty() || levels.back() != game->get_level_name()) levels.push_back(game->get_level_name());
         if (frame == 5) {
@@ -169,6 +170,14 @@ TEST_F(GAME_LOCK_END_MENUS_RUN, the_results_count_and_continue_leads_into_the_ne
     EXPECT_EQ(heli.get_score(), 300);
     EXPECT_EQ(heli.get_level_index(), 1);
     EXPECT_GE(clicked_at, counted_at);
+    // The trace tells each counted row and each banked record.
+    const std::string trace = kt_test::read_file(trace_file);
+    EXPECT_NE(trace.find("counted: Tank, 3 kills, 300 points"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("counted: Tank, 1 kills, 100 points"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("record banked: helicopter, score 300,"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("record banked: jeep and boat, score 100,"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("file written by renaming Data\\Heli.sav\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("file written by renaming Data\\JB.sav\n"), std::string::npos) << trace;
 }
 
 TEST_F(GAME_LOCK_END_MENUS_RUN, a_game_over_leads_through_the_results_and_two_typed_names_to_the_table)

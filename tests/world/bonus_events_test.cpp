@@ -13,6 +13,9 @@
 #include "actors/driven_scene.h"
 #include "actors/heli_fixture.h"
 #include "actors/player_vehicles.h"
+#include "actors/shot_fixture.h"
+#include "actors/shot_manager.h"
+#include "world/player_events.h"
 
 namespace {
 
@@ -105,6 +108,51 @@ TEST_F(BONUS_EVENTS, a_spawned_bonus_credits_the_vehicle_that_collects_it_also_f
         player->release();
         player->start_level();
     }
+}
+
+TEST_F(BONUS_EVENTS, a_weapon_in_a_bonus_arms_the_collectors_slot_with_a_copy_and_keeps_its_own)
+{
+    kt_test::SHOT_SPEC pellet;
+    pellet.lifetime = 100.0f;
+    kt_test::write_file(folder.dir + "/Shots/Pellet.dsc", kt_test::shot_scene("Pellet"));
+    kt_test::write_file(folder.dir + "/Shots/Pellet.Shot", kt_test::shot_behaviour(pellet));
+    kt_test::write_file(folder.dir + "/Levels/Test/Player/Jeep.txt",
+                        std::string(DRIVEN_SETTINGS) + "[CREATE_WEAPONS_SLOT]\nName= Gun\nTrigger= Fire\n");
+    kt_test::write_file(folder.dir + "/Boni/Star.Bon",
+                        "[ADD_SHOT_TO_PLAYER] Name= arm Slot= Gun Shot= Pellet Intervals= 0.25 END Offset= 0 0 2 "
+                        "Part= none Count= -1\n"
+                        "[SETTINGS]\nHeli= No\nJeep= Yes\nBoat= No\n"
+                        "OnStart= END\nOnHit= END\nOnHitInv= END\nOnDie= END\nOnShoot= arm END\n"
+                        "Energy= 0\nLifeTime= 30\nRemoveDelay= 2\nContact= 0 1\n");
+    player->get_score2()->reset();
+    player->get_score2()->set_status(PLAYER::SCORE::PLAYING);
+    if (player->get_score2()->get_lives() < 2) player->get_score2()->add_lives(10);
+    player->next_life_jeep(FALSE);
+    auto* jeep = static_cast<PLAYER_DRIVEN_VEHICLE*>(player->get_jeep());
+    jeep->get_life_state()->set_state(PLAYER::VEHICLE_STATE::ALIVE);
+    SHOT_MNGR::SLOT* gun = jeep->get_slots()->find("Gun");
+    ASSERT_NE(gun, nullptr);
+    const int before = gun->get_sequences()->get_count();
+    const D3DXVECTOR3 at(0.0f, 0.0f, 0.0f);
+    jeep->set_pos(&at);
+    D3DXMATRIX place;
+    D3DXMatrixTranslation(&place, at.x, at.y, at.z);
+    ID_STRING name("Star");
+    BONUS_MNGR::get_instance()->spawn(&name, &place);
+    ASSERT_EQ(BONUS_MNGR::get_instance()->get_active()->get_count(), 1);
+    BONUS_MNGR::BONUS* star = BONUS_MNGR::get_instance()->get_active()->get_first();
+    auto* arm = dynamic_cast<EVENT_MNGR::EV_ADD_SHOT_TO_PLAYER*>(star->get_event_mngr()->find_event("arm"));
+    ASSERT_NE(arm, nullptr);
+    ASSERT_NE(arm->get_sequence(), nullptr) << "read with the bonus";
+    jeep->check_collisions();
+    ASSERT_EQ(star->get_collector(), jeep);
+    ASSERT_EQ(gun->get_sequences()->get_count(), before + 1) << "the collector's slot armed";
+    SHOT_MNGR::SEQUENCE* given = gun->get_sequences()->get_at(before);
+    EXPECT_NE(given, arm->get_sequence()) << "a copy, the bonus keeps its own";
+    EXPECT_NE(arm->get_sequence(), nullptr);
+    player->release();
+    player->start_level();
+    SHOT_MNGR::get_instance()->clear();
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ protected:
         settings.frame_budget = budget;
         settings.on_frame = std::move(on_frame);
         settings.screenshots = std::move(screenshots);
+        settings.trace_file = trace_file;
         TEST_MODE::enter(settings);
         game->init();
         game->run();
@@ -150,6 +151,8 @@ protected:
     bool threaded_loading = false;
     std::string folder;
     std::vector<std::string> data_folders;
+    // The test mode's trace goes to this file when it is not empty.
+    std::string trace_file;
     std::unique_ptr<SCOPED_CWD> cwd;
     GAME* game = nullptr;
     LEVEL* level = nullptr;
