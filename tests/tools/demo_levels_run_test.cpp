@@ -222,6 +222,10 @@ TEST_F(GAME_LOCK_DemoLevels, Desert00ScrollsItsValleyUnderTheEscort)
         }
     }
     EXPECT_GT(changed, samples / 4) << "the ground has scrolled on between the shots";
+    // Ten seconds in, the first waves of drones fly up the river, each under
+    // its bright green hit-point bar.
+    const int bars = run.last.count(0, 100, 1024, 768, 1, [](RGB c) { return c.g > 190 && c.r < 110 && c.b < 110; });
+    EXPECT_GT(bars, 60) << "the wave enemies' hit-point bars";
 }
 
 // The players' input sets of the demo "Game.cfg", as the game, run in this

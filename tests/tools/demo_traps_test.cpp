@@ -6,6 +6,8 @@
 #include <string>
 
 #include "demo_tree.h"
+#include "enemies.h"
+#include "precreate.h"
 #include "desc_writer.h"
 #include "graphics/mesh_builder.h"
 #include "meshes.h"
@@ -103,6 +105,24 @@ TEST(DemoTraps, EachTrapIsRefusedWithOneLineNamingTheFile)
         {"a level name over 24 characters", "Data\\Levels\\TheLongestLevelNameOfAll01",
          [](DEMO_TREE* t, const std::string&) {
              t->add_bytes(t->data_path(PATH_INTERFACE::LEVEL, "Level.txt", "TheLongestLevelNameOfAll01"), "x", nullptr);
+         }, false},
+        {"a wave row holding the capital letters END", "Data\\Levels\\Traps\\Enemies.txt",
+         [](DEMO_TREE* t, const std::string&) {
+             demo_enemies::WAVES w;
+             w.rows = {"Delay=2", "..E.N.D..", "..END.."};  // apart they are codes; together they end the grid
+             demo_enemies::write_waves(t, "Traps", w);
+         }, false},
+        {"a pre-creation count past the shots' bound", "Data\\Levels\\Traps\\PreCreate.txt",
+         [](DEMO_TREE* t, const std::string&) {
+             demo_precreate::PRECREATE p;
+             p.shots = {{"Pellet", demo_precreate::MAX_SHOTS + 1}};
+             demo_precreate::write_precreate(t, "Traps", p);
+         }, false},
+        {"a pre-creation count past the enemies' bound", "Data\\Levels\\Traps\\PreCreate.txt",
+         [](DEMO_TREE* t, const std::string&) {
+             demo_precreate::PRECREATE p;
+             p.enemies = {{"Blob", demo_precreate::MAX_OTHERS + 1}};
+             demo_precreate::write_precreate(t, "Traps", p);
          }, false},
         {"a file named by a descriptor that the tree lacks", OTHER + "Puff.txt",
          [](DEMO_TREE* t, const std::string& f) {

@@ -8,6 +8,8 @@
 #include "music.h"
 #include "pictures.h"
 #include "settings.h"
+#include "shots.h"
+#include "enemies.h"
 #include "sounds.h"
 
 bool write_demo_data(DEMO_TREE* tree, const DEMO_OPTIONS& options)
@@ -19,6 +21,8 @@ bool write_demo_data(DEMO_TREE* tree, const DEMO_OPTIONS& options)
     demo_meshes::write_meshes(tree);
     demo_sounds::write_sounds(tree);
     demo_music::write_music(tree);
+    demo_shots::write_shots(tree);
+    demo_enemies::write_enemies(tree);
     demo_levels::write_levels(tree);
     demo_menus::write_menus(tree);
     tree->check_named_files();

@@ -204,6 +204,17 @@ void DESC_WRITER::word(const char* w)
     value(std::move(t), 1);
 }
 
+void DESC_WRITER::grid_row(const char* row)
+{
+    if (!in_list_) {
+        refuse("a grid row outside a list");
+    }
+    if (std::strstr(row, "END")) {
+        refuse(std::string("the grid row \"") + row + "\" holds END, which ends the grid there");
+    }
+    word(row);
+}
+
 void DESC_WRITER::string(const char* text)
 {
     std::string why;

@@ -175,4 +175,18 @@ CANVAS paint_credits_panel()
     return c;
 }
 
+// The glow of a shot: a white-hot core fading out to its colour at the rim.
+CANVAS glow(const COLOR& rim)
+{
+    CANVAS c(32, 32, false);
+    c.fill([rim](float u, float v) {
+        const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
+        return mix(rgb(255, 255, 236), rim, smoothstep(0.1f, 0.9f, r));
+    });
+    return c;
+}
+
+CANVAS paint_shot_glow() { return glow(rgb(255, 200, 60)); }
+CANVAS paint_enemy_glow() { return glow(rgb(255, 60, 40)); }
+
 }  // namespace demo_pictures
