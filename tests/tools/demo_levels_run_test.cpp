@@ -341,6 +341,45 @@ TEST_P(DemoLevelSettings, EndsItsSixHundredFrames)
 
 const char* const LEVELS[] = {"MainMenu", "Credits", "Desert00"};
 
+// The campaign levels made from their areas' templates: each runs its frames
+// with a clean log over lit ground that has scrolled on between the shots.
+class DemoCampaignLevel : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { ASSERT_TRUE(kt_test::ensure_display()); }
+};
+
+TEST_P(DemoCampaignLevel, ScrollsOverItsLitTilesWithACleanLog)
+{
+    const std::string level = GetParam();
+    const std::string runtime = kt_test::make_temp_folder(("runtime" + level).c_str());
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string shots = std::to_string(FIRST_SHOT) + ":first.png," + std::to_string(FRAMES) + ":last.png";
+    const STARTED started = start_level(level, {}, shots, {"XDG_RUNTIME_DIR=" + runtime, "LP_NUM_THREADS=4"});
+    RUN run = finish_level(started, 270000);
+    EXPECT_EQ(run.exit_code, 0) << level << " did not end by its frame budget";
+    expect_clean_log(run, level);
+    ASSERT_TRUE(platform::decode_image_file((started.folder + "/first.png").c_str(), &run.first.image)) << level;
+    ASSERT_TRUE(platform::decode_image_file((started.folder + "/last.png").c_str(), &run.last.image)) << level;
+    auto lit_ground = [](RGB c) { return c.sum() > 120 && !is_sky(c); };
+    for (const SHOT* shot : {&run.first, &run.last}) {
+        EXPECT_GT(shot->count(0, 384, 1024, 768, 16, lit_ground), 1000) << level << ": the lower half shows lit ground";
+    }
+    int changed = 0, samples = 0;
+    for (int y = 0; y < 768; y += 16) {
+        for (int x = 0; x < 1024; x += 16) {
+            const RGB a = run.first.at(x, y), b = run.last.at(x, y);
+            changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30 ? 1 : 0;
+            samples++;
+        }
+    }
+    EXPECT_GT(changed, samples / 20) << level << ": the tiles and their scenery have scrolled on";
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoLevels, DemoCampaignLevel,
+                         ::testing::Values("Desert01", "Desert02", "Desert03", "Desert04", "Rural00", "Rural01",
+                                           "Rural02", "Rural03", "Rural04", "Suburbs00", "Suburbs01", "Suburbs02",
+                                           "Suburbs03", "Suburbs04"));
+
 INSTANTIATE_TEST_SUITE_P(DemoLevels, DemoLevelSettings,
                          ::testing::Combine(::testing::ValuesIn(LEVELS), ::testing::ValuesIn(SETTINGS_CASES)),
                          [](const ::testing::TestParamInfo<LEVEL_AND_SETTINGS>& info) {

@@ -4,9 +4,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "demo_tree.h"
 #include "enemies.h"
+#include "graphics/obj_collection.h"
+#include "landscape.h"
+#include "scenes.h"
 #include "precreate.h"
 #include "desc_writer.h"
 #include "graphics/mesh_builder.h"
@@ -143,6 +147,36 @@ TEST(DemoTraps, EachTrapIsRefusedWithOneLineNamingTheFile)
         EXPECT_EQ(platform::fs_exists(tree.full_path(trap.file).c_str()), trap.written) << trap.what;
         EXPECT_EQ(tree.has_file(trap.file), trap.written) << trap.what;
         EXPECT_FALSE(tree.is_sound()) << trap.what;
+    }
+}
+
+// A tile the landscape could not place: its ground, its south marker, or its
+// north marker when another tile follows it.
+TEST(DemoTraps, ATileWithoutGroundOrItsJoiningMarkersIsRefused)
+{
+    const struct {
+        std::vector<const char*> parts;
+        bool last;
+        bool placeable;
+    } cases[] = {
+        {{"Ground", "MARK_South", "MARK_North"}, false, true},
+        {{"Ground", "MARK_South"}, true, true},  // nothing follows the last tile
+        {{"Ground", "MARK_South"}, false, false},
+        {{"Ground", "MARK_North"}, true, false},
+        {{"mark_south", "MARK_North", "GROUND"}, false, true},  // the game ignores the case
+        {{"Floor", "MARK_South", "MARK_North"}, false, false},
+    };
+    for (const auto& c : cases) {
+        OBJ_COLLECTION* tile = demo_scenes::collection(nullptr, "Tile", demo_scenes::place(D3DXVECTOR3(0, 0, 0)));
+        std::string parts;
+        for (const char* id : c.parts) {
+            demo_scenes::marker(tile, id, demo_scenes::place(D3DXVECTOR3(0, 0, 0)));
+            parts += std::string(id) + " ";
+        }
+        std::string why;
+        EXPECT_EQ(demo_landscape::tile_is_placeable(tile, c.last, &why), c.placeable) << parts << why;
+        EXPECT_EQ(why.empty(), c.placeable) << parts;
+        delete tile;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/file_desc.h"
 #include "foundation/names.h"
 #include "world/event_manager.h"
+#include "world/landscape_enemy.h"
 #include "world/level.h"
 #include "world/level_pace_events.h"
 #include "world/script_events.h"
@@ -20,6 +21,10 @@ const char* const MUSIC_EVENT = "LevelMusic";
 const char* const SPEED_EVENT = "LevelSpeed";
 const char* const STOP_EVENT = "LevelStop";
 const char* const END_EVENT = "LevelEnd";
+const char* const RESULTS_EVENT = "LevelResults";
+const char* const OVER_EVENT = "LevelOver";
+const char* const FINISHED_EVENT = "CampaignDone";
+const char* const MENU_EVENT = "LevelMenu";
 
 bool same(float a, float b) { return std::fabs(a - b) <= 1e-4f * (1.0f + std::fabs(b)); }
 bool same(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
@@ -71,6 +76,23 @@ bool reads_as_meant(const char* path, const LEVEL_TEXT& text, const std::vector<
         return false;
     }
     while (f.read_section(section)) {
+        if (str_equal(section, "DEFAULT_ENL")) {
+            LANDSCAPE::ENEMY::read_default_enl(&f);
+            for (const LEVEL_TEXT::ENL_RULE& rule : text.enl_rules) {
+                const char* file = LANDSCAPE::ENEMY::find_default_enl((rule.pattern + "_Probe_EN").c_str());
+                if (!file || rule.file != file) {
+                    *why = "the landscape enemies' defaults give " + std::string(file ? file : "none") + " for " +
+                           rule.pattern;
+                    return false;
+                }
+            }
+            const char* fallback = LANDSCAPE::ENEMY::find_default_enl("NoRuleBegins_EN");
+            if (std::string(fallback ? fallback : "none") != text.enl_fallback) {
+                *why = "the landscape enemies' fallback reads otherwise";
+                return false;
+            }
+            continue;
+        }
         if (!str_equal(section, "CAMERA")) continue;
         LEVEL::CAM_SETTINGS camera;
         camera.load(&f);
@@ -116,6 +138,16 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
     d.label("RampSeconds=", 1);
     d.number(text.scroll_ramp);
     events.push_back(SPEED_EVENT);
+    if (!text.start_menu.empty()) {
+        d.section("SET_MENU");
+        d.label("Name=", 1);
+        d.word(MENU_EVENT);
+        d.label("Menu=", 1);
+        d.word(text.start_menu.c_str());
+        d.label("Pause=", 1);
+        d.boolean(FALSE);
+        events.push_back(MENU_EVENT);
+    }
     std::vector<std::string> start = events;
     if (text.stop_after > 0.0f) {
         d.section("SET_FRONT_VELOCITY");
@@ -137,6 +169,34 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
         events.push_back(STOP_EVENT);
         events.push_back(END_EVENT);
         start.push_back(END_EVENT);
+    }
+    if (text.results_after > 0.0f) {
+        d.section("SET_MENU");
+        d.label("Name=", 1);
+        d.word(RESULTS_EVENT);
+        d.label("Menu=", 1);
+        d.word("ResultsMenu");
+        d.label("Pause=", 1);
+        d.boolean(TRUE);
+        if (text.finishes_game) {
+            d.section("GAME_FINISHED");
+            d.label("Name=", 1);
+            d.word(FINISHED_EVENT);
+            events.push_back(FINISHED_EVENT);
+        }
+        d.section("START_EVENTS");
+        d.label("Name=", 1);
+        d.word(OVER_EVENT);
+        d.label("Events=", 0);
+        d.begin_list();
+        if (text.finishes_game) d.word(FINISHED_EVENT);
+        d.word(RESULTS_EVENT);
+        d.end_list();
+        d.label("Delay=", 1);
+        d.number(text.results_after);
+        events.push_back(RESULTS_EVENT);
+        events.push_back(OVER_EVENT);
+        start.push_back(OVER_EVENT);
     }
 
     d.section("SETTINGS");
@@ -170,6 +230,22 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
     d.vector(text.spread_factor);
     d.label("Smoothing=", 1);
     d.number(text.smoothing);
+
+    d.section("DEFAULT_ENL");
+    d.label("Fallback=", 1);
+    if (text.enl_fallback == "none") {
+        d.word("none");
+    } else {
+        d.file(PATH_INTERFACE::LANDSCAPE_ENEMIES, text.enl_fallback.c_str());
+    }
+    d.begin_list();
+    for (const LEVEL_TEXT::ENL_RULE& rule : text.enl_rules) {
+        d.word("Rule=");
+        d.word(rule.pattern.c_str());
+        d.word(rule.file.c_str());
+        tree->expect_file(d.get_path(), tree->data_path(PATH_INTERFACE::LANDSCAPE_ENEMIES, rule.file.c_str()));
+    }
+    d.end_list();
 
     const LEVEL_TEXT meant = text;
     d.commit([meant, events](const char* path, std::string* why) { return reads_as_meant(path, meant, events, why); });

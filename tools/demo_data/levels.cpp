@@ -32,6 +32,7 @@ void write_levels(DEMO_TREE* tree)
     demo_enemies::write_waves(tree, "Credits");
     demo_enemies::write_waves(tree, "Desert00", desert00_waves());
     write_campaign_precreate(tree, "Desert00");
+    write_campaign(tree);
 }
 
 demo_enemies::WAVES desert00_waves()
@@ -50,11 +51,16 @@ demo_enemies::WAVES desert00_waves()
     return w;
 }
 
-void write_campaign_precreate(DEMO_TREE* tree, const char* level)
+void write_campaign_precreate(DEMO_TREE* tree, const char* level, bool boss)
 {
     demo_precreate::PRECREATE p;
     p.shots = {{"HeliGun", 30}, {"HeliRocket", 6}, {"JeepGun", 24}, {"EnemyBullet", 30}};
     p.enemies = {{"Drone", 8}, {"Tank", 4}};
+    if (boss) {
+        p.shots.push_back({"EnemyMissile", 6});
+        p.shots.push_back({"Bomb", 8});
+        p.enemies.push_back({"Gunship", 1});
+    }
     p.posips = {{"HeliLoop", 1}};
     demo_precreate::write_precreate(tree, level, p);
 }

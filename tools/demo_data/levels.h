@@ -30,14 +30,17 @@ void write_player_vehicles(DEMO_TREE* tree, const char* level);
 // The waves of Desert00: drones and tanks.
 demo_enemies::WAVES desert00_waves();
 // A campaign level's "PreCreate.txt": the players' and the enemies' shots,
-// the wave enemies and the helicopter's loop.
-void write_campaign_precreate(DEMO_TREE* tree, const char* level);
+// the wave enemies and the helicopter's loop; with the boss, the gunship and
+// its missiles and bombs.
+void write_campaign_precreate(DEMO_TREE* tree, const char* level, bool boss = false);
 // The level's "Landscape.txt": a chain without tiles.
 void write_landscape(DEMO_TREE* tree, const char* level);
 
 void write_main_menu(DEMO_TREE* tree);
 void write_credits(DEMO_TREE* tree);
 void write_desert00(DEMO_TREE* tree);
+// The fourteen campaign levels after Desert00, from their areas' template.
+void write_campaign(DEMO_TREE* tree);
 
 // ---- shared pieces ---------------------------------------------------------------
 

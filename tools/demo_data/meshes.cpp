@@ -245,6 +245,16 @@ void write_bunker(DEMO_TREE* tree)
     MESH_FILE_DATA mesh;
     finish(&b, "Bunker.bmp", LOOK::MATTE, &mesh);
     write_mesh(tree, "Bunker.MSH", mesh);
+
+    // Its wreck: the walls broken down to a low heap of slabs and rubble.
+    MESH_BUILDER w;
+    SHAPE_TRANSFORM slab = placed(-0.6f, 0.3f, 0.2f, 0, 20, 8), tilted = placed(1.3f, 0.45f, -0.4f, 14, -10, -22);
+    w.add_box(3.4f, 0.6f, 3.0f, &slab);
+    w.add_box(2.2f, 0.5f, 1.6f, &tilted);
+    SHAPE_TRANSFORM heap = scaled_at(1.6f, 0.5f, 1.2f, 0.4f, 0, 1.2f);
+    w.add_sphere(1.0f, 10, 6, &heap);
+    finish(&w, "Bunker.bmp", LOOK::MATTE, &mesh);
+    write_mesh(tree, "BunkerWreck.MSH", mesh);
 }
 
 // A wedge rising towards +z: the box's top pulled down at its near end.
