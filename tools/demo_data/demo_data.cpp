@@ -10,6 +10,7 @@
 #include "settings.h"
 #include "shots.h"
 #include "enemies.h"
+#include "bonuses.h"
 #include "sounds.h"
 
 bool write_demo_data(DEMO_TREE* tree, const DEMO_OPTIONS& options)
@@ -25,6 +26,7 @@ bool write_demo_data(DEMO_TREE* tree, const DEMO_OPTIONS& options)
     demo_enemies::write_enemies(tree);
     demo_levels::write_levels(tree);
     demo_menus::write_menus(tree);
+    demo_bonuses::write_bonuses(tree);
     tree->check_named_files();
     return tree->is_sound();
 }

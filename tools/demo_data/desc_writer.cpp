@@ -153,6 +153,12 @@ void DESC_WRITER::integer(int v)
     value(std::move(t), 1);
 }
 
+void DESC_WRITER::labelled(const char* word, float v)
+{
+    label(word, 1);
+    number(v);
+}
+
 void DESC_WRITER::number(float v)
 {
     TOKEN t{OP::FLOAT, ""};

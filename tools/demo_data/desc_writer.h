@@ -46,6 +46,8 @@ public:
 
     // Opens a value group of `values` values (a vector counts 3, a colour 4).
     void label(const char* word, int values);
+    // A label with its one number: label(word, 1) and number(v).
+    void labelled(const char* word, float v);
     void integer(int v);                   // "%d"
     void number(float v);                  // "%.4f"
     void number_long(float v);             // "%f"

@@ -30,7 +30,13 @@ struct ENEMY_KIND {
     int kill_points;
     std::vector<demo_shots::WEAPON> weapons;
     float bar_height;  // where its hit-point bar floats
+    // An enemy it launches from its "MARK_Hangar" every so many seconds
+    // while it lives; none when empty.
+    const char* spawns = "";
+    float spawn_seconds = 0.0f;
 };
+
+constexpr const char* SPAWN_EVENT = "Launch";
 
 const ENEMY_KIND KINDS[] = {
     {"Drone", 8.0f, 16.0f, 0.5f, 10.0f, 20.0f, 100, {{"EnemyBullet", {1.6f, 2.4f}, {0, 0, 1.5f}}}, 2.2f},
@@ -39,7 +45,7 @@ const ENEMY_KIND KINDS[] = {
      {{"EnemyMissile", {3.5f}, {2.8f, -0.5f, 1.5f}},
       {"Bomb", {1.5f, 2.5f}, {0, -1.2f, 0}},
       {"EnemyBullet", {0.4f, 0.4f, 1.8f}, {-2.8f, -0.5f, 1.5f}}},
-     2.4f},
+     2.4f, "Drone", 5.0f},
 };
 
 std::string weapon_event(const ENEMY_KIND& k, size_t i) { return std::string(k.name) + "Gun" + std::to_string(i + 1); }
@@ -68,6 +74,7 @@ OBJ_COLLECTION* build_scene(demo_scenes::SCENE_SCOPE* scope, const ENEMY_KIND& k
         demo_scenes::simple(scope, hub, "Rotor", "HeliRotor.MSH", origin);
     }
     demo_scenes::marker(e, "MARK_HP", place(D3DXVECTOR3(0, k.bar_height, 0)));
+    if (*k.spawns) demo_scenes::marker(e, "MARK_Hangar", place(D3DXVECTOR3(0, -1.0f, 2.5f)));
     return e;
 }
 
@@ -80,22 +87,36 @@ void write_settings(DEMO_TREE* tree, const ENEMY_KIND& k)
         d.word(weapon_event(k, i).c_str());
         demo_shots::write_weapon(&d, k.weapons[i]);
     }
+    if (*k.spawns) {
+        d.section("SPAWN_DYNE");
+        d.label("Name=", 1);
+        d.word(SPAWN_EVENT);
+        d.label("Enemy=", 1);
+        d.word(k.spawns);
+        d.label("Marker=", 1);
+        d.word("MARK_Hangar");
+        d.label("Intervals=", 0);
+        d.begin_list();
+        d.word(std::to_string(k.spawn_seconds).c_str());
+        d.end_list();
+        d.label("Child=", 1);
+        d.boolean(FALSE);
+        tree->expect_file(d.get_path(), in_dyne(tree, std::string(k.spawns) + ".end"));
+    }
     d.section("SETTINGS");
     d.label("OnStart=", 0);
     d.begin_list();
     for (size_t i = 0; i < k.weapons.size(); ++i) d.word(weapon_event(k, i).c_str());
+    if (*k.spawns) d.word(SPAWN_EVENT);
     d.end_list();
     for (const char* hook : {"OnHit=", "OnHitInv=", "OnShoot=", "OnDie=", "OnImpactGround=", "OnImpactLSE="}) {
         d.label(hook, 0);
         d.begin_list();
         d.end_list();
     }
-    d.label("Energy=", 1);
-    d.number(k.energy);
-    d.label("LifeTime=", 1);
-    d.number(k.lifetime);
-    d.label("DyingTime=", 1);
-    d.number(k.dying_time);
+    d.labelled("Energy=", k.energy);
+    d.labelled("LifeTime=", k.lifetime);
+    d.labelled("DyingTime=", k.dying_time);
     d.label("Contact=", 2);
     d.number(k.contact_damage);
     d.number(k.contact_damage_taken);
@@ -151,6 +172,10 @@ bool reads_as_meant(const ENEMY_KIND& k, std::string* why)
         sound = false;
     } else if (!e->get_hp_display() || !e->get_hp_display()->get_bar()) {
         *why = "the enemy shows no hit-point bar";
+        sound = false;
+    }
+    if (sound && *k.spawns && !e->get_event_mngr()->find_event(SPAWN_EVENT)) {
+        *why = std::string("the enemy has no event ") + SPAWN_EVENT;
         sound = false;
     }
     for (size_t i = 0; sound && i < k.weapons.size(); ++i) {

@@ -169,8 +169,7 @@ void write_landscape_enemies(DEMO_TREE* tree)
         if (hook == hooks[0]) d.word("BunkerGun");
         d.end_list();
     }
-    d.label("Energy=", 1);
-    d.number(BUNKER_ENERGY);
+    d.labelled("Energy=", BUNKER_ENERGY);
     d.label("Contact=", 2);
     d.number(20.0f);
     d.number(10.0f);

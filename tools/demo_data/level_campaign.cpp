@@ -22,6 +22,7 @@
 #include "scenes.h"
 #include "actions.h"
 #include "posips.h"
+#include "loader.h"
 
 namespace demo_levels {
 
@@ -69,15 +70,16 @@ const CAMPAIGN_LEVEL LEVELS[] = {
 const float LEVEL_SECONDS = 40.0f;
 const float WATER_HEIGHT = 0.3f;
 
-// Rows a few seconds apart, each 70 ahead of the scroll: drones at the
-// helicopter's height over the road, tanks on the ground beside it.
+// A wave every 3 s (a height and a row of cells, 1.5 s each), 70 ahead of
+// the scroll: drones at the helicopter's height over the road, tanks on the
+// ground beside it.
 demo_enemies::WAVES waves_of(const CAMPAIGN_LEVEL& l)
 {
     using W = demo_enemies::WAVES;
     W w;
     w.codes = {{'D', "Drone"}, {'T', "Tank"}};
     if (l.boss) w.codes.push_back({'G', "Gunship"});
-    w.rows = {"Delay=3", "Dx=5", "z=70"};
+    w.rows = {"Delay=1.5", "Dx=5", "z=70"};
     demo_random::SEQUENCE r(l.seed);
     for (int row = 0; row < l.wave_rows; ++row) {
         if (r.unit() < l.tank_share) {
@@ -95,6 +97,23 @@ demo_enemies::WAVES waves_of(const CAMPAIGN_LEVEL& l)
         w.rows.push_back(W::cells('G', {13}));
     }
     return w;
+}
+
+// The briefing: the level's name, the area's word and what lies ahead.
+void write_loader_of(DEMO_TREE* tree, const CAMPAIGN_LEVEL& l)
+{
+    static const char* const AREA_LINES[] = {"The desert road north.", "Through the farmland.",
+                                             "Into the suburbs."};
+    demo_loader::BRIEFING b;
+    b.lines[0] = std::string("Level ") + l.name;
+    b.lines[1] = AREA_LINES[l.area];
+    const std::string chain = l.chain;
+    b.lines[2] = l.boss ? "Bring down the gunship."
+                 : l.water ? "Cross the lake by boat."
+                 : chain.find('B') != std::string::npos ? "Bunkers guard the road."
+                                                          : "Drones and tanks ahead.";
+    // One level loads on a worker thread while the screen is drawn.
+    demo_loader::write_loader(tree, l.name, b, std::string(l.name) == "Desert02");
 }
 
 // What rides with the front line: the sun and the light of the flat shadows.
@@ -139,6 +158,7 @@ void write_campaign_level(DEMO_TREE* tree, const CAMPAIGN_LEVEL& l)
     demo_posips::write_collection(tree, l.name);
     demo_enemies::write_waves(tree, l.name, waves_of(l));
     write_campaign_precreate(tree, l.name, l.boss);
+    write_loader_of(tree, l);
 }
 
 }  // namespace

@@ -108,6 +108,19 @@ bool reads_as_meant(const char* path, const LEVEL_TEXT& text, const std::vector<
     return false;
 }
 
+// A START_EVENTS event that fires `fired` `delay` seconds after its start.
+void delayed_events(DESC_WRITER* d, const char* name, const std::vector<const char*>& fired, float delay)
+{
+    d->section("START_EVENTS");
+    d->label("Name=", 1);
+    d->word(name);
+    d->label("Events=", 0);
+    d->begin_list();
+    for (const char* e : fired) d->word(e);
+    d->end_list();
+    d->labelled("Delay=", delay);
+}
+
 }  // namespace
 
 void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text)
@@ -125,18 +138,15 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
         d.label("FadeOutIn=", 2);
         d.number(0.5f);
         d.number(1.5f);
-        d.label("Volume=", 1);
-        d.number(text.music_volume);
+        d.labelled("Volume=", text.music_volume);
         events.push_back(MUSIC_EVENT);
     }
     // Every level sets its speed: the speed of the level before would carry over.
     d.section("SET_FRONT_VELOCITY");
     d.label("Name=", 1);
     d.word(SPEED_EVENT);
-    d.label("Speed=", 1);
-    d.number(text.scroll_speed);
-    d.label("RampSeconds=", 1);
-    d.number(text.scroll_ramp);
+    d.labelled("Speed=", text.scroll_speed);
+    d.labelled("RampSeconds=", text.scroll_ramp);
     events.push_back(SPEED_EVENT);
     if (!text.start_menu.empty()) {
         d.section("SET_MENU");
@@ -153,19 +163,9 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
         d.section("SET_FRONT_VELOCITY");
         d.label("Name=", 1);
         d.word(STOP_EVENT);
-        d.label("Speed=", 1);
-        d.number(0.0f);
-        d.label("RampSeconds=", 1);
-        d.number(text.stop_ramp);
-        d.section("START_EVENTS");
-        d.label("Name=", 1);
-        d.word(END_EVENT);
-        d.label("Events=", 0);
-        d.begin_list();
-        d.word(STOP_EVENT);
-        d.end_list();
-        d.label("Delay=", 1);
-        d.number(text.stop_after);
+        d.labelled("Speed=", 0.0f);
+        d.labelled("RampSeconds=", text.stop_ramp);
+        delayed_events(&d, END_EVENT, {STOP_EVENT}, text.stop_after);
         events.push_back(STOP_EVENT);
         events.push_back(END_EVENT);
         start.push_back(END_EVENT);
@@ -184,16 +184,9 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
             d.word(FINISHED_EVENT);
             events.push_back(FINISHED_EVENT);
         }
-        d.section("START_EVENTS");
-        d.label("Name=", 1);
-        d.word(OVER_EVENT);
-        d.label("Events=", 0);
-        d.begin_list();
-        if (text.finishes_game) d.word(FINISHED_EVENT);
-        d.word(RESULTS_EVENT);
-        d.end_list();
-        d.label("Delay=", 1);
-        d.number(text.results_after);
+        std::vector<const char*> over = {RESULTS_EVENT};
+        if (text.finishes_game) over.insert(over.begin(), FINISHED_EVENT);
+        delayed_events(&d, OVER_EVENT, over, text.results_after);
         events.push_back(RESULTS_EVENT);
         events.push_back(OVER_EVENT);
         start.push_back(OVER_EVENT);
@@ -208,28 +201,23 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
     d.section("SHADOWS");
     d.label("HasShadows=", 1);
     d.boolean(text.shadows ? TRUE : FALSE);
-    d.label("Height=", 1);
-    d.number(text.shadow_height);
+    d.labelled("Height=", text.shadow_height);
     d.label("Color=", 4);
     d.color(text.shadow_colour);
 
     d.section("WATER");
     d.label("IsWater=", 1);
     d.boolean(text.water ? TRUE : FALSE);
-    d.label("Height=", 1);
-    d.number(text.water_height);
+    d.labelled("Height=", text.water_height);
 
     d.section("CAMERA");
     d.label("Offset=", 3);
     d.vector(text.camera_offset);
-    d.label("Pitch=", 1);
-    d.number(text.camera_pitch);
-    d.label("LateralLimit=", 1);
-    d.number(text.lateral_limit);
+    d.labelled("Pitch=", text.camera_pitch);
+    d.labelled("LateralLimit=", text.lateral_limit);
     d.label("SpreadFactor=", 3);
     d.vector(text.spread_factor);
-    d.label("Smoothing=", 1);
-    d.number(text.smoothing);
+    d.labelled("Smoothing=", text.smoothing);
 
     d.section("DEFAULT_ENL");
     d.label("Fallback=", 1);

@@ -11,6 +11,7 @@
 #include "pictures.h"
 #include "posips.h"
 #include "precreate.h"
+#include "loader.h"
 #include "scenes.h"
 #include "vehicle_text.h"
 
@@ -32,6 +33,9 @@ void write_levels(DEMO_TREE* tree)
     demo_enemies::write_waves(tree, "Credits");
     demo_enemies::write_waves(tree, "Desert00", desert00_waves());
     write_campaign_precreate(tree, "Desert00");
+    demo_loader::write_loader(tree, "MainMenu", {{"Korvantide", "", ""}}, false);
+    demo_loader::write_loader(tree, "Credits", {{"Korvantide", "The makers of the game.", ""}}, false);
+    demo_loader::write_loader(tree, "Desert00", {{"Level Desert00", "Up the river.", "Keep the boat afloat."}}, false);
     write_campaign(tree);
 }
 
@@ -41,10 +45,10 @@ demo_enemies::WAVES desert00_waves()
     W w;
     w.codes = {{'D', "Drone"}, {'T', "Tank"}};
     // Drones at the helicopter's height, tanks on the ground, each row 70
-    // ahead of the scroll so it comes into view from the top; a row every 3 s
-    // until the scroll stops.
+    // ahead of the scroll so it comes into view from the top; a wave every 3 s
+    // (its height and its row, 1.5 s each) until the scroll stops.
     // Columns 5 apart: the drones over the river, the tanks on its banks.
-    w.rows = {"Delay=3", "Dx=5", "z=70", "y=8", W::cells('D', {12, 14}), W::cells('D', {13}), "y=0",
+    w.rows = {"Delay=1.5", "Dx=5", "z=70", "y=8", W::cells('D', {12, 14}), W::cells('D', {13}), "y=0",
               W::cells('T', {9}), "y=8", W::cells('D', {11, 13, 15}), "y=0", W::cells('T', {17}), "y=8",
               W::cells('D', {12, 15}), W::cells('D', {11, 14}), "y=0", W::cells('T', {9, 17}), "y=8",
               W::cells('D', {11, 13, 15}), W::cells('D', {13})};

@@ -479,6 +479,14 @@ void write_vehicles(DEMO_TREE* tree)
     write_boat(tree);
 }
 
+// Builds the builder's shapes with a texture and look and writes the mesh.
+void write_built(DEMO_TREE* tree, const char* name, MESH_BUILDER* b, const char* texture, LOOK look)
+{
+    MESH_FILE_DATA mesh;
+    finish(b, texture, look, &mesh);
+    write_mesh(tree, name, mesh);
+}
+
 // The shots: a glowing tracer, a finned rocket (the helicopter's and the
 // enemies' missile), the enemies' glowing ball and a finned bomb; and the
 // flash a shot shows where it explodes, a flat star lying on the ground plane.
@@ -487,9 +495,7 @@ void write_shots(DEMO_TREE* tree)
     MESH_BUILDER bullet;
     SHAPE_TRANSFORM tracer = scaled_at(0.6f, 0.6f, 2.4f, 0, 0, 0);
     bullet.add_sphere(0.18f, 8, 6, &tracer);
-    MESH_FILE_DATA mesh;
-    finish(&bullet, "ShotGlow.bmp", LOOK::SKY, &mesh);
-    write_mesh(tree, "Bullet.MSH", mesh);
+    write_built(tree, "Bullet.MSH", &bullet, "ShotGlow.bmp", LOOK::SKY);
 
     MESH_BUILDER rocket;
     SHAPE_TRANSFORM tube = placed(0, 0, 0, 90), nose = placed(0, 0, 0.55f, 90);
@@ -499,13 +505,11 @@ void write_shots(DEMO_TREE* tree)
         SHAPE_TRANSFORM fin = placed(0, 0, -0.45f, 0, 0, roll);
         rocket.add_box(0.55f, 0.04f, 0.25f, &fin);
     }
-    finish(&rocket, "Metal.bmp", LOOK::SHINY, &mesh);
-    write_mesh(tree, "Rocket.MSH", mesh);
+    write_built(tree, "Rocket.MSH", &rocket, "Metal.bmp", LOOK::SHINY);
 
     MESH_BUILDER ball;
     ball.add_sphere(0.35f, 10, 8);
-    finish(&ball, "EnemyGlow.bmp", LOOK::SKY, &mesh);
-    write_mesh(tree, "EnemyShot.MSH", mesh);
+    write_built(tree, "EnemyShot.MSH", &ball, "EnemyGlow.bmp", LOOK::SKY);
 
     MESH_BUILDER bomb;
     SHAPE_TRANSFORM shell = scaled_at(1.0f, 1.0f, 1.8f, 0, 0, 0);
@@ -514,13 +518,11 @@ void write_shots(DEMO_TREE* tree)
         SHAPE_TRANSFORM fin = placed(0, 0, -0.55f, 0, 0, roll);
         bomb.add_box(0.7f, 0.04f, 0.3f, &fin);
     }
-    finish(&bomb, "EnemySkin.bmp", LOOK::SHINY, &mesh);
-    write_mesh(tree, "Bomb.MSH", mesh);
+    write_built(tree, "Bomb.MSH", &bomb, "EnemySkin.bmp", LOOK::SHINY);
 
     MESH_BUILDER flash;
     flash.add_grid(3.0f, 3.0f, 1, 1);
-    finish(&flash, "Spark.tga", LOOK::SKY, &mesh);
-    write_mesh(tree, "Flash.MSH", mesh);
+    write_built(tree, "Flash.MSH", &flash, "Spark.tga", LOOK::SKY);
 }
 
 // The enemies: a tank's hull on its tracks and its turret (barrel along +z,
@@ -536,16 +538,13 @@ void write_enemies(DEMO_TREE* tree)
         SHAPE_TRANSFORM track = placed(side * 1.55f, 0.45f, 0);
         hull.add_box(0.6f, 0.9f, 4.4f, &track);
     }
-    MESH_FILE_DATA mesh;
-    finish(&hull, "EnemySkin.bmp", LOOK::MATTE, &mesh);
-    write_mesh(tree, "TankBody.MSH", mesh);
+    write_built(tree, "TankBody.MSH", &hull, "EnemySkin.bmp", LOOK::MATTE);
 
     MESH_BUILDER turret;
     SHAPE_TRANSFORM dome = scaled_at(1.0f, 0.5f, 1.2f, 0, 0.2f, 0), barrel = placed(0, 0.35f, 1.6f, 90);
     turret.add_sphere(1.0f, 12, 8, &dome);
     turret.add_cylinder(0.14f, 2.4f, 8, 1, &barrel);
-    finish(&turret, "EnemySkin.bmp", LOOK::SHINY, &mesh);
-    write_mesh(tree, "TankTurret.MSH", mesh);
+    write_built(tree, "TankTurret.MSH", &turret, "EnemySkin.bmp", LOOK::SHINY);
 
     MESH_BUILDER ship;
     SHAPE_TRANSFORM cabin = scaled_at(1.6f, 1.0f, 3.2f, 0, 0, 0.6f), tail = placed(0, 0.3f, -4.4f, 90);
@@ -558,15 +557,43 @@ void write_enemies(DEMO_TREE* tree)
         SHAPE_TRANSFORM pod = placed(side * 2.8f, -0.5f, 0.5f, 90);
         ship.add_cylinder(0.3f, 1.8f, 8, 1, &pod);
     }
-    finish(&ship, "EnemySkin.bmp", LOOK::SHINY, &mesh);
-    write_mesh(tree, "Gunship.MSH", mesh);
+    write_built(tree, "Gunship.MSH", &ship, "EnemySkin.bmp", LOOK::SHINY);
 
     // The bar faces a viewer looking along +z; the display turns it to the
     // camera and swaps its picture.
     MESH_BUILDER bar;
     bar.add_quad(3.0f, 0.45f);
-    finish(&bar, "Enemy_HP_00.tga", LOOK::SKY, &mesh);
-    write_mesh(tree, "EnemyBar.MSH", mesh);
+    write_built(tree, "EnemyBar.MSH", &bar, "Enemy_HP_00.tga", LOOK::SKY);
+}
+
+// The loading screen: a backdrop facing the eye and the glowing block of its
+// progress bar.
+void write_loader(DEMO_TREE* tree)
+{
+    MESH_BUILDER back;
+    back.add_quad(16.0f, 12.0f);
+    write_built(tree, "LoaderBack.MSH", &back, "LoaderBack.bmp", LOOK::SKY);
+    MESH_BUILDER bar;
+    bar.add_quad(0.9f, 0.3f);
+    write_built(tree, "LoaderBar.MSH", &bar, "ShotGlow.bmp", LOOK::SKY);
+}
+
+// The bonuses: a cut gem and three crates told apart by their skins.
+void write_bonuses(DEMO_TREE* tree)
+{
+    MESH_BUILDER gem;
+    SHAPE_TRANSFORM tall = scaled_at(1.0f, 1.4f, 1.0f, 0, 0, 0);
+    gem.add_sphere(0.6f, 6, 3, &tall);
+    write_built(tree, "Gem.MSH", &gem, "ShotGlow.bmp", LOOK::SHINY);
+    const struct {
+        const char* name;
+        const char* skin;
+    } crates[] = {{"WeaponCrate.MSH", "Metal.bmp"}, {"LifeCrate.MSH", "HeliSkin.bmp"}, {"RepairCrate.MSH", "JeepSkin.bmp"}};
+    for (const auto& c : crates) {
+        MESH_BUILDER b;
+        b.add_box(1.1f, 1.1f, 1.1f);
+        write_built(tree, c.name, &b, c.skin, LOOK::SHINY);
+    }
 }
 
 // A bird of two flapping wings, with a coarser copy for the distance.
@@ -710,6 +737,8 @@ void write_meshes(DEMO_TREE* tree)
     write_bird(tree);
     write_shots(tree);
     write_enemies(tree);
+    write_loader(tree);
+    write_bonuses(tree);
 }
 
 }  // namespace demo_meshes

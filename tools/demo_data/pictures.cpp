@@ -57,6 +57,7 @@ const std::vector<PICTURE>& get_pictures()
         {"SuburbsAtlas.bmp", paint_suburbs_atlas}, {"LensFlare.tga", paint_lens_flare},
         {"Helipad.bmp", paint_helipad},     {"River.tga", paint_river},     {"CreditsPanel.tga", paint_credits_panel},
         {"EnemySkin.bmp", paint_enemy_skin}, {"ShotGlow.bmp", paint_shot_glow}, {"EnemyGlow.bmp", paint_enemy_glow},
+        {"LoaderBack.bmp", paint_loader_back},
     };
     return pictures;
 }

@@ -82,6 +82,7 @@ CANVAS paint_enemy_skin();
 // The players' shots glow yellow, the enemies' red.
 CANVAS paint_shot_glow();
 CANVAS paint_enemy_glow();
+CANVAS paint_loader_back();
 CANVAS paint_smoke();
 CANVAS paint_spark();
 CANVAS paint_explosion();

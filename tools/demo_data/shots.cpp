@@ -86,11 +86,9 @@ void write_behaviour(DEMO_TREE* tree, const SHOT_KIND& k)
     d.section("MOVE");
     d.label("Interpolator=", 1);
     d.word(k.homing ? "HOMING" : "THROW");
-    d.label("Speed=", 1);
-    d.number(k.speed);
+    d.labelled("Speed=", k.speed);
     if (k.homing) {
-        d.label("Turn=", 1);
-        d.number(k.turn_rate);
+        d.labelled("Turn=", k.turn_rate);
     } else {
         d.label("Shares=", 3);
         d.vector(k.shares);
@@ -116,12 +114,9 @@ void write_behaviour(DEMO_TREE* tree, const SHOT_KIND& k)
     d.number(t.inner_radius);
     d.number(t.outer_radius);
     d.section("SETTINGS");
-    d.label("ExplosionTime=", 1);
-    d.number(EXPLOSION_TIME);
-    d.label("FinishDelay=", 1);
-    d.number(FINISH_DELAY);
-    d.label("LifeTime=", 1);
-    d.number(k.lifetime);
+    d.labelled("ExplosionTime=", EXPLOSION_TIME);
+    d.labelled("FinishDelay=", FINISH_DELAY);
+    d.labelled("LifeTime=", k.lifetime);
     for (const char* hook : {"OnStart=", "OnExplode=", "OnHit="}) {
         d.label(hook, 0);
         d.begin_list();
