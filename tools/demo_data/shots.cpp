@@ -165,6 +165,8 @@ bool reads_as_meant(const SHOT_KIND& k, std::string* why)
         sound = false;
         *why = "the shot moves by interpolator type " + std::to_string(type) + ", not " + std::to_string(meant_type);
     }
+    // Back into its pool, which the manager's clear deletes with it.
+    if (shot) shot->get_desc()->release_shot(shot);
     mngr->clear();
     return sound;
 }
