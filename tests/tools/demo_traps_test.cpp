@@ -128,6 +128,13 @@ TEST(DemoTraps, EachTrapIsRefusedWithOneLineNamingTheFile)
              p.enemies = {{"Blob", demo_precreate::MAX_OTHERS + 1}};
              demo_precreate::write_precreate(t, "Traps", p);
          }, false},
+        {"a part rule in small letters", "Data\\DynE\\Hatch.dsc",
+         [](DEMO_TREE* t, const std::string& f) {
+             OBJ_COLLECTION* e = demo_scenes::collection(nullptr, "Hatch", demo_scenes::place(D3DXVECTOR3(0, 0, 0)));
+             demo_scenes::collection(e, "Lid_Nc", demo_scenes::place(D3DXVECTOR3(0, 0, 0)));
+             demo_scenes::check_tree(t, f, e, nullptr);
+             delete e;
+         }, false},
         {"a file named by a descriptor that the tree lacks", OTHER + "Puff.txt",
          [](DEMO_TREE* t, const std::string& f) {
              DESC_WRITER d = particle(t, f);

@@ -103,6 +103,8 @@ struct TREE_CHECK {
     {
         const char* id = obj->get_id()->c_str();
         check_id("the object id", id);
+        std::string why;
+        if (!demo_checks::part_rules_cased(id, &why)) fault(why);
         if (level_file && depth > 0 && starts_with_prefix(id)) {
             fault("the object \"" + std::string(id) +
                   "\" inside a collection carries a level prefix: a loader of the level would take it out on its own");
