@@ -16,13 +16,14 @@
 # figures. BEFORE=path/to/an/older/Korvantide runs that build too, interleaved
 # with this one, and prints its figures beside them.
 # Without DISPLAY it starts an Xvfb of its own (llvmpipe then draws).
+# First it prints the generator's time and the tree's size and file count.
 #   bash bench/demo_levels.sh [build-folder]      (ROUNDS=3 SECONDS_EACH=20 LEVELS=... BEFORE=...)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 rounds=${ROUNDS:-1}
 seconds=${SECONDS_EACH:-20}
-levels=${LEVELS:-"MainMenu Credits Desert00"}
+levels=${LEVELS:-"MainMenu Credits Desert00 Desert01"}
 game=$PWD/$build/Korvantide
 before=${BEFORE:-}
 [ -z "$before" ] || [ -x "$before" ] || { echo "BEFORE=$before is no program" >&2; exit 1; }
@@ -53,7 +54,13 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 cc -O2 -shared -fPIC -o "$work/swap_clock.so" bench/swap_clock.c -ldl
+# The generator: a fresh tree's time and size (Desert00 is the water level
+# with the boat, Desert01 a dry one of tiles with the jeep).
+gen_start=$(date +%s.%N)
 "$tool" "$work/tree" >/dev/null
+gen_end=$(date +%s.%N)
+echo "generator: $(echo "scale=1; ($gen_end - $gen_start) / 1" | bc) s, $(find "$work/tree" -type f | wc -l) files," \
+  "$(du -sm "$work/tree" | cut -f1) MB (load average $(cut -d' ' -f1-3 /proc/loadavg))"
 mkdir -m 700 "$work/runtime"
 
 # The figures of one run from its swap stamps, start time and time(1) output:

@@ -145,7 +145,11 @@ RUN run_level(const std::string& level)
 void expect_clean_log(const RUN& run, const std::string& level)
 {
     for (const std::string& line : run.log) {
-        EXPECT_EQ(line.rfind("test mode:", 0), 0u) << level << " logs: " << line;
+        // The level that loads on a worker thread is told the test mode loads
+        // on the main thread: the test mode's own word too.
+        const bool own = line.rfind("test mode:", 0) == 0 ||
+                         line.rfind("LEVEL_LOADER: the test mode loads on the main thread", 0) == 0;
+        EXPECT_TRUE(own) << level << " logs: " << line;
     }
     EXPECT_FALSE(run.log.empty()) << level << " wrote no log";
 }
@@ -222,6 +226,10 @@ TEST_F(GAME_LOCK_DemoLevels, Desert00ScrollsItsValleyUnderTheEscort)
         }
     }
     EXPECT_GT(changed, samples / 4) << "the ground has scrolled on between the shots";
+    // Ten seconds in, the first waves of drones fly up the river, each under
+    // its bright green hit-point bar.
+    const int bars = run.last.count(0, 100, 1024, 768, 1, [](RGB c) { return c.g > 190 && c.r < 110 && c.b < 110; });
+    EXPECT_GT(bars, 60) << "the wave enemies' hit-point bars";
 }
 
 // The players' input sets of the demo "Game.cfg", as the game, run in this
@@ -336,6 +344,45 @@ TEST_P(DemoLevelSettings, EndsItsSixHundredFrames)
 }
 
 const char* const LEVELS[] = {"MainMenu", "Credits", "Desert00"};
+
+// The campaign levels made from their areas' templates: each runs its frames
+// with a clean log over lit ground that has scrolled on between the shots.
+class DemoCampaignLevel : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { ASSERT_TRUE(kt_test::ensure_display()); }
+};
+
+TEST_P(DemoCampaignLevel, ScrollsOverItsLitTilesWithACleanLog)
+{
+    const std::string level = GetParam();
+    const std::string runtime = kt_test::make_temp_folder(("runtime" + level).c_str());
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string shots = std::to_string(FIRST_SHOT) + ":first.png," + std::to_string(FRAMES) + ":last.png";
+    const STARTED started = start_level(level, {}, shots, {"XDG_RUNTIME_DIR=" + runtime, "LP_NUM_THREADS=4"});
+    RUN run = finish_level(started, 270000);
+    EXPECT_EQ(run.exit_code, 0) << level << " did not end by its frame budget";
+    expect_clean_log(run, level);
+    ASSERT_TRUE(platform::decode_image_file((started.folder + "/first.png").c_str(), &run.first.image)) << level;
+    ASSERT_TRUE(platform::decode_image_file((started.folder + "/last.png").c_str(), &run.last.image)) << level;
+    auto lit_ground = [](RGB c) { return c.sum() > 120 && !is_sky(c); };
+    for (const SHOT* shot : {&run.first, &run.last}) {
+        EXPECT_GT(shot->count(0, 384, 1024, 768, 16, lit_ground), 1000) << level << ": the lower half shows lit ground";
+    }
+    int changed = 0, samples = 0;
+    for (int y = 0; y < 768; y += 16) {
+        for (int x = 0; x < 1024; x += 16) {
+            const RGB a = run.first.at(x, y), b = run.last.at(x, y);
+            changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30 ? 1 : 0;
+            samples++;
+        }
+    }
+    EXPECT_GT(changed, samples / 20) << level << ": the tiles and their scenery have scrolled on";
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoLevels, DemoCampaignLevel,
+                         ::testing::Values("Desert01", "Desert02", "Desert03", "Desert04", "Rural00", "Rural01",
+                                           "Rural02", "Rural03", "Rural04", "Suburbs00", "Suburbs01", "Suburbs02",
+                                           "Suburbs03", "Suburbs04"));
 
 INSTANTIATE_TEST_SUITE_P(DemoLevels, DemoLevelSettings,
                          ::testing::Combine(::testing::ValuesIn(LEVELS), ::testing::ValuesIn(SETTINGS_CASES)),

@@ -4,8 +4,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "demo_tree.h"
+#include "enemies.h"
+#include "graphics/obj_collection.h"
+#include "landscape.h"
+#include "scenes.h"
+#include "precreate.h"
 #include "desc_writer.h"
 #include "graphics/mesh_builder.h"
 #include "meshes.h"
@@ -104,6 +110,31 @@ TEST(DemoTraps, EachTrapIsRefusedWithOneLineNamingTheFile)
          [](DEMO_TREE* t, const std::string&) {
              t->add_bytes(t->data_path(PATH_INTERFACE::LEVEL, "Level.txt", "TheLongestLevelNameOfAll01"), "x", nullptr);
          }, false},
+        {"a wave row holding the capital letters END", "Data\\Levels\\Traps\\Enemies.txt",
+         [](DEMO_TREE* t, const std::string&) {
+             demo_enemies::WAVES w;
+             w.rows = {"Delay=2", "..E.N.D..", "..END.."};  // apart they are codes; together they end the grid
+             demo_enemies::write_waves(t, "Traps", w);
+         }, false},
+        {"a pre-creation count past the shots' bound", "Data\\Levels\\Traps\\PreCreate.txt",
+         [](DEMO_TREE* t, const std::string&) {
+             demo_precreate::PRECREATE p;
+             p.shots = {{"Pellet", demo_precreate::MAX_SHOTS + 1}};
+             demo_precreate::write_precreate(t, "Traps", p);
+         }, false},
+        {"a pre-creation count past the enemies' bound", "Data\\Levels\\Traps\\PreCreate.txt",
+         [](DEMO_TREE* t, const std::string&) {
+             demo_precreate::PRECREATE p;
+             p.enemies = {{"Blob", demo_precreate::MAX_OTHERS + 1}};
+             demo_precreate::write_precreate(t, "Traps", p);
+         }, false},
+        {"a part rule in small letters", "Data\\DynE\\Hatch.dsc",
+         [](DEMO_TREE* t, const std::string& f) {
+             OBJ_COLLECTION* e = demo_scenes::collection(nullptr, "Hatch", demo_scenes::place(D3DXVECTOR3(0, 0, 0)));
+             demo_scenes::collection(e, "Lid_Nc", demo_scenes::place(D3DXVECTOR3(0, 0, 0)));
+             demo_scenes::check_tree(t, f, e, nullptr);
+             delete e;
+         }, false},
         {"a file named by a descriptor that the tree lacks", OTHER + "Puff.txt",
          [](DEMO_TREE* t, const std::string& f) {
              DESC_WRITER d = particle(t, f);
@@ -123,6 +154,36 @@ TEST(DemoTraps, EachTrapIsRefusedWithOneLineNamingTheFile)
         EXPECT_EQ(platform::fs_exists(tree.full_path(trap.file).c_str()), trap.written) << trap.what;
         EXPECT_EQ(tree.has_file(trap.file), trap.written) << trap.what;
         EXPECT_FALSE(tree.is_sound()) << trap.what;
+    }
+}
+
+// A tile the landscape could not place: its ground, its south marker, or its
+// north marker when another tile follows it.
+TEST(DemoTraps, ATileWithoutGroundOrItsJoiningMarkersIsRefused)
+{
+    const struct {
+        std::vector<const char*> parts;
+        bool last;
+        bool placeable;
+    } cases[] = {
+        {{"Ground", "MARK_South", "MARK_North"}, false, true},
+        {{"Ground", "MARK_South"}, true, true},  // nothing follows the last tile
+        {{"Ground", "MARK_South"}, false, false},
+        {{"Ground", "MARK_North"}, true, false},
+        {{"mark_south", "MARK_North", "GROUND"}, false, true},  // the game ignores the case
+        {{"Floor", "MARK_South", "MARK_North"}, false, false},
+    };
+    for (const auto& c : cases) {
+        OBJ_COLLECTION* tile = demo_scenes::collection(nullptr, "Tile", demo_scenes::place(D3DXVECTOR3(0, 0, 0)));
+        std::string parts;
+        for (const char* id : c.parts) {
+            demo_scenes::marker(tile, id, demo_scenes::place(D3DXVECTOR3(0, 0, 0)));
+            parts += std::string(id) + " ";
+        }
+        std::string why;
+        EXPECT_EQ(demo_landscape::tile_is_placeable(tile, c.last, &why), c.placeable) << parts << why;
+        EXPECT_EQ(why.empty(), c.placeable) << parts;
+        delete tile;
     }
 }
 

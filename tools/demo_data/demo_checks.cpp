@@ -1,5 +1,6 @@
 #include "demo_checks.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "foundation/names.h"
@@ -65,6 +66,24 @@ bool is_flat_ground(const MESH_FILE_DATA& mesh, std::string* why)
         if (v.position.y != 0.0f || v.normal.y < 0.999f) {
             return fault(why, "the ground is not flat at y = 0: vertex " + std::to_string(i) + " lies at y = " +
                                   std::to_string(v.position.y));
+        }
+    }
+    return true;
+}
+
+bool part_rules_cased(const char* id, std::string* why)
+{
+    static const char* const RULES[] = {"_NC", "_MF", "_NS"};
+    for (const char* p = id; *p; ++p) {
+        if (*p != '_' || !p[1] || !p[2]) continue;
+        for (const char* rule : RULES) {
+            const bool alike = std::toupper(static_cast<unsigned char>(p[1])) == rule[1] &&
+                               std::toupper(static_cast<unsigned char>(p[2])) == rule[2];
+            if (alike && (p[1] != rule[1] || p[2] != rule[2])) {
+                *why = std::string("the id \"") + id + "\" holds " + std::string(p, 3) + ", which the game reads as " +
+                       "no part rule: " + rule + " is written in capitals";
+                return false;
+            }
         }
     }
     return true;

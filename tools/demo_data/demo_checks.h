@@ -23,6 +23,10 @@ bool is_string_text(const char* text, std::string* why);
 // Only objects whose ids begin with "LvL_" (the front line) or "Bg_" (the
 // background) are loaded from a "Level.DSC"; the loaders ignore the case.
 bool is_level_object_id(const char* id, std::string* why);
+// The part rules of an actor's scene ("_NC" no collision, "_MF" hidden,
+// "_NS" no shadow) are found in an id with regard to case: an id holding one
+// in other capitals ("Hatch_nc") would be taken for a plain part.
+bool part_rules_cased(const char* id, std::string* why);
 // A spline needs at least one distance segment to be stepped by its length.
 bool precalc_distances_usable(int segments, std::string* why);
 // A ground lies flat in the plane y = 0 and faces up: the shadow plane, the

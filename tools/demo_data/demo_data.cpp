@@ -8,6 +8,9 @@
 #include "music.h"
 #include "pictures.h"
 #include "settings.h"
+#include "shots.h"
+#include "enemies.h"
+#include "bonuses.h"
 #include "sounds.h"
 
 bool write_demo_data(DEMO_TREE* tree, const DEMO_OPTIONS& options)
@@ -19,8 +22,11 @@ bool write_demo_data(DEMO_TREE* tree, const DEMO_OPTIONS& options)
     demo_meshes::write_meshes(tree);
     demo_sounds::write_sounds(tree);
     demo_music::write_music(tree);
+    demo_shots::write_shots(tree);
+    demo_enemies::write_enemies(tree);
     demo_levels::write_levels(tree);
     demo_menus::write_menus(tree);
+    demo_bonuses::write_bonuses(tree);
     tree->check_named_files();
     return tree->is_sound();
 }

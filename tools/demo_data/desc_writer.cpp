@@ -153,6 +153,12 @@ void DESC_WRITER::integer(int v)
     value(std::move(t), 1);
 }
 
+void DESC_WRITER::labelled(const char* word, float v)
+{
+    label(word, 1);
+    number(v);
+}
+
 void DESC_WRITER::number(float v)
 {
     TOKEN t{OP::FLOAT, ""};
@@ -202,6 +208,17 @@ void DESC_WRITER::word(const char* w)
     TOKEN t{OP::WORD, w};
     t.own_line = in_list_;  // list words go one to a line, as the game's own lists
     value(std::move(t), 1);
+}
+
+void DESC_WRITER::grid_row(const char* row)
+{
+    if (!in_list_) {
+        refuse("a grid row outside a list");
+    }
+    if (std::strstr(row, "END")) {
+        refuse(std::string("the grid row \"") + row + "\" holds END, which ends the grid there");
+    }
+    word(row);
 }
 
 void DESC_WRITER::string(const char* text)

@@ -46,6 +46,8 @@ public:
 
     // Opens a value group of `values` values (a vector counts 3, a colour 4).
     void label(const char* word, int values);
+    // A label with its one number: label(word, 1) and number(v).
+    void labelled(const char* word, float v);
     void integer(int v);                   // "%d"
     void number(float v);                  // "%.4f"
     void number_long(float v);             // "%f"
@@ -61,6 +63,14 @@ public:
     // A keyword list: words without labels up to the "END" that end_list writes.
     void begin_list();
     void end_list();
+    // One row of a grid read line by line (the waves of "Enemies.txt"), inside
+    // a list: a single word on a line of its own. Such a grid ends at the first
+    // line holding the capital letters "END" anywhere, so a row holding them
+    // (codes E, N and D side by side) is refused.
+    void grid_row(const char* row);
+    // Refuses the file for a fault only its kind knows (a count past a
+    // loader's bound); the first fault is the one reported.
+    void refuse_value(const std::string& why) { refuse(why); }
     // Free text the readers skip: it may hold neither '[' nor '"'.
     void comment(const char* text);
 

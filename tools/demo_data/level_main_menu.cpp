@@ -147,6 +147,7 @@ void write_main_menu(DEMO_TREE* tree)
     text.music = "MainMenu.mod";
     text.camera_offset = D3DXVECTOR3(0, 6, -10.5f);
     text.camera_pitch = 12.0f;
+    text.start_menu = "MainMenu";
     demo_level_text::write_level_text(tree, LEVEL, text);
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/file_desc.h"
 #include "foundation/names.h"
 #include "world/event_manager.h"
+#include "world/landscape_enemy.h"
 #include "world/level.h"
 #include "world/level_pace_events.h"
 #include "world/script_events.h"
@@ -20,6 +21,10 @@ const char* const MUSIC_EVENT = "LevelMusic";
 const char* const SPEED_EVENT = "LevelSpeed";
 const char* const STOP_EVENT = "LevelStop";
 const char* const END_EVENT = "LevelEnd";
+const char* const RESULTS_EVENT = "LevelResults";
+const char* const OVER_EVENT = "LevelOver";
+const char* const FINISHED_EVENT = "CampaignDone";
+const char* const MENU_EVENT = "LevelMenu";
 
 bool same(float a, float b) { return std::fabs(a - b) <= 1e-4f * (1.0f + std::fabs(b)); }
 bool same(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
@@ -71,6 +76,23 @@ bool reads_as_meant(const char* path, const LEVEL_TEXT& text, const std::vector<
         return false;
     }
     while (f.read_section(section)) {
+        if (str_equal(section, "DEFAULT_ENL")) {
+            LANDSCAPE::ENEMY::read_default_enl(&f);
+            for (const LEVEL_TEXT::ENL_RULE& rule : text.enl_rules) {
+                const char* file = LANDSCAPE::ENEMY::find_default_enl((rule.pattern + "_Probe_EN").c_str());
+                if (!file || rule.file != file) {
+                    *why = "the landscape enemies' defaults give " + std::string(file ? file : "none") + " for " +
+                           rule.pattern;
+                    return false;
+                }
+            }
+            const char* fallback = LANDSCAPE::ENEMY::find_default_enl("NoRuleBegins_EN");
+            if (std::string(fallback ? fallback : "none") != text.enl_fallback) {
+                *why = "the landscape enemies' fallback reads otherwise";
+                return false;
+            }
+            continue;
+        }
         if (!str_equal(section, "CAMERA")) continue;
         LEVEL::CAM_SETTINGS camera;
         camera.load(&f);
@@ -84,6 +106,19 @@ bool reads_as_meant(const char* path, const LEVEL_TEXT& text, const std::vector<
     }
     *why = "the camera reader finds no [CAMERA]";
     return false;
+}
+
+// A START_EVENTS event that fires `fired` `delay` seconds after its start.
+void delayed_events(DESC_WRITER* d, const char* name, const std::vector<const char*>& fired, float delay)
+{
+    d->section("START_EVENTS");
+    d->label("Name=", 1);
+    d->word(name);
+    d->label("Events=", 0);
+    d->begin_list();
+    for (const char* e : fired) d->word(e);
+    d->end_list();
+    d->labelled("Delay=", delay);
 }
 
 }  // namespace
@@ -103,40 +138,58 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
         d.label("FadeOutIn=", 2);
         d.number(0.5f);
         d.number(1.5f);
-        d.label("Volume=", 1);
-        d.number(text.music_volume);
+        d.labelled("Volume=", text.music_volume);
         events.push_back(MUSIC_EVENT);
     }
     // Every level sets its speed: the speed of the level before would carry over.
     d.section("SET_FRONT_VELOCITY");
     d.label("Name=", 1);
     d.word(SPEED_EVENT);
-    d.label("Speed=", 1);
-    d.number(text.scroll_speed);
-    d.label("RampSeconds=", 1);
-    d.number(text.scroll_ramp);
+    d.labelled("Speed=", text.scroll_speed);
+    d.labelled("RampSeconds=", text.scroll_ramp);
     events.push_back(SPEED_EVENT);
+    if (!text.start_menu.empty()) {
+        d.section("SET_MENU");
+        d.label("Name=", 1);
+        d.word(MENU_EVENT);
+        d.label("Menu=", 1);
+        d.word(text.start_menu.c_str());
+        d.label("Pause=", 1);
+        d.boolean(FALSE);
+        events.push_back(MENU_EVENT);
+    }
     std::vector<std::string> start = events;
     if (text.stop_after > 0.0f) {
         d.section("SET_FRONT_VELOCITY");
         d.label("Name=", 1);
         d.word(STOP_EVENT);
-        d.label("Speed=", 1);
-        d.number(0.0f);
-        d.label("RampSeconds=", 1);
-        d.number(text.stop_ramp);
-        d.section("START_EVENTS");
-        d.label("Name=", 1);
-        d.word(END_EVENT);
-        d.label("Events=", 0);
-        d.begin_list();
-        d.word(STOP_EVENT);
-        d.end_list();
-        d.label("Delay=", 1);
-        d.number(text.stop_after);
+        d.labelled("Speed=", 0.0f);
+        d.labelled("RampSeconds=", text.stop_ramp);
+        delayed_events(&d, END_EVENT, {STOP_EVENT}, text.stop_after);
         events.push_back(STOP_EVENT);
         events.push_back(END_EVENT);
         start.push_back(END_EVENT);
+    }
+    if (text.results_after > 0.0f) {
+        d.section("SET_MENU");
+        d.label("Name=", 1);
+        d.word(RESULTS_EVENT);
+        d.label("Menu=", 1);
+        d.word("ResultsMenu");
+        d.label("Pause=", 1);
+        d.boolean(TRUE);
+        if (text.finishes_game) {
+            d.section("GAME_FINISHED");
+            d.label("Name=", 1);
+            d.word(FINISHED_EVENT);
+            events.push_back(FINISHED_EVENT);
+        }
+        std::vector<const char*> over = {RESULTS_EVENT};
+        if (text.finishes_game) over.insert(over.begin(), FINISHED_EVENT);
+        delayed_events(&d, OVER_EVENT, over, text.results_after);
+        events.push_back(RESULTS_EVENT);
+        events.push_back(OVER_EVENT);
+        start.push_back(OVER_EVENT);
     }
 
     d.section("SETTINGS");
@@ -148,28 +201,39 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
     d.section("SHADOWS");
     d.label("HasShadows=", 1);
     d.boolean(text.shadows ? TRUE : FALSE);
-    d.label("Height=", 1);
-    d.number(text.shadow_height);
+    d.labelled("Height=", text.shadow_height);
     d.label("Color=", 4);
     d.color(text.shadow_colour);
 
     d.section("WATER");
     d.label("IsWater=", 1);
     d.boolean(text.water ? TRUE : FALSE);
-    d.label("Height=", 1);
-    d.number(text.water_height);
+    d.labelled("Height=", text.water_height);
 
     d.section("CAMERA");
     d.label("Offset=", 3);
     d.vector(text.camera_offset);
-    d.label("Pitch=", 1);
-    d.number(text.camera_pitch);
-    d.label("LateralLimit=", 1);
-    d.number(text.lateral_limit);
+    d.labelled("Pitch=", text.camera_pitch);
+    d.labelled("LateralLimit=", text.lateral_limit);
     d.label("SpreadFactor=", 3);
     d.vector(text.spread_factor);
-    d.label("Smoothing=", 1);
-    d.number(text.smoothing);
+    d.labelled("Smoothing=", text.smoothing);
+
+    d.section("DEFAULT_ENL");
+    d.label("Fallback=", 1);
+    if (text.enl_fallback == "none") {
+        d.word("none");
+    } else {
+        d.file(PATH_INTERFACE::LANDSCAPE_ENEMIES, text.enl_fallback.c_str());
+    }
+    d.begin_list();
+    for (const LEVEL_TEXT::ENL_RULE& rule : text.enl_rules) {
+        d.word("Rule=");
+        d.word(rule.pattern.c_str());
+        d.word(rule.file.c_str());
+        tree->expect_file(d.get_path(), tree->data_path(PATH_INTERFACE::LANDSCAPE_ENEMIES, rule.file.c_str()));
+    }
+    d.end_list();
 
     const LEVEL_TEXT meant = text;
     d.commit([meant, events](const char* path, std::string* why) { return reads_as_meant(path, meant, events, why); });

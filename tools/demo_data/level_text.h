@@ -6,10 +6,12 @@
 //   [WATER]    water level or not, the water's height
 //   [CAMERA]   offset from the scroll position, pitch, lateral limit, spread
 //              factor, smoothing
+//   [DEFAULT_ENL] the settings files of landscape enemies without their own
 // Written through DESC_WRITER (so the traps of the format are refused) and read
 // back through the level's event manager (every event made by a class of this
 // build, every name of the start list found) and its camera reader.
 #include <string>
+#include <vector>
 
 #include "demo_tree.h"
 #include "platform/d3dx_types.h"
@@ -27,6 +29,25 @@ struct LEVEL_TEXT {
     // `stop_ramp` seconds, before the level's scenery ends; never when 0.
     float stop_after = 0.0f;
     float stop_ramp = 3.0f;
+
+    // The menu the level opens at its start (the main menu's own); none when empty.
+    std::string start_menu;
+    // Some seconds after the scroll stopped the results menu opens over the
+    // paused level; never when 0.
+    float results_after = 0.0f;
+    // The campaign's last level: its end finishes the game, so the results
+    // menu goes on to the highscores.
+    bool finishes_game = false;
+
+    // Landscape enemies without a settings file of their own take the file of
+    // the first rule whose pattern begins their id, else the fallback ("none":
+    // no settings). Every level states them: they hold into the next level.
+    struct ENL_RULE {
+        std::string pattern;
+        std::string file;
+    };
+    std::string enl_fallback = "none";
+    std::vector<ENL_RULE> enl_rules;
 
     bool shadows = true;
     float shadow_height = 0.02f;

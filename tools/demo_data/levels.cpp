@@ -10,6 +10,8 @@
 #include "meshes.h"
 #include "pictures.h"
 #include "posips.h"
+#include "precreate.h"
+#include "loader.h"
 #include "scenes.h"
 #include "vehicle_text.h"
 
@@ -24,10 +26,47 @@ void write_levels(DEMO_TREE* tree)
     write_desert00(tree);
     for (const char* level : {"MainMenu", "Credits", "Desert00"}) {
         write_player_vehicles(tree, level);
-        demo_enemies::write_waves(tree, level);
         write_landscape(tree, level);
         demo_posips::write_collection(tree, level);
     }
+    demo_enemies::write_waves(tree, "MainMenu");
+    demo_enemies::write_waves(tree, "Credits");
+    demo_enemies::write_waves(tree, "Desert00", desert00_waves());
+    write_campaign_precreate(tree, "Desert00");
+    demo_loader::write_loader(tree, "MainMenu", {{"Korvantide", "", ""}}, false);
+    demo_loader::write_loader(tree, "Credits", {{"Korvantide", "The makers of the game.", ""}}, false);
+    demo_loader::write_loader(tree, "Desert00", {{"Level Desert00", "Up the river.", "Keep the boat afloat."}}, false);
+    write_campaign(tree);
+}
+
+demo_enemies::WAVES desert00_waves()
+{
+    using W = demo_enemies::WAVES;
+    W w;
+    w.codes = {{'D', "Drone"}, {'T', "Tank"}};
+    // Drones at the helicopter's height, tanks on the ground, each row 70
+    // ahead of the scroll so it comes into view from the top; a wave every 3 s
+    // (its height and its row, 1.5 s each) until the scroll stops.
+    // Columns 5 apart: the drones over the river, the tanks on its banks.
+    w.rows = {"Delay=1.5", "Dx=5", "z=70", "y=8", W::cells('D', {12, 14}), W::cells('D', {13}), "y=0",
+              W::cells('T', {9}), "y=8", W::cells('D', {11, 13, 15}), "y=0", W::cells('T', {17}), "y=8",
+              W::cells('D', {12, 15}), W::cells('D', {11, 14}), "y=0", W::cells('T', {9, 17}), "y=8",
+              W::cells('D', {11, 13, 15}), W::cells('D', {13})};
+    return w;
+}
+
+void write_campaign_precreate(DEMO_TREE* tree, const char* level, bool boss)
+{
+    demo_precreate::PRECREATE p;
+    p.shots = {{"HeliGun", 30}, {"HeliRocket", 6}, {"JeepGun", 24}, {"EnemyBullet", 30}};
+    p.enemies = {{"Drone", 8}, {"Tank", 4}};
+    if (boss) {
+        p.shots.push_back({"EnemyMissile", 6});
+        p.shots.push_back({"Bomb", 8});
+        p.enemies.push_back({"Gunship", 1});
+    }
+    p.posips = {{"HeliLoop", 1}};
+    demo_precreate::write_precreate(tree, level, p);
 }
 
 void write_landscape(DEMO_TREE* tree, const char* level)

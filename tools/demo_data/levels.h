@@ -9,6 +9,7 @@
 //   Desert00  the first campaign scene: about 40 s of desert scrolling by
 // World axes: x right, y up, +z the way the levels scroll.
 #include "demo_tree.h"
+#include "enemies.h"
 #include "platform/d3dx_types.h"
 
 class OBJ_COLLECTION;
@@ -26,12 +27,20 @@ void write_levels(DEMO_TREE* tree);
 // around its own origin (the player manager moves the vehicle as a whole); and
 // their settings "Heli.txt", "Jeep.txt" and "Boat.txt" (vehicle_text.h).
 void write_player_vehicles(DEMO_TREE* tree, const char* level);
+// The waves of Desert00: drones and tanks.
+demo_enemies::WAVES desert00_waves();
+// A campaign level's "PreCreate.txt": the players' and the enemies' shots,
+// the wave enemies and the helicopter's loop; with the boss, the gunship and
+// its missiles and bombs.
+void write_campaign_precreate(DEMO_TREE* tree, const char* level, bool boss = false);
 // The level's "Landscape.txt": a chain without tiles.
 void write_landscape(DEMO_TREE* tree, const char* level);
 
 void write_main_menu(DEMO_TREE* tree);
 void write_credits(DEMO_TREE* tree);
 void write_desert00(DEMO_TREE* tree);
+// The fourteen campaign levels after Desert00, from their areas' template.
+void write_campaign(DEMO_TREE* tree);
 
 // ---- shared pieces ---------------------------------------------------------------
 

@@ -245,6 +245,16 @@ void write_bunker(DEMO_TREE* tree)
     MESH_FILE_DATA mesh;
     finish(&b, "Bunker.bmp", LOOK::MATTE, &mesh);
     write_mesh(tree, "Bunker.MSH", mesh);
+
+    // Its wreck: the walls broken down to a low heap of slabs and rubble.
+    MESH_BUILDER w;
+    SHAPE_TRANSFORM slab = placed(-0.6f, 0.3f, 0.2f, 0, 20, 8), tilted = placed(1.3f, 0.45f, -0.4f, 14, -10, -22);
+    w.add_box(3.4f, 0.6f, 3.0f, &slab);
+    w.add_box(2.2f, 0.5f, 1.6f, &tilted);
+    SHAPE_TRANSFORM heap = scaled_at(1.6f, 0.5f, 1.2f, 0.4f, 0, 1.2f);
+    w.add_sphere(1.0f, 10, 6, &heap);
+    finish(&w, "Bunker.bmp", LOOK::MATTE, &mesh);
+    write_mesh(tree, "BunkerWreck.MSH", mesh);
 }
 
 // A wedge rising towards +z: the box's top pulled down at its near end.
@@ -469,6 +479,123 @@ void write_vehicles(DEMO_TREE* tree)
     write_boat(tree);
 }
 
+// Builds the builder's shapes with a texture and look and writes the mesh.
+void write_built(DEMO_TREE* tree, const char* name, MESH_BUILDER* b, const char* texture, LOOK look)
+{
+    MESH_FILE_DATA mesh;
+    finish(b, texture, look, &mesh);
+    write_mesh(tree, name, mesh);
+}
+
+// The shots: a glowing tracer, a finned rocket (the helicopter's and the
+// enemies' missile), the enemies' glowing ball and a finned bomb; and the
+// flash a shot shows where it explodes, a flat star lying on the ground plane.
+void write_shots(DEMO_TREE* tree)
+{
+    MESH_BUILDER bullet;
+    SHAPE_TRANSFORM tracer = scaled_at(0.6f, 0.6f, 2.4f, 0, 0, 0);
+    bullet.add_sphere(0.18f, 8, 6, &tracer);
+    write_built(tree, "Bullet.MSH", &bullet, "ShotGlow.bmp", LOOK::SKY);
+
+    MESH_BUILDER rocket;
+    SHAPE_TRANSFORM tube = placed(0, 0, 0, 90), nose = placed(0, 0, 0.55f, 90);
+    rocket.add_cylinder(0.13f, 1.1f, 8, 1, &tube);
+    rocket.add_cone(0.13f, 0.35f, 8, &nose);
+    for (float roll : {0.0f, 90.0f}) {
+        SHAPE_TRANSFORM fin = placed(0, 0, -0.45f, 0, 0, roll);
+        rocket.add_box(0.55f, 0.04f, 0.25f, &fin);
+    }
+    write_built(tree, "Rocket.MSH", &rocket, "Metal.bmp", LOOK::SHINY);
+
+    MESH_BUILDER ball;
+    ball.add_sphere(0.35f, 10, 8);
+    write_built(tree, "EnemyShot.MSH", &ball, "EnemyGlow.bmp", LOOK::SKY);
+
+    MESH_BUILDER bomb;
+    SHAPE_TRANSFORM shell = scaled_at(1.0f, 1.0f, 1.8f, 0, 0, 0);
+    bomb.add_sphere(0.3f, 10, 8, &shell);
+    for (float roll : {0.0f, 90.0f}) {
+        SHAPE_TRANSFORM fin = placed(0, 0, -0.55f, 0, 0, roll);
+        bomb.add_box(0.7f, 0.04f, 0.3f, &fin);
+    }
+    write_built(tree, "Bomb.MSH", &bomb, "EnemySkin.bmp", LOOK::SHINY);
+
+    MESH_BUILDER flash;
+    flash.add_grid(3.0f, 3.0f, 1, 1);
+    write_built(tree, "Flash.MSH", &flash, "Spark.tga", LOOK::SKY);
+}
+
+// The enemies: a tank's hull on its tracks and its turret (barrel along +z,
+// the way an enemy faces the players), the gunship boss's body with stub wings
+// and gun pods, and the bar an enemy shows its hit points on.
+void write_enemies(DEMO_TREE* tree)
+{
+    MESH_BUILDER hull;
+    SHAPE_TRANSFORM body = placed(0, 0.9f, 0), front = placed(0, 0.75f, 2.1f, -30);
+    hull.add_box(2.8f, 0.8f, 4.0f, &body);
+    hull.add_box(2.6f, 0.5f, 0.8f, &front);
+    for (float side : {-1.0f, 1.0f}) {
+        SHAPE_TRANSFORM track = placed(side * 1.55f, 0.45f, 0);
+        hull.add_box(0.6f, 0.9f, 4.4f, &track);
+    }
+    write_built(tree, "TankBody.MSH", &hull, "EnemySkin.bmp", LOOK::MATTE);
+
+    MESH_BUILDER turret;
+    SHAPE_TRANSFORM dome = scaled_at(1.0f, 0.5f, 1.2f, 0, 0.2f, 0), barrel = placed(0, 0.35f, 1.6f, 90);
+    turret.add_sphere(1.0f, 12, 8, &dome);
+    turret.add_cylinder(0.14f, 2.4f, 8, 1, &barrel);
+    write_built(tree, "TankTurret.MSH", &turret, "EnemySkin.bmp", LOOK::SHINY);
+
+    MESH_BUILDER ship;
+    SHAPE_TRANSFORM cabin = scaled_at(1.6f, 1.0f, 3.2f, 0, 0, 0.6f), tail = placed(0, 0.3f, -4.4f, 90);
+    ship.add_sphere(1.2f, 16, 10, &cabin);
+    ship.add_cylinder(0.35f, 4.0f, 8, 1, &tail);
+    SHAPE_TRANSFORM wings = placed(0, -0.2f, 0.2f), fin = placed(0, 1.0f, -6.2f);
+    ship.add_box(6.0f, 0.2f, 1.2f, &wings);
+    ship.add_box(0.2f, 1.8f, 1.0f, &fin);
+    for (float side : {-1.0f, 1.0f}) {
+        SHAPE_TRANSFORM pod = placed(side * 2.8f, -0.5f, 0.5f, 90);
+        ship.add_cylinder(0.3f, 1.8f, 8, 1, &pod);
+    }
+    write_built(tree, "Gunship.MSH", &ship, "EnemySkin.bmp", LOOK::SHINY);
+
+    // The bar faces a viewer looking along +z; the display turns it to the
+    // camera and swaps its picture.
+    MESH_BUILDER bar;
+    bar.add_quad(3.0f, 0.45f);
+    write_built(tree, "EnemyBar.MSH", &bar, "Enemy_HP_00.tga", LOOK::SKY);
+}
+
+// The loading screen: a backdrop facing the eye and the glowing block of its
+// progress bar.
+void write_loader(DEMO_TREE* tree)
+{
+    MESH_BUILDER back;
+    back.add_quad(16.0f, 12.0f);
+    write_built(tree, "LoaderBack.MSH", &back, "LoaderBack.bmp", LOOK::SKY);
+    MESH_BUILDER bar;
+    bar.add_quad(0.9f, 0.3f);
+    write_built(tree, "LoaderBar.MSH", &bar, "ShotGlow.bmp", LOOK::SKY);
+}
+
+// The bonuses: a cut gem and three crates told apart by their skins.
+void write_bonuses(DEMO_TREE* tree)
+{
+    MESH_BUILDER gem;
+    SHAPE_TRANSFORM tall = scaled_at(1.0f, 1.4f, 1.0f, 0, 0, 0);
+    gem.add_sphere(0.6f, 6, 3, &tall);
+    write_built(tree, "Gem.MSH", &gem, "ShotGlow.bmp", LOOK::SHINY);
+    const struct {
+        const char* name;
+        const char* skin;
+    } crates[] = {{"WeaponCrate.MSH", "Metal.bmp"}, {"LifeCrate.MSH", "HeliSkin.bmp"}, {"RepairCrate.MSH", "JeepSkin.bmp"}};
+    for (const auto& c : crates) {
+        MESH_BUILDER b;
+        b.add_box(1.1f, 1.1f, 1.1f);
+        write_built(tree, c.name, &b, c.skin, LOOK::SHINY);
+    }
+}
+
 // A bird of two flapping wings, with a coarser copy for the distance.
 void write_bird(DEMO_TREE* tree)
 {
@@ -608,6 +735,10 @@ void write_meshes(DEMO_TREE* tree)
     write_flat(tree, "Helipad.MSH", "Helipad.bmp", LOOK::MATTE, 10.0f, 1, 1.0f, ROLE::SCENERY);
     write_vehicles(tree);
     write_bird(tree);
+    write_shots(tree);
+    write_enemies(tree);
+    write_loader(tree);
+    write_bonuses(tree);
 }
 
 }  // namespace demo_meshes

@@ -56,6 +56,8 @@ const std::vector<PICTURE>& get_pictures()
         {"DesertAtlas.bmp", paint_desert_atlas}, {"RuralAtlas.bmp", paint_rural_atlas},
         {"SuburbsAtlas.bmp", paint_suburbs_atlas}, {"LensFlare.tga", paint_lens_flare},
         {"Helipad.bmp", paint_helipad},     {"River.tga", paint_river},     {"CreditsPanel.tga", paint_credits_panel},
+        {"EnemySkin.bmp", paint_enemy_skin}, {"ShotGlow.bmp", paint_shot_glow}, {"EnemyGlow.bmp", paint_enemy_glow},
+        {"LoaderBack.bmp", paint_loader_back},
     };
     return pictures;
 }

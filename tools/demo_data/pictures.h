@@ -78,6 +78,11 @@ CANVAS paint_bunker();
 CANVAS paint_tree();
 CANVAS paint_metal();
 CANVAS paint_bird();
+CANVAS paint_enemy_skin();
+// The players' shots glow yellow, the enemies' red.
+CANVAS paint_shot_glow();
+CANVAS paint_enemy_glow();
+CANVAS paint_loader_back();
 CANVAS paint_smoke();
 CANVAS paint_spark();
 CANVAS paint_explosion();

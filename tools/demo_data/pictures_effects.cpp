@@ -175,4 +175,37 @@ CANVAS paint_credits_panel()
     return c;
 }
 
+// The glow of a shot: a white-hot core fading out to its colour at the rim.
+CANVAS glow(const COLOR& rim)
+{
+    CANVAS c(32, 32, false);
+    c.fill([rim](float u, float v) {
+        const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
+        return mix(rgb(255, 255, 236), rim, smoothstep(0.1f, 0.9f, r));
+    });
+    return c;
+}
+
+CANVAS paint_shot_glow() { return glow(rgb(255, 200, 60)); }
+CANVAS paint_enemy_glow() { return glow(rgb(255, 60, 40)); }
+
+// Behind the loading screen: night blue deepening to the edges, a thin frame
+// round the briefing and a track for the progress bar.
+CANVAS paint_loader_back()
+{
+    // Square, shown 4:3: a row of the picture is 3/4 of a column's height.
+    CANVAS c(256, 256, false);
+    c.fill([](float u, float v) {
+        const float r = std::hypot(u - 0.5f, (v - 0.5f) * 0.75f) * 2.0f;
+        return mix(rgb(28, 40, 64), rgb(6, 8, 16), smoothstep(0.1f, 1.1f, r));
+    });
+    const COLOR frame = rgb(120, 150, 190);
+    c.line(40, 59, 216, 59, 1.5f, frame);
+    c.line(40, 59, 40, 139, 1.5f, frame);
+    c.line(216, 59, 216, 139, 1.5f, frame);
+    c.line(40, 139, 216, 139, 1.5f, frame);
+    c.rect(52, 177, 204, 188, rgb(14, 20, 34));
+    return c;
+}
+
 }  // namespace demo_pictures

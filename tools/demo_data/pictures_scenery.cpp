@@ -338,4 +338,12 @@ CANVAS paint_tree()
     return c;
 }
 
+// The enemies' dark red and gunmetal camouflage.
+CANVAS paint_enemy_skin()
+{
+    CANVAS c = camouflage(rgb(96, 36, 30), rgb(70, 72, 76), rgb(128, 58, 44), 91);
+    panel_lines(&c, 128, 64, rgb(24, 20, 20, 0.6f));
+    return c;
+}
+
 }  // namespace demo_pictures

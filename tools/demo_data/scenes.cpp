@@ -18,6 +18,7 @@
 #include "motion/spline_ip.h"
 #include "platform/d3dx_math.h"
 #include "platform/file_system.h"
+#include "world/level.h"
 
 namespace demo_scenes {
 
@@ -102,6 +103,8 @@ struct TREE_CHECK {
     {
         const char* id = obj->get_id()->c_str();
         check_id("the object id", id);
+        std::string why;
+        if (!demo_checks::part_rules_cased(id, &why)) fault(why);
         if (level_file && depth > 0 && starts_with_prefix(id)) {
             fault("the object \"" + std::string(id) +
                   "\" inside a collection carries a level prefix: a loader of the level would take it out on its own");
@@ -407,6 +410,21 @@ SCENE_SCOPE::~SCENE_SCOPE()
     SOUND_MNGR::get_instance()->release_all();
     FONT3D_MNGR::get_instance()->clear();
     PS2::PMANAGER::get_instance()->clear();
+}
+
+LEVEL_PATHS::LEVEL_PATHS(DEMO_TREE* tree, const char* level)
+{
+    PATH_INTERFACE* paths = LEVEL::get_instance()->get_path_interface();
+    root_ = paths->get_root();
+    data_root_ = paths->get_data_root();
+    paths->set_roots(tree->full_path("Data").c_str(), nullptr);
+    paths->init_sub_folders();
+    if (level) paths->set_level(level);
+}
+
+LEVEL_PATHS::~LEVEL_PATHS()
+{
+    LEVEL::get_instance()->get_path_interface()->set_roots(root_.c_str(), data_root_.c_str());
 }
 
 D3DXMATRIX place(const D3DXVECTOR3& at, float yaw, float pitch, float roll, float scale)

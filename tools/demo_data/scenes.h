@@ -64,6 +64,20 @@ private:
     std::string level_;
 };
 
+// The level's own folder table rooted at the tree for as long as it lives, so
+// that the game's managers (shots, enemies) find the tree's files by name as
+// they do in play; the roots before it come back with its end.
+class LEVEL_PATHS {
+public:
+    LEVEL_PATHS(DEMO_TREE* tree, const char* level);
+    ~LEVEL_PATHS();
+    LEVEL_PATHS(const LEVEL_PATHS&) = delete;
+    LEVEL_PATHS& operator=(const LEVEL_PATHS&) = delete;
+
+private:
+    std::string root_, data_root_;
+};
+
 // A placement: scaled, then turned (yaw about y, then pitch about x, then roll
 // about z, in degrees, as D3DX orders them), then moved to `at`.
 D3DXMATRIX place(const D3DXVECTOR3& at, float yaw = 0.0f, float pitch = 0.0f, float roll = 0.0f, float scale = 1.0f);

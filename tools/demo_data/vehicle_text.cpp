@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "actors/heli.h"
 #include "actors/player_vehicles.h"
+#include "actors/shot_weapons.h"
 #include "desc_writer.h"
+#include "shots.h"
 
 namespace demo_vehicle_text {
 
@@ -31,6 +34,84 @@ struct HELI_VALUES {
 
 bool same(float a, float b) { return std::fabs(a - b) <= 1e-4f * (1.0f + std::fabs(b)); }
 
+// A weapon slot: its name, the trigger word and the action it gives (4 fire,
+// 5 secondary, 6 Action1, 7 Action2), and the base weapon each new vehicle
+// arms it with (none for the sentinel slot "Brannok", which only the weapons
+// switch turns on).
+struct SLOT_VALUES {
+    const char* name;
+    const char* trigger;
+    int action;
+    const char* event;  // the start event that arms it; null for none
+    demo_shots::WEAPON weapon;
+};
+
+// The helicopter fires its cannon on Fire and its homing rockets on the
+// secondary button; Action1 flies its loop.
+const std::vector<SLOT_VALUES> HELI_SLOTS = {
+    {"Gun", "Fire", 4, "HeliBaseGun", {"HeliGun", {0.12f}, {0, 0.9f, 2.6f}}},
+    {"Rockets", "Secondary", 5, "HeliBaseRockets", {"HeliRocket", {0.9f}, {0, 0.6f, 1.5f}}},
+    {"Brannok", "Fire", 4, nullptr, {}},
+};
+// The jeep's and the boat's self-aiming turret.
+const std::vector<SLOT_VALUES> DRIVEN_SLOTS = {
+    {"Gun", "Fire", 4, "TurretBaseGun", {"JeepGun", {0.15f}, {0, 0.22f, 1.1f}, "Gun"}},
+};
+
+// The slots and base weapons: the arming events, then a section per slot.
+void write_slots(DESC_WRITER* d, const std::vector<SLOT_VALUES>& slots)
+{
+    for (const SLOT_VALUES& slot : slots) {
+        if (!slot.event) continue;
+        d->section("ADD_SHOT_TO_PLAYER");
+        d->label("Name=", 1);
+        d->word(slot.event);
+        d->label("Slot=", 1);
+        d->word(slot.name);
+        demo_shots::write_weapon(d, slot.weapon);
+    }
+    for (const SLOT_VALUES& slot : slots) {
+        d->section("CREATE_WEAPONS_SLOT");
+        d->label("Name=", 1);
+        d->word(slot.name);
+        d->label("Trigger=", 1);
+        d->word(slot.trigger);
+    }
+}
+
+std::vector<const char*> arming_events(const std::vector<SLOT_VALUES>& slots)
+{
+    std::vector<const char*> events;
+    for (const SLOT_VALUES& slot : slots) {
+        if (slot.event) events.push_back(slot.event);
+    }
+    return events;
+}
+
+// The vehicle read every slot with its action, the sentinel off and the rest
+// on, and its start event arms each.
+template <class VEHICLE>
+bool slots_as_meant(VEHICLE* vehicle, const std::vector<SLOT_VALUES>& slots, std::string* why)
+{
+    if (vehicle->get_slots()->get_count() != int(slots.size())) {
+        *why = "the vehicle reads " + std::to_string(vehicle->get_slots()->get_count()) + " weapon slots";
+        return false;
+    }
+    for (const SLOT_VALUES& meant : slots) {
+        SHOT_MNGR::SLOT* slot = vehicle->get_slots()->find(meant.name);
+        if (!slot || slot->get_trigger() != meant.action || bool(slot->is_sentinel()) != !meant.event ||
+            bool(slot->is_enabled()) != bool(meant.event)) {
+            *why = std::string("the weapon slot ") + meant.name + " reads another trigger or state";
+            return false;
+        }
+        if (meant.event && !vehicle->get_event_mngr()->find_event(meant.event)) {
+            *why = std::string("the vehicle has no arming event ") + meant.event;
+            return false;
+        }
+    }
+    return true;
+}
+
 // The helicopter's reader gets every value meant.
 bool reads_as_meant(const char* path, const HELI_VALUES& v, std::string* why)
 {
@@ -54,7 +135,7 @@ bool reads_as_meant(const char* path, const HELI_VALUES& v, std::string* why)
         *why = "the helicopter reads another flight model";
         return false;
     }
-    return true;
+    return slots_as_meant(&heli, HELI_SLOTS, why);
 }
 
 // What a demo jeep or boat drives like.
@@ -110,17 +191,22 @@ bool drives_as_meant(const char* path, const DRIVEN_VALUES& v, std::string* why)
         *why = "the vehicle reads another drive model";
         return false;
     }
-    return true;
+    return slots_as_meant(&vehicle, DRIVEN_SLOTS, why);
 }
 
-// The hook lists, energy, start offset and dying time of a settings file.
-void write_settings(DESC_WRITER* d, const char* const* hooks, int hook_count, float energy, const D3DXVECTOR3& start,
-                    float dying_time)
+// The slots with their arming events, then the hook lists (the first, OnStart,
+// arms every slot), energy, start offset and dying time of a settings file.
+void write_settings(DESC_WRITER* d, const std::vector<SLOT_VALUES>& slots, const char* const* hooks, int hook_count,
+                    float energy, const D3DXVECTOR3& start, float dying_time)
 {
+    write_slots(d, slots);
     d->section("SETTINGS");
     for (int i = 0; i < hook_count; ++i) {
         d->label(hooks[i], 0);
         d->begin_list();
+        if (i == 0) {
+            for (const char* event : arming_events(slots)) d->word(event);
+        }
         d->end_list();
     }
     d->label("Energy=", 1);
@@ -138,7 +224,7 @@ void write_driven_text(DEMO_TREE* tree, const char* level, const char* file, con
     DESC_WRITER d(tree, tree->data_path(PATH_INTERFACE::LEVEL_PLAYER, file, level));
     d.comment(comment);
     const char* const hooks[] = {"OnStart=", "OnHit=", "OnHitInv=", "OnShoot=", "OnDie=", "OnStartJump="};
-    write_settings(&d, hooks, 6, v.energy, v.start_offset, v.dying_time);
+    write_settings(&d, DRIVEN_SLOTS, hooks, 6, v.energy, v.start_offset, v.dying_time);
     const PLAYER_DRIVEN_VEHICLE::DRIVE_MODEL& m = v.drive;
     d.section("DRIVEMODEL");
     const struct {
@@ -173,7 +259,7 @@ void write_heli_text(DEMO_TREE* tree, const char* level)
     DESC_WRITER d(tree, tree->data_path(PATH_INTERFACE::LEVEL_PLAYER, "Heli.txt", level));
     d.comment("// The helicopter of player 1.");
     const char* const hooks[] = {"OnStart=", "OnHit=", "OnHitInv=", "OnShoot=", "OnDie="};
-    write_settings(&d, hooks, 5, v.energy, v.start_offset, v.dying_time);
+    write_settings(&d, HELI_SLOTS, hooks, 5, v.energy, v.start_offset, v.dying_time);
 
     const PLAYER::HELI::FLIGHT_MODEL& f = v.flight;
     d.section("FLIGHTMODEL");
