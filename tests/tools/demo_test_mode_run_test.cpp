@@ -37,15 +37,16 @@ const std::string& demo_tree()
     return root;
 }
 
-// The main menu's level: the pointer moved to the middle at frame 30, Escape
-// at 40 (the pause menu opens in the frame that reads it), a shot of the
-// pause menu 20 frames after it opened.
+// The main menu's level, its main menu open from the first frame: the
+// pointer moved to the middle at frame 30, Escape at 40 (the quit menu opens
+// in the frame that reads it), a shot of the quit menu 20 frames after it
+// opened. The level has no pause menu to open.
 constexpr const char* SCRIPT =
-    "# the pause menu of the main menu's level\n"
+    "# the quit menu of the main menu\n"
     "level MainMenu 30 move 512 384\n"
     "level MainMenu 40 key Escape press\n"
-    "menu PauseMenu 20 shot pause_open\n"
-    "menu QuitMenu 1 key Return press\n";
+    "menu QuitMenu 20 shot quit_open\n"
+    "menu PauseMenu 1 key Return press\n";
 
 struct SCRIPTED_RUN {
     std::string folder;
@@ -109,29 +110,30 @@ protected:
     void SetUp() override { ASSERT_TRUE(kt_test::ensure_display()); }
 };
 
-TEST_F(GAME_LOCK_ScriptedRun, the_script_opens_the_pause_menu_and_the_trace_and_shots_tell_when)
+TEST_F(GAME_LOCK_ScriptedRun, the_script_opens_the_quit_menu_and_the_trace_and_shots_tell_when)
 {
     const SCRIPTED_RUN run = run_script({});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    // The frame numbers as the script gives them. The game time stops with
-    // the pause menu at frame 41: 40 frames of 1/30 s, 1.3333 s, from then on.
+    // The frame numbers as the script gives them. The main menu's level does
+    // not stop its clock for its menus: 60 frames of 1/30 s are 2 s.
     const std::vector<std::string> expected = {
         "0 level start MainMenu",
+        "1 menu MainMenu",
         "30 input line 2",
         "40 input line 3",
-        "41 menu PauseMenu",
-        "60 time 1.3333 scroll 0.000 0.000 1.000",
+        "41 menu QuitMenu",
+        "60 time 2.0000 scroll 0.000 0.000 1.000",
         "61 input line 4",
-        "61 file written <run>/shots/000062_MainMenu_pause_open.png",
+        "61 file written <run>/shots/000062_MainMenu_quit_open.png",
         "119 file written <run>/shots/000120_MainMenu_level.png",
-        "120 time 1.3333 scroll 0.000 0.000 1.000",
-        "130 file written <run>/shots/000131_MainMenu_menu_PauseMenu.png",
-        "180 time 1.3333 scroll 0.000 0.000 1.000",
+        "120 time 4.0000 scroll 0.000 0.000 1.000",
+        "130 file written <run>/shots/000131_MainMenu_menu_QuitMenu.png",
+        "180 time 6.0000 scroll 0.000 0.000 1.000",
         "200 frame budget spent",
         "200 level end MainMenu",
     };
     for (const std::string& line : expected) EXPECT_TRUE(has_line(run, line)) << "the trace lacks: " << line;
-    EXPECT_FALSE(has_line(run, "input line 5")) << "no quit menu opened";
+    EXPECT_FALSE(has_line(run, "input line 5")) << "no pause menu opened";
     // Lines come in the order of their frames.
     int last = -1;
     for (const std::string& line : run.trace) {
@@ -139,9 +141,9 @@ TEST_F(GAME_LOCK_ScriptedRun, the_script_opens_the_pause_menu_and_the_trace_and_
         EXPECT_GE(frame, last) << line;
         last = frame;
     }
-    EXPECT_EQ(shots_of(run), (std::set<std::string>{"000001_MainMenu_loading.png", "000062_MainMenu_pause_open.png",
+    EXPECT_EQ(shots_of(run), (std::set<std::string>{"000001_MainMenu_loading.png", "000062_MainMenu_quit_open.png",
                                                     "000120_MainMenu_level.png",
-                                                    "000131_MainMenu_menu_PauseMenu.png"}));
+                                                    "000131_MainMenu_menu_QuitMenu.png"}));
     platform::IMAGE shot;
     ASSERT_TRUE(platform::decode_image_file((run.folder + "/shots/000120_MainMenu_level.png").c_str(), &shot));
     EXPECT_EQ(shot.width, 1024);
