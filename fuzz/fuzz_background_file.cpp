@@ -78,8 +78,7 @@ struct WORLD {
 
     WORLD()
     {
-        dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_background_" +
-              std::to_string(::getpid());
+        dir = fuzz_scratch_folder("background");
         LOGFILE::redirect_for_tests("/dev/null");
         paths.set_roots((dir + "/").c_str(), (dir + "/").c_str());
         paths.init_sub_folders();

@@ -22,6 +22,7 @@
 #include "actors/shot_manager.h"
 #include "foundation/stand_in_calls.h"
 #include "fuzz_fake_renderer.h"
+#include "fuzz_input_file.h"
 #include "graphics/mesh_builder.h"
 #include "graphics/mesh_file.h"
 #include "platform/d3dx_math.h"
@@ -57,8 +58,7 @@ struct WORLD {
 
     WORLD()
     {
-        dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_bonus_" +
-              std::to_string(::getpid()) + "/";
+        dir = fuzz_scratch_folder("bonus") + "/";
         std::error_code ignored;
         std::filesystem::create_directories(dir + "Boni", ignored);
         std::filesystem::create_directories(dir + "Meshes", ignored);

@@ -18,6 +18,7 @@
 #include "actors/player.h"
 #include "effects/font3d.h"
 #include "fuzz_fake_renderer.h"
+#include "fuzz_input_file.h"
 #include "graphics/render_list.h"
 #include "graphics/texture_manager.h"
 #include "shell/cockpit.h"
@@ -51,8 +52,7 @@ struct WORLD {
 
     WORLD()
     {
-        dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_cockpit_" +
-              std::to_string(::getpid()) + "/";
+        dir = fuzz_scratch_folder("cockpit") + "/";
         kt_cockpit_files::write_data_tree(dir, "Fuzz", 2.0f);
         for (int i = 0; i < 12; ++i) {
             kt_font::write_cell_texture((dir + "Tex/HP_" + std::to_string(i) + ".tga").c_str(), 4, 4, 1, 1);

@@ -20,6 +20,7 @@
 #include "actors/enemy_manager.h"
 #include "foundation/stand_in_calls.h"
 #include "fuzz_fake_renderer.h"
+#include "fuzz_input_file.h"
 #include "platform/message_box.h"
 #include "world/collision_manager.h"
 #include "world/level.h"
@@ -41,8 +42,7 @@ struct WORLD {
 
     WORLD()
     {
-        dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_enemies_txt_" +
-              std::to_string(::getpid());
+        dir = fuzz_scratch_folder("enemies_txt");
         std::error_code ignored;
         std::filesystem::create_directories(dir + "/Levels/Fuzz", ignored);
         std::filesystem::create_directories(dir + "/DynE", ignored);

@@ -8,6 +8,14 @@
 #include <cstdio>
 #include <string>
 
+// The process's own scratch folder for a target's data tree, memory-backed
+// when the machine has it: "<tmp>/kt_fuzz_<tag>_<pid>", no slash at its end.
+inline std::string fuzz_scratch_folder(const char* tag)
+{
+    return std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_" + tag + "_" +
+           std::to_string(::getpid());
+}
+
 inline const char* write_fuzz_input(const char* tag, const uint8_t* data, size_t size)
 {
     static std::string path;

@@ -35,6 +35,7 @@
 #include "shell/menu_manager.h"
 #include "world/actor.h"
 #include "world/level.h"
+#include "fuzz_input_file.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ struct WORLD {
 
     WORLD()
     {
-        dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_level_txt_" +
-              std::to_string(::getpid());
+        dir = fuzz_scratch_folder("level_txt");
         std::error_code ignored;
         std::filesystem::create_directories(dir + "/Levels/Fuzz", ignored);
         file = dir + "/Levels/Fuzz/Level.txt";

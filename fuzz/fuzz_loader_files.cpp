@@ -17,6 +17,7 @@
 #include "../tests/world/recording_events.h"
 #include "foundation/stand_in_calls.h"
 #include "fuzz_fake_renderer.h"
+#include "fuzz_input_file.h"
 #include "platform/message_box.h"
 #include "shell/game_test_mode.h"
 #include "world/level.h"
@@ -41,8 +42,7 @@ struct WORLD {
 
     WORLD()
     {
-        dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_loader_" +
-              std::to_string(::getpid());
+        dir = fuzz_scratch_folder("loader");
         level = dir + "/Levels/Fuzz/";
         std::error_code ignored;
         std::filesystem::create_directories(level, ignored);

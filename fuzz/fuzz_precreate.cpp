@@ -27,6 +27,7 @@
 #include "world/actor.h"
 #include "world/level.h"
 #include "world/level_posips.h"
+#include "fuzz_input_file.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ struct WORLD {
 
     WORLD()
     {
-        dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_precreate_" +
-              std::to_string(::getpid());
+        dir = fuzz_scratch_folder("precreate");
         level_dir = dir + "/Levels/Fuzz/";
         std::error_code ignored;
         std::filesystem::create_directories(level_dir, ignored);

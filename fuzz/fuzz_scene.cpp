@@ -36,6 +36,7 @@
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/system_process.h"
+#include "fuzz_input_file.h"
 
 namespace {
 
@@ -91,8 +92,7 @@ struct WORLD {
 
     WORLD()
     {
-        dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_scene_" +
-              std::to_string(::getpid());
+        dir = fuzz_scratch_folder("scene");
         LOGFILE::redirect_for_tests("/dev/null");
         paths.set_roots((dir + "/").c_str(), (dir + "/").c_str());
         paths.init_sub_folders();

@@ -19,6 +19,7 @@
 #include "foundation/file_desc.h"
 #include "foundation/stand_in_calls.h"
 #include "fuzz_fake_renderer.h"
+#include "fuzz_input_file.h"
 #include "graphics/mesh_builder.h"
 #include "graphics/mesh_file.h"
 #include "world/actor.h"
@@ -60,8 +61,7 @@ struct WORLD {
 
     WORLD()
     {
-        dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_shots_" +
-              std::to_string(::getpid()) + "/";
+        dir = fuzz_scratch_folder("shots") + "/";
         std::error_code ignored;
         std::filesystem::create_directories(dir + "Shots", ignored);
         std::filesystem::create_directories(dir + "Meshes", ignored);

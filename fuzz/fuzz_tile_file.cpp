@@ -18,6 +18,7 @@
 #include "actors/enemy_manager.h"
 #include "foundation/file_desc.h"
 #include "fuzz_fake_renderer.h"
+#include "fuzz_input_file.h"
 #include "graphics/d3d_renderer.h"
 #include "graphics/mesh_builder.h"
 #include "graphics/mesh_file.h"
@@ -40,8 +41,7 @@ struct WORLD {
 
     WORLD()
     {
-        dir = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kt_fuzz_tile_" +
-              std::to_string(::getpid());
+        dir = fuzz_scratch_folder("tile");
         PATH_INTERFACE* paths = LEVEL::get_instance()->get_path_interface();
         paths->set_roots((dir + "/").c_str(), (dir + "/").c_str());
         paths->init_sub_folders();
