@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_text.h"
 #include "../tests/support/cockpit_files.h"
 #include "actors/player.h"
 #include "effects/font3d.h"
@@ -27,19 +28,9 @@ namespace {
 
 platform::FAKE_GRAPHICS g_graphics;
 
-void write(const std::string& path, const std::string& text)
-{
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f || std::fputs(text.c_str(), f) < 0) std::exit(1);
-    std::fclose(f);
-}
+using bench_text::write;
 
-std::string matrix(float x, float y, float z)
-{
-    char m[160];
-    std::snprintf(m, sizeof m, "Matrix= 1 0 0 0\nMatrix= 0 1 0 0\nMatrix= 0 0 1 0\nMatrix= %g %g %g 1\n", x, y, z);
-    return m;
-}
+using bench_text::matrix;
 std::string simple(const std::string& id, const std::string& mesh, float x, float y)
 {
     return "[OBJ_SIMPLE]\nId= " + id + "\nMeshID= " + mesh + "\n" + matrix(x, y, 10) +

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_text.h"
 #include "../tests/world/recording_events.h"
 #include "actors/bonus_manager.h"
 #include "actors/enemy_manager.h"
@@ -50,11 +51,7 @@ std::string make_folder(const char* tag)
     return dir;
 }
 
-void write(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using bench_text::write;
 
 // The manager's update in the timed loop; its allocations are reported, and
 // any fails the run.

@@ -14,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench_text.h"
 #include "../tests/support/control_menu.h"
 #include "draw_bench.h"
 #include "graphics/mesh_builder.h"
@@ -30,7 +31,7 @@ namespace menu_text = kt_test::control_menu_text;
 constexpr int BUTTONS = 12;
 constexpr int KNOBS = 2;
 
-void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+using bench_text::write;
 
 bool write_box(const std::string& path, float x, float y, float z)
 {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_text.h"
 #include "actors/shot_weapons.h"
 #include "foundation/file_desc.h"
 #include "foundation/stand_in_calls.h"
@@ -62,13 +63,7 @@ void write(const char* path, const std::string& text)
     std::fclose(f);
 }
 
-std::string matrix(float x, float y, float z)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, "Matrix= 1 0 0 0\nMatrix= 0 1 0 0\nMatrix= 0 0 1 0\nMatrix= %g %g %g 1\n", x, y,
-                  z);
-    return text;
-}
+using bench_text::matrix;
 
 std::string simple(const char* id, const char* mesh, const char* interpolator = "NO_IP")
 {
