@@ -16,6 +16,7 @@
 #include "foundation/log_file.h"
 #include "graphics/camera.h"
 #include "graphics/d3d_renderer.h"
+#include "graphics/mesh_manager.h"
 #include "graphics/render_list.h"
 #include "platform/device_fake.h"
 #include "platform/system_clock.h"
@@ -123,8 +124,11 @@ void BM_CockpitFrame(benchmark::State& state)
     state.counters["icons"] = double(cockpit->get_cp()->get_heli_hud()->get_upgradebox()->get_icons()->get_count() * 3);
     cockpit->destroy();
     player->release();
-    // As the level's end does: the fonts go before their textures.
+    // As the game's end does: the fonts and the meshes (which point at their
+    // textures) go before the textures; the next run of this function reads
+    // every file anew.
     FONT3D_MNGR::get_instance()->clear();
+    MESH_MANAGER::get_instance()->clear();
     r->destroy();
     r->set_graphics_system(nullptr);
     std::filesystem::remove_all(dir);

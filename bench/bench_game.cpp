@@ -76,27 +76,8 @@ void run_frames(benchmark::State& state, platform::FAKE_GRAPHICS* fake, int obje
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     D3D_RENDERER::get_instance()->set_graphics_system(fake);
-    GAME* game = GAME::get_instance();
-    bench::FRAME_METER meter;
-    TEST_MODE::SETTINGS settings;
-    // The level's own frames: the loading screen's are not timed.
-    settings.skip_loading_frames = true;
-    settings.on_frame = [&](int frame) {
-        if (frame == 1) add_frontline(objects);
-        if (meter.started > 0) meter.end();
-        if (!state.KeepRunning()) {
-            LEVEL::get_instance()->set_state(LEVEL::QUIT);
-            return;
-        }
-        meter.begin();
-    };
-    TEST_MODE::enter(settings);
-    game->init();
-    game->run();
-    game->shutdown();
-    TEST_MODE::leave();
+    bench::time_game_frames(state, [objects] { add_frontline(objects); });
     D3D_RENDERER::get_instance()->set_graphics_system(nullptr);
-    meter.report(state);
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
 }

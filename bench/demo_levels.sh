@@ -12,10 +12,12 @@
 # 2. The test mode (every frame 1/60 s of game time, as fast as it draws): the
 #    frames a second of 600 frames of each level, the start and end left out.
 # Frames are counted by a small preloaded library that stamps every swap. The
-# machine's load average is printed, since other work skews the figures.
+# machine's load average is printed with every run, since other work skews the
+# figures. BEFORE=path/to/an/older/Korvantide runs that build too, interleaved
+# with this one, and prints its figures beside them.
 # Without DISPLAY it starts an Xvfb of its own (llvmpipe then draws).
 # First it prints the generator's time and the tree's size and file count.
-#   bash bench/demo_levels.sh [build-folder]      (ROUNDS=3 SECONDS_EACH=20 LEVELS=...)
+#   bash bench/demo_levels.sh [build-folder]      (ROUNDS=3 SECONDS_EACH=20 LEVELS=... BEFORE=...)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -23,6 +25,8 @@ rounds=${ROUNDS:-1}
 seconds=${SECONDS_EACH:-20}
 levels=${LEVELS:-"MainMenu Credits Desert00 Desert01"}
 game=$PWD/$build/Korvantide
+before=${BEFORE:-}
+[ -z "$before" ] || [ -x "$before" ] || { echo "BEFORE=$before is no program" >&2; exit 1; }
 tool=$PWD/$build/tools/kt_demo_data
 peer=/usr/games/chromium-bsu
 [ -x "$game" ] && [ -x "$tool" ] || { echo "build the game and kt_demo_data into $build first" >&2; exit 1; }
@@ -76,14 +80,14 @@ figures() {
     }' "$stamps"
 }
 
-# One free-running run: "game LEVEL" or "peer".
+# One free-running run: "game LEVEL", "before LEVEL" or "peer".
 run_free() {
   local who=$1 level=${2:-} dir=$work/run
   rm -rf "$dir"
-  if [ "$who" = game ]; then
+  if [ "$who" != peer ]; then
     cp -r "$work/tree" "$dir"
     sed -i "s/^StartLevel=.*/StartLevel=$level/" "$dir/Game.ini"
-    set -- "$game"
+    if [ "$who" = game ]; then set -- "$game"; else set -- "$before"; fi
   else
     mkdir -p "$dir"
     set -- "$peer" -w -v 3 -na
@@ -101,44 +105,55 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print NR ? (NR % 2 ? v[(NR + 1) /
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; renderer: llvmpipe unless a GPU is found"
 echo "free-running, ${seconds} s a run, $rounds round(s): CPU ms/frame, frames/s, slowest second (frames), resident MB, start-up s"
 : >"$work/results.txt"
+load() { cut -d' ' -f1 /proc/loadavg; }
 for r in $(seq "$rounds"); do
   for level in $levels; do
-    line=$(run_free game "$level"); echo "game $level $line" | tee -a "$work/results.txt"
-    line=$(run_free peer); echo "peer - $line" | tee -a "$work/results.txt"
+    if [ -n "$before" ]; then
+      line=$(run_free before "$level"); echo "before $level $line load $(load)" | tee -a "$work/results.txt"
+    fi
+    line=$(run_free game "$level"); echo "game $level $line load $(load)" | tee -a "$work/results.txt"
+    line=$(run_free peer); echo "peer - $line load $(load)" | tee -a "$work/results.txt"
   done
 done
 
 echo "medians and ratios to the peer (game / peer):"
 column() { awk -v who="$1" -v lv="$2" -v c="$3" '$1 == who && $2 == lv { print $(c + 2) }' "$work/results.txt" | median; }
 names=(cpu_ms_a_frame frames_a_second slowest_second resident_MB start_up_s)
-for level in $levels; do
-  out="  $level:"
-  for c in 1 2 3 4 5; do
-    g=$(column game "$level" $c); p=$(column peer - $c)
-    ratio=$(awk -v g="$g" -v p="$p" 'BEGIN { if (p > 0) printf "%.2f", g / p; else print "-" }')
-    out="$out ${names[$c-1]} $g/$p (x$ratio)"
+for who in ${before:+before} game; do
+  for level in $levels; do
+    out="  $who $level:"
+    for c in 1 2 3 4 5; do
+      g=$(column "$who" "$level" $c); p=$(column peer - $c)
+      ratio=$(awk -v g="$g" -v p="$p" 'BEGIN { if (p > 0) printf "%.2f", g / p; else print "-" }')
+      out="$out ${names[$c-1]} $g/$p (x$ratio)"
+    done
+    echo "$out"
   done
-  echo "$out"
 done
 
 # The test mode: the difference of a 60- and a 660-frame run leaves start and end out.
 run_test() {
-  local level=$1 frames=$2 dir=$work/run
+  local level=$1 frames=$2 program=$3 dir=$work/run
   rm -rf "$dir"
   cp -r "$work/tree" "$dir"
   sed -i "s/^StartLevel=.*/StartLevel=$level/" "$dir/Game.ini"
   local start end
   start=$(date +%s.%N)
-  (cd "$dir" && XDG_RUNTIME_DIR=$work/runtime KT_HEADLESS=1 KT_TEST_FRAMES=$frames \
-    /usr/bin/time -f "%U %S %M" -o "$dir/time.txt" "$game" >/dev/null 2>&1)
+  (cd "$dir" && XDG_RUNTIME_DIR=$work/runtime KT_HEADLESS=1 KT_TEST_FRAMES=$frames KT_TEST_SKIP_LOADING=1 \
+    /usr/bin/time -f "%U %S %M" -o "$dir/time.txt" "$program" >/dev/null 2>&1)
   end=$(date +%s.%N)
   read -r user sys rss <"$dir/time.txt"
   echo "$(echo "$end - $start" | bc) $(echo "$user + $sys" | bc)"
 }
 echo "test mode, 600 frames:"
-for level in $levels; do
-  read -r w1 c1 < <(run_test "$level" 60)
-  read -r w2 c2 < <(run_test "$level" 660)
-  echo "  $level: $(echo "scale=1; 600 / ($w2 - $w1)" | bc) frames/s, $(echo "scale=1; 1000 * ($c2 - $c1) / 600" | bc) ms CPU/frame"
+for r in $(seq "$rounds"); do
+  for level in $levels; do
+    for who in ${before:+before} game; do
+      if [ "$who" = game ]; then program=$game; else program=$before; fi
+      read -r w1 c1 < <(run_test "$level" 60 "$program")
+      read -r w2 c2 < <(run_test "$level" 660 "$program")
+      echo "  $who $level: $(echo "scale=1; 600 / ($w2 - $w1)" | bc) frames/s, $(echo "scale=1; 1000 * ($c2 - $c1) / 600" | bc) ms CPU/frame, load $(load)"
+    done
+  done
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -8,8 +8,13 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <functional>
+
 #include "graphics/d3d_renderer.h"
 #include "platform/test_window.h"
+#include "shell/game.h"
+#include "shell/game_test_mode.h"
+#include "world/level.h"
 
 namespace bench {
 
@@ -60,5 +65,32 @@ struct FRAME_METER {
     double cpu = 0;
     int frames = 0;
 };
+
+// The whole game in the test mode on the renderer's graphics system (null:
+// OpenGL), in the current folder, until the benchmark has its measure:
+// `first_frame` on the level's first frame, every frame after it timed (the
+// loading screen's frames are not); then the frame figures reported.
+inline void time_game_frames(benchmark::State& state, const std::function<void()>& first_frame)
+{
+    FRAME_METER meter;
+    TEST_MODE::SETTINGS settings;
+    settings.skip_loading_frames = true;
+    settings.on_frame = [&](int frame) {
+        if (frame == 1 && first_frame) first_frame();
+        if (meter.started > 0) meter.end();
+        if (!state.KeepRunning()) {
+            LEVEL::get_instance()->set_state(LEVEL::QUIT);
+            return;
+        }
+        meter.begin();
+    };
+    GAME* game = GAME::get_instance();
+    TEST_MODE::enter(settings);
+    game->init();
+    game->run();
+    game->shutdown();
+    TEST_MODE::leave();
+    meter.report(state);
+}
 
 }  // namespace bench

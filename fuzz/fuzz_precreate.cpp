@@ -4,8 +4,11 @@
 // at its first two zero bytes. The level reads the file, which fills the
 // interpolator pool (and the shot and enemy pools); the first pooled
 // interpolators are then taken, given to a test actor and updated for 100
-// frames each, the text file's "It" and the scene's "It" too. The level's end
-// must leave the pool empty and the interpolator factory hook as it was.
+// frames each, the text file's "It" and the scene's "It" too. Then the same
+// interpolators are given to the parts of a menu (a button, a knob, a plain
+// object) as a menu's scripts give them, and fly while it is open, while it
+// closes and after its stop. The level's end must leave the pool empty and the
+// interpolator factory hook as it was.
 #include <unistd.h>
 
 #include <cstdint>
@@ -20,6 +23,7 @@
 #include "platform/message_box.h"
 #include "platform/system_clock.h"
 #include "platform/system_process.h"
+#include "../tests/support/parts_menu.h"
 #include "world/actor.h"
 #include "world/level.h"
 #include "world/level_posips.h"
@@ -76,21 +80,49 @@ void take_piece(const uint8_t** at, const uint8_t* end, const uint8_t** piece, s
     if (*at < end) ++*at;
 }
 
-void fly(FUZZ_ACTOR* actor, POS_INTERPOLATOR::POS_IP_BASE* ip)
+void run_frames(ACTOR* actor, int frames)
 {
-    if (!ip) return;
     FRAMETIMER* timer = D3D_RENDERER::get_instance()->get_frametimer();
-    if (!actor->set_posip(nullptr, ip)) {
-        LEVEL::get_instance()->put_pooled_posip(ip);
-        return;
-    }
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
-    for (int frame = 0; frame < 100; ++frame) {
+    for (int frame = 0; frame < frames; ++frame) {
         platform::advance_manual_clock(0.02);
         timer->update();
         actor->update(&identity);
     }
+}
+
+// Given to the part (the actor itself for null), refused ones back to the pool.
+bool give(ACTOR* actor, const char* part, POS_INTERPOLATOR::POS_IP_BASE* ip)
+{
+    if (!ip) return false;
+    ID_STRING id(part ? part : "none");
+    if (actor->set_posip(&id, ip)) return true;
+    LEVEL::get_instance()->put_pooled_posip(ip);
+    return false;
+}
+
+void fly(FUZZ_ACTOR* actor, POS_INTERPOLATOR::POS_IP_BASE* ip)
+{
+    if (give(actor, nullptr, ip)) run_frames(actor, 100);
+}
+
+// The first pooled interpolators on the menu's parts in turn: open, closing
+// (the fly-out), stopped (everything back to rest and to the pool).
+void fly_menu(LEVEL* level)
+{
+    kt_test::PARTS_MENU menu;
+    menu.set_close_duration(0.5f);
+    menu.reset();
+    const char* parts[] = {"Button", "Knob", "Plain"};
+    for (int i = 0; i < 6 && level->get_posip_pool()->get_count() > 0; ++i) {
+        POS_INTERPOLATOR::POS_IP_BASE* ip = level->get_posip_pool()->get_first();
+        give(&menu, parts[i % 3], level->take_pooled_posip("Ip.txt", ip->get_id()));
+    }
+    run_frames(&menu, 60);
+    menu.die();
+    run_frames(&menu, 60);
+    menu.stop();
 }
 
 }  // namespace
@@ -124,6 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (POS_INTERPOLATOR::get_creater() != hook) __builtin_trap();
         actor.stop();
     }
+    fly_menu(level);
+    if (POS_INTERPOLATOR::get_creater() != hook) __builtin_trap();
     level->end();
     if (level->get_posip_pool()->get_count() != 0) __builtin_trap();
     STAND_IN::clear();

@@ -77,6 +77,7 @@ public:
     // The sequence goes to the slot of that name; one for a slot the
     // helicopter lacks is deleted.
     void add_weapon(ID_STRING* slot, SHOT_MNGR::SEQUENCE* seq) override;
+    BOOL owns_added_weapons() const override { return TRUE; }
     void remove_weapon(ID_STRING* slot, ID_STRING* shot_name) override;
     // Speed times a, both tilt accelerations times b.
     void scale_handling(float a, float b) override;

@@ -30,6 +30,7 @@
 
 class ACTOR;
 class FILE_BIN;
+class MEMORY_SINK;
 class OBJ3D_BASE;
 
 // The difficulty of the running game: wave enemies' hit points and the speed of
@@ -151,6 +152,8 @@ public:
         void copy_to(SCORE* dst) const;
         // The binary form: banked values only, then the difficulty in force.
         void write(FILE_BIN& file) const;
+        // The same into memory (actors/memory_sink.h), for a file written whole.
+        void write(MEMORY_SINK& out) const;
         // Zeroes the level parts, then reads field by field; a field the file
         // does not hold whole keeps its value. The stored difficulty is put in
         // force when it is a positive number. True when the record was whole.

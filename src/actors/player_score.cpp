@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "actors/memory_sink.h"
 #include "actors/player.h"
 #include "foundation/file_bin.h"
 #include "foundation/log_file.h"
@@ -18,28 +19,6 @@
 #include "shell/game.h"
 
 namespace {
-
-// The record as bytes, for a save written in one piece.
-class MEMORY_SINK {
-public:
-    void write_dword(DWORD v)
-    {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(v >> (8 * i)));
-    }
-    void write_float(float v)
-    {
-        DWORD bits;
-        std::memcpy(&bits, &v, 4);
-        write_dword(bits);
-    }
-    void write_string(const char* s)
-    {
-        bytes.append(s ? s : "");
-        bytes.push_back(0);
-    }
-
-    std::string bytes;
-};
 
 BOOL read_int(FILE_BIN& file, int* out)
 {
@@ -277,6 +256,8 @@ void PLAYER::SCORE::write_fields(SINK& out) const
 }
 
 void PLAYER::SCORE::write(FILE_BIN& file) const { write_fields(file); }
+
+void PLAYER::SCORE::write(MEMORY_SINK& out) const { write_fields(out); }
 
 BOOL PLAYER::SCORE::read(FILE_BIN& file)
 {

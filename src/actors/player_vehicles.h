@@ -85,6 +85,7 @@ public:
     void on_hit(float damage, const RAY* ray, float length) override;
     void on_contact(float damage, OBJ3D_BASE* other) override;
     void add_weapon(ID_STRING* slot, SHOT_MNGR::SEQUENCE* seq) override;
+    BOOL owns_added_weapons() const override { return TRUE; }
     void remove_weapon(ID_STRING* slot, ID_STRING* shot_name) override;
     // accel times a, steer rate times b.
     void scale_handling(float a, float b) override;

@@ -51,6 +51,9 @@ TARGET_FORMAT target_format(FORMAT f)
     }
 }
 
+// Depth formats without an exact GL twin take the nearest one with as many stencil bits.
+FORMAT depth_storage(FORMAT f) { return f == FMT_D15S1 || f == FMT_D24X4S4 ? FMT_D24S8 : f; }
+
 // Creates a renderbuffer of `f` with `samples` and says whether GL gave exactly
 // that (bits and sample count); needs a current context.
 bool renderbuffer_exact(FORMAT f, int samples)
@@ -417,9 +420,46 @@ void DEVICE_GL::destroy_targets()
     m_fbo = m_resolve_fbo = m_color_rb = m_depth_rb = m_resolve_rb = 0;
 }
 
+// Whether the window's own buffers are what the present parameters ask: the
+// same size, no samples, and colour, depth and stencil of exactly the bits the
+// formats have (a colour format without alpha wants a window without it, so
+// that blending reads a destination alpha of one, as the off-screen buffer does).
+bool DEVICE_GL::window_buffers_match(FORMAT depth_format, int drawable_w, int drawable_h) const
+{
+    struct COLOUR_BITS {
+        GLint r, g, b, a;
+    };
+    COLOUR_BITS want{};
+    switch (m_params.back_buffer_format) {
+    case FMT_X8R8G8B8:
+    case FMT_R8G8B8: want = {8, 8, 8, 0}; break;
+    case FMT_A8R8G8B8: want = {8, 8, 8, 8}; break;
+    case FMT_R5G6B5: want = {5, 6, 5, 0}; break;
+    default: return false;
+    }
+    if (m_params.multisample_type != 0 || drawable_w != static_cast<int>(m_width) ||
+        drawable_h != static_cast<int>(m_height)) {
+        return false;
+    }
+    const TARGET_FORMAT depth = m_params.enable_auto_depth_stencil ? target_format(depth_format) : TARGET_FORMAT{};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    COLOUR_BITS got{};
+    GLint depth_bits = 0, stencil_bits = 0, sample_buffers = 0;
+    glGetIntegerv(GL_RED_BITS, &got.r);
+    glGetIntegerv(GL_GREEN_BITS, &got.g);
+    glGetIntegerv(GL_BLUE_BITS, &got.b);
+    glGetIntegerv(GL_ALPHA_BITS, &got.a);
+    glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil_bits);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sample_buffers);
+    return got.r == want.r && got.g == want.g && got.b == want.b && got.a == want.a &&
+           depth_bits == depth.depth_bits && stencil_bits == depth.stencil_bits && sample_buffers == 0;
+}
+
 bool DEVICE_GL::make_targets()
 {
     destroy_targets();
+    m_cleared.forget();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_window, &dw, &dh);
     m_width = m_params.back_buffer_width ? m_params.back_buffer_width : static_cast<UINT>(std::max(dw, 1));
@@ -429,6 +469,26 @@ bool DEVICE_GL::make_targets()
         log_printf("graphics: back-buffer format %u cannot be drawn to", static_cast<unsigned>(m_params.back_buffer_format));
         return false;
     }
+    const FORMAT depth_format = depth_storage(m_params.auto_depth_stencil_format);
+    if (m_params.enable_auto_depth_stencil && !target_format(depth_format).depth_bits) {
+        log_printf("graphics: depth format %u is not a depth format", static_cast<unsigned>(depth_format));
+        return false;
+    }
+    // Drawing straight into the window saves copying every frame to it.
+    m_direct = window_buffers_match(depth_format, dw, dh);
+    if (m_direct) {
+        glDrawBuffer(GL_BACK);
+        glReadBuffer(GL_BACK);
+        glViewport(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height));
+        return true;
+    }
+    return make_offscreen(depth_format);
+}
+
+// The frame buffer object of the back buffer's size, format and samples.
+bool DEVICE_GL::make_offscreen(FORMAT depth_format)
+{
+    const TARGET_FORMAT color = target_format(m_params.back_buffer_format);
     const GLsizei samples = static_cast<GLsizei>(m_params.multisample_type);
     glGenFramebuffers(1, &m_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
@@ -437,18 +497,11 @@ bool DEVICE_GL::make_targets()
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, color.internal, m_width, m_height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_color_rb);
     if (m_params.enable_auto_depth_stencil) {
-        FORMAT f = m_params.auto_depth_stencil_format;
-        // Formats without an exact GL twin take the nearest one with as many stencil bits.
-        if (f == FMT_D15S1 || f == FMT_D24X4S4) f = FMT_D24S8;
-        const TARGET_FORMAT depth = target_format(f);
-        if (!depth.depth_bits) {
-            log_printf("graphics: depth format %u is not a depth format", static_cast<unsigned>(f));
-            return false;
-        }
+        const TARGET_FORMAT depth = target_format(depth_format);
         glGenRenderbuffers(1, &m_depth_rb);
         glBindRenderbuffer(GL_RENDERBUFFER, m_depth_rb);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depth.internal, m_width, m_height);
-        if (glGetError() != GL_NO_ERROR && f == FMT_D32) {
+        if (glGetError() != GL_NO_ERROR && depth_format == FMT_D32) {
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, m_width, m_height);
         }
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth_rb);
@@ -476,6 +529,32 @@ bool DEVICE_GL::make_targets()
     return true;
 }
 
+// The back buffer keeps its size when the window changes: a device drawing
+// into the window goes off-screen then, taking along what the frame has so far.
+void DEVICE_GL::keep_back_buffer_size()
+{
+    if (!m_direct) return;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m_window, &dw, &dh);
+    if (dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height)) return;
+    m_direct = false;
+    m_cleared.forget();
+    log_printf("graphics: the window is now %dx%d; the %ux%u back buffer is drawn off-screen", dw, dh, m_width, m_height);
+    if (!make_offscreen(depth_storage(m_params.auto_depth_stencil_format))) {
+        log_printf("graphics: the window is now %dx%d and no %ux%u back buffer can be made; the device is lost", dw, dh,
+                   m_width, m_height);
+        destroy_targets();
+        m_loss = ERR_DEVICELOST;
+        return;
+    }
+    const GLint w = std::min(dw, static_cast<int>(m_width)), h = std::min(dh, static_cast<int>(m_height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | (m_depth_rb ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0),
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+}
+
 HRESULT DEVICE_GL::reset(const PRESENT_PARAMETERS* params)
 {
     if (!params) return ERR_INVALIDCALL;
@@ -498,6 +577,7 @@ HRESULT DEVICE_GL::begin_scene()
     if (m_in_scene) return ERR_INVALIDCALL;
     m_in_scene = true;
     ++m_scene_in_frame;
+    keep_back_buffer_size();
     collect_garbage();
     return S_OK;
 }
@@ -526,17 +606,21 @@ HRESULT DEVICE_GL::present()
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_window, &dw, &dh);
     m_profile.begin(PASS_PRESENT);
-    const GLuint source = resolve_samples();
-    // The back buffer keeps its size; a window of another size shows it scaled.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const bool same = dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
-    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    keep_back_buffer_size();
+    if (!m_direct) {
+        const GLuint source = resolve_samples();
+        // The back buffer keeps its size; a window of another size shows it scaled.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const bool same = dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
+        glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    }
     SDL_GL_SwapWindow(m_window);
     m_profile.end();
     m_profile.end_frame();
     m_scenes_last_frame = m_scene_in_frame;
     m_scene_in_frame = 0;
+    m_cleared.forget();  // a swapped window need not keep its depth and stencil
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     collect_garbage();
     return S_OK;
@@ -544,6 +628,7 @@ HRESULT DEVICE_GL::present()
 
 HRESULT DEVICE_GL::clear(DWORD rect_count, const RECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
+    keep_back_buffer_size();
     GLbitfield mask = 0;
     if (flags & CLEAR_TARGET) {
         mask |= GL_COLOR_BUFFER_BIT;
@@ -551,18 +636,31 @@ HRESULT DEVICE_GL::clear(DWORD rect_count, const RECT* rects, DWORD flags, D3DCO
         glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                      ((color >> 24) & 0xFF) / 255.0f);
     }
-    // A buffer the back buffer does not have is skipped, not refused.
+    // A buffer the back buffer does not have is skipped, not refused; one that
+    // holds the value everywhere already is left as it is.
     const FORMAT depth = m_params.auto_depth_stencil_format;
-    if ((flags & CLEAR_ZBUFFER) && m_params.enable_auto_depth_stencil) {
+    const bool whole = !(rect_count && rects);
+    const float depth_value = std::clamp(z, 0.0f, 1.0f);
+    const auto stencil_value = static_cast<uint8_t>(stencil & 0xFF);
+    const bool clear_depth = (flags & CLEAR_ZBUFFER) && m_params.enable_auto_depth_stencil;
+    const bool clear_stencil = (flags & CLEAR_STENCIL) && m_params.enable_auto_depth_stencil && format_stencil_bits(depth);
+    if (clear_depth && (!whole || m_cleared.depth_differs(depth_value))) {
         mask |= GL_DEPTH_BUFFER_BIT;
         glDepthMask(GL_TRUE);
-        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        glClearDepth(depth_value);
     }
-    if ((flags & CLEAR_STENCIL) && m_params.enable_auto_depth_stencil && format_stencil_bits(depth)) {
+    if (clear_stencil && (!whole || m_cleared.stencil_differs(stencil_value))) {
         mask |= GL_STENCIL_BUFFER_BIT;
         glStencilMask(0xFF);
-        glClearStencil(static_cast<GLint>(stencil & 0xFF));
+        glClearStencil(stencil_value);
     }
+    if (whole) {
+        if (clear_depth) m_cleared.depth_cleared(depth_value);
+        if (clear_stencil) m_cleared.stencil_cleared(stencil_value);
+    } else if (clear_depth || clear_stencil) {
+        m_cleared.forget();
+    }
+    if (!mask) return S_OK;
     if (rect_count && rects) {
         glEnable(GL_SCISSOR_TEST);
         for (DWORD i = 0; i < rect_count; ++i) {

@@ -1,7 +1,9 @@
 #pragma once
 // The OpenGL device, shared by the device_gl*.cpp files only: a fixed-function
-// compatibility context made on the game's window, drawing into a frame buffer
-// object of the present parameters' size that present() blits to the window.
+// compatibility context made on the game's window, drawing into the window's
+// own buffers when they are what the present parameters ask, else into a frame
+// buffer object of the present parameters' size that present() blits to the
+// window.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/device_gl_cleared.h"
 #include "platform/device_gl_profile.h"
 #include "platform/device_resources.h"
 #include "platform/device_state.h"
@@ -107,6 +110,8 @@ public:
     ~DEVICE_GL() override;
     // Makes the frame buffer; false (one log line) when GL cannot give it.
     bool make_targets();
+    // Whether the device draws into the window's own buffers (no frame buffer object).
+    bool draws_into_window() const { return m_direct; }
 
     HRESULT test_cooperative_level() override { return m_loss; }
     HRESULT reset(const PRESENT_PARAMETERS* params) override;
@@ -191,6 +196,9 @@ public:
     };
 
 private:
+    bool window_buffers_match(FORMAT depth_format, int drawable_w, int drawable_h) const;
+    bool make_offscreen(FORMAT depth_format);
+    void keep_back_buffer_size();
     GLuint resolve_samples();
     template <class, GLenum>
     friend class BUFFER_GL;
@@ -199,6 +207,7 @@ private:
     // device_gl_state.cpp
     void flush_state(DWORD fvf);
     void emit_render_states(uint32_t dirty, DWORD fvf);
+    void emit_test_switches();
     void emit_lights();
     void emit_stages(DWORD fvf);
     void emit_transforms(DWORD fvf);
@@ -225,11 +234,14 @@ private:
     UINT m_height = 0;
     GLuint m_fbo = 0, m_color_rb = 0, m_depth_rb = 0;
     GLuint m_resolve_fbo = 0, m_resolve_rb = 0;
+    bool m_direct = false;  // drawing into the window's buffers: m_fbo is 0
     HRESULT m_loss = S_OK;
     bool m_in_scene = false;
 
     DEVICE_STATE m_state;
     uint32_t m_dirty = D_ALL;
+    CLEARED_BUFFERS m_cleared;
+    TEST_SWITCHES m_gl_tests{false, false};  // the tests switched on in GL
     TEXTURE_GL* m_textures[MAX_TEXTURE_STAGES] = {};
     int m_units_enabled = 0;  // texture units switched on in GL
     DWORD m_fvf = 0;

@@ -140,6 +140,7 @@ DRAW_PASS DEVICE_GL::pass_of_draw(DWORD fvf) const
 
 bool DEVICE_GL::prepare_draw(const void* owner, const BYTE* base, DWORD fvf, UINT stride)
 {
+    keep_back_buffer_size();
     if (m_loss != S_OK) return false;
     flush_state(fvf);
     setup_arrays(owner, base, fvf, stride);

@@ -329,8 +329,40 @@ void DEVICE_GL::flush_state(DWORD fvf)
     if (fvf != m_lit_fvf) m_dirty |= D_LIGHTING;
     if (m_dirty & (D_VIEW | D_WORLD | D_PROJECTION | D_LIGHTS | D_CLIP)) emit_transforms(fvf);
     emit_render_states(m_dirty, fvf);
+    emit_test_switches();
     emit_stages(fvf);
     m_dirty = 0;
+}
+
+// The depth and stencil tests go on in GL only where they can change a pixel
+// (device_gl_cleared.h).
+void DEVICE_GL::emit_test_switches()
+{
+    const DWORD* rs = m_state.render;
+    const bool has_depth = m_params.enable_auto_depth_stencil != FALSE;
+    const bool has_stencil = has_depth && format_stencil_bits(m_params.auto_depth_stencil_format) > 0;
+    DEPTH_STENCIL_STATES s;
+    s.depth_test = rs[RS_ZENABLE] != ZB_FALSE && has_depth;
+    s.depth_write = rs[RS_ZWRITEENABLE] != FALSE;
+    s.depth_func = rs[RS_ZFUNC];
+    s.stencil_test = rs[RS_STENCILENABLE] && has_stencil;
+    s.stencil_func = rs[RS_STENCILFUNC];
+    s.stencil_ref = rs[RS_STENCILREF];
+    s.stencil_mask = rs[RS_STENCILMASK];
+    s.stencil_write_mask = rs[RS_STENCILWRITEMASK];
+    s.stencil_fail = rs[RS_STENCILFAIL];
+    s.stencil_zfail = rs[RS_STENCILZFAIL];
+    s.stencil_pass = rs[RS_STENCILPASS];
+    const TEST_SWITCHES on = m_cleared.for_draw(s);
+    if (on.depth_test != m_gl_tests.depth_test) {
+        if (on.depth_test) glEnable(GL_DEPTH_TEST);
+        else glDisable(GL_DEPTH_TEST);
+    }
+    if (on.stencil_test != m_gl_tests.stencil_test) {
+        if (on.stencil_test) glEnable(GL_STENCIL_TEST);
+        else glDisable(GL_STENCIL_TEST);
+    }
+    m_gl_tests = on;
 }
 
 void DEVICE_GL::emit_transforms(DWORD fvf)
@@ -425,10 +457,7 @@ void DEVICE_GL::emit_lights()
 void DEVICE_GL::emit_render_states(uint32_t dirty, DWORD fvf)
 {
     const DWORD* rs = m_state.render;
-    const bool has_depth = m_params.enable_auto_depth_stencil != FALSE;
     if (dirty & D_DEPTH) {
-        if (rs[RS_ZENABLE] != ZB_FALSE && has_depth) glEnable(GL_DEPTH_TEST);
-        else glDisable(GL_DEPTH_TEST);
         glDepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
         glDepthFunc(gl_compare(rs[RS_ZFUNC]));
         if (rs[RS_ZBIAS]) {
@@ -479,9 +508,6 @@ void DEVICE_GL::emit_render_states(uint32_t dirty, DWORD fvf)
         glPolygonMode(GL_FRONT_AND_BACK, f == FILL_POINT ? GL_POINT : f == FILL_WIREFRAME ? GL_LINE : GL_FILL);
     }
     if (dirty & D_STENCIL) {
-        const bool has_stencil = has_depth && format_stencil_bits(m_params.auto_depth_stencil_format) > 0;
-        if (rs[RS_STENCILENABLE] && has_stencil) glEnable(GL_STENCIL_TEST);
-        else glDisable(GL_STENCIL_TEST);
         glStencilFunc(gl_compare(rs[RS_STENCILFUNC]), static_cast<GLint>(rs[RS_STENCILREF] & 0xFF),
                       rs[RS_STENCILMASK]);
         glStencilOp(gl_stencil_op(rs[RS_STENCILFAIL]), gl_stencil_op(rs[RS_STENCILZFAIL]),

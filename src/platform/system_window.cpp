@@ -150,6 +150,19 @@ SDL_Window* forget_bare_window(HWND hwnd)
     return w;
 }
 
+SDL_Window* create_gl_window(const char* title, int x, int y, int w, int h, Uint32 flags)
+{
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_Window* sdl = SDL_CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL);
+    if (!sdl) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        sdl = SDL_CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL);
+    }
+    return sdl;
+}
+
 HWND create_window(const char* title, int x, int y, int w, int h, DWORD style, HWND parent, WNDPROC proc,
                    void* create_param)
 {
@@ -172,7 +185,7 @@ HWND create_window(const char* title, int x, int y, int w, int h, DWORD style, H
     int cw = (w <= 0 || w == CW_USEDEFAULT) ? 640 : w;
     int ch = (h <= 0 || h == CW_USEDEFAULT) ? 480 : h;
     const char* t = title ? title : "";
-    SDL_Window* sdl = SDL_CreateWindow(t, px, py, cw, ch, flags | SDL_WINDOW_OPENGL);
+    SDL_Window* sdl = create_gl_window(t, px, py, cw, ch, flags);
     if (!sdl) {
         // A window without OpenGL still serves dialogs and tools.
         log_printf("window layer: window \"%s\" without OpenGL: %s", t, SDL_GetError());

@@ -27,6 +27,10 @@ WINDOW_RECORD* find_window(HWND hwnd);
 // The handle of the live window on an SDL window, null for none (a destroyed
 // window that a device still holds included).
 HWND find_window_handle(SDL_Window* w);
+// An SDL window for OpenGL that asks for the depth and stencil buffers the
+// game's settings name (24 and 8 bits), so that the device can draw into the
+// window itself; a display without them gives its defaults. Null on failure.
+SDL_Window* create_gl_window(const char* title, int x, int y, int w, int h, Uint32 flags);
 // The SDL window a graphics device draws into: a live window's, or a bare
 // window's (below). Null for any other handle.
 SDL_Window* sdl_window_of(HWND hwnd);

@@ -13,8 +13,8 @@ HWND create_test_window(int width, int height)
         log_printf("test window: video start failed: %s", SDL_GetError());
         return nullptr;
     }
-    SDL_Window* w = SDL_CreateWindow("Korvantide test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* w = create_gl_window("Korvantide test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                     SDL_WINDOW_HIDDEN);
     if (!w) {
         log_printf("test window: %dx%d not made: %s", width, height, SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -347,7 +347,11 @@ bool replace_save_pair(const char* heli_new, const char* jeep_boat_new, const ch
 
 BOOL GAME::continue_game(KTINPUT_HANDLER::SET* heli_set, KTINPUT_HANDLER::SET* jeep_set)
 {
-    if (!file_exists(SAVE_FILE_HELI) || !file_exists(SAVE_FILE_JEEP_BOAT)) return FALSE;
+    for (const char* path : {SAVE_FILE_HELI, SAVE_FILE_JEEP_BOAT}) {
+        if (file_exists(path)) continue;
+        log_printf("GAME::continue_game: the saved game %s is missing; nothing to continue", path);
+        return FALSE;
+    }
     // Both records are taken only when both files were read whole; reading
     // puts the saved difficulty in force, which a failure takes back.
     const float hp_factor = enemy_hp_factor, shot_speed_factor = enemy_shot_speed_factor;

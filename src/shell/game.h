@@ -88,8 +88,9 @@ public:
     // Null sets mean the default set. Both records start anew at Desert00.
     void new_game(KTINPUT_HANDLER::SET* heli_set, KTINPUT_HANDLER::SET* jeep_set);
     // False, and nothing changed, when either save file is missing or cannot be
-    // read whole (one log line naming the file); else the level player 1 had
-    // reached (Desert00 for an index outside the order).
+    // read whole (one log line naming the file, so callers need not tell it
+    // again); else the level player 1 had reached (Desert00 for an index
+    // outside the order).
     BOOL continue_game(KTINPUT_HANDLER::SET* heli_set, KTINPUT_HANDLER::SET* jeep_set);
     BOOL has_saved_game() const;
     // Both records, or the end of both files once the campaign is complete. The

@@ -192,13 +192,18 @@ void MENU_MNGR::MENU::die()
 
 void MENU_MNGR::MENU::stop()
 {
+    stop_menu();
+    MENU_MNGR::get_instance()->switch_menu();
+}
+
+void MENU_MNGR::MENU::stop_menu()
+{
     const std::vector<NOTIFY*> told = notifies_;
     notifies_.clear();
     for (NOTIFY* n : told) n->on_menu_closed();
     OBJ_COLLECTION::stop();
     restore_posips();
     events.reset();
-    MENU_MNGR::get_instance()->switch_menu();
 }
 
 void MENU_MNGR::MENU::on_char(WPARAM code, LPARAM)
@@ -284,8 +289,7 @@ void MENU_MNGR::init()
     mouse_->load();
     current_menu_ = requested_menu_ = previous_menu_ = nullptr;
     for (const char* name : MENU_NAMES) {
-        // The concrete menus add their controls to this base behaviour.
-        MENU* menu = g_make_menu_for_tests ? g_make_menu_for_tests(name) : NEW MENU;
+        MENU* menu = g_make_menu_for_tests ? g_make_menu_for_tests(name) : make_menu(name);
         if (!menu) continue;
         menu->load(name);
         menus_.emplace_back(menu);

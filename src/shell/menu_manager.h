@@ -25,6 +25,16 @@ public:
     class BUTTON_POS_IP;
     class ROTKNOB;
     class ROTSELECTOR;
+    // The game-flow menus (shell/game_menus.h).
+    class MAINMENU;
+    class STARTMENU;
+    class STEERMENU;
+    class OPTIONSMENU;
+    class PAUSEMENU;
+    class QUITMENU;
+    // The end-of-level menus (shell/results_menu.h, highscore_menu.h).
+    class RESULTSMENU;
+    class HIGHSCOREMENU;
 
     // Queued every frame a menu is open: from its layer on the menu lights alone
     // light what is drawn.
@@ -88,6 +98,10 @@ public:
         int get_notify_count() const { return static_cast<int>(notifies_.size()); }
 
     protected:
+        // The stop's steps before the manager's switch, for a menu whose stop
+        // decides itself whether the manager switches.
+        void stop_menu();
+
         float close_duration_ = 0.0f;
         BOOL closing_ = FALSE;
         float close_end_ = 0.0f;
@@ -138,6 +152,9 @@ public:
     static constexpr int MENU_COUNT = 8;
 
     using MAKE_MENU = MENU* (*)(const char* name);
+    // The menu of the class that bears the name (shell/menu_kinds.cpp); a
+    // plain menu for a name of no class.
+    static MENU* make_menu(const char* name);
 
     static MENU_MNGR* get_instance();
     ~MENU_MNGR();

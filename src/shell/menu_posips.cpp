@@ -69,7 +69,7 @@ BOOL MENU_MNGR::MENU::is_button_ready(BUTTON* button)
 
 void LEVEL::MBUTTON_SIMPLE_IP::load(FILE_DESC* file, PATH_INTERFACE*) { spring_.load(file); }
 
-void LEVEL::MBUTTON_SIMPLE_IP::attach(D3DXMATRIX* start, OBJ3D_BASE* object, OBJ3D_BASE* actor)
+void LEVEL::MBUTTON_SIMPLE_IP::attach(D3DXMATRIX* start, OBJ3D_BASE* actor, OBJ3D_BASE* object)
 {
     menu_ = nullptr;
     button_ = nullptr;
@@ -114,7 +114,7 @@ void LEVEL::MBUTTON_EXPLODE_IP::load(FILE_DESC* file, PATH_INTERFACE* paths)
 
 void LEVEL::MBUTTON_EXPLODE_IP::place_at(const D3DXMATRIX* m) { place_paths(&fly_out_, &fly_in_, m); }
 
-void LEVEL::MBUTTON_EXPLODE_IP::attach(D3DXMATRIX* start, OBJ3D_BASE* object, OBJ3D_BASE* actor)
+void LEVEL::MBUTTON_EXPLODE_IP::attach(D3DXMATRIX* start, OBJ3D_BASE* actor, OBJ3D_BASE* object)
 {
     paused_ = FALSE;
     menu_ = nullptr;
@@ -175,7 +175,7 @@ void LEVEL::MEXPLODE_IP::load(FILE_DESC* file, PATH_INTERFACE* paths) { load_pat
 
 void LEVEL::MEXPLODE_IP::place_at(const D3DXMATRIX* m) { place_paths(&fly_out_, &fly_in_, m); }
 
-void LEVEL::MEXPLODE_IP::attach(D3DXMATRIX* start, OBJ3D_BASE* object, OBJ3D_BASE* actor)
+void LEVEL::MEXPLODE_IP::attach(D3DXMATRIX* start, OBJ3D_BASE* actor, OBJ3D_BASE* object)
 {
     menu_ = nullptr;
     target_ = nullptr;
@@ -220,7 +220,7 @@ void LEVEL::MROTKNOB_IP::load(FILE_DESC* file, PATH_INTERFACE*)
     file->read_float(&click_step_);
 }
 
-void LEVEL::MROTKNOB_IP::attach(D3DXMATRIX*, OBJ3D_BASE* object, OBJ3D_BASE* actor)
+void LEVEL::MROTKNOB_IP::attach(D3DXMATRIX*, OBJ3D_BASE* actor, OBJ3D_BASE* object)
 {
     MENU_MNGR::MENU* menu = MENU_POSIP_BINDING::as_menu(actor);
     auto* collection = dynamic_cast<OBJ_COLLECTION*>(object);

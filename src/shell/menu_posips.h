@@ -33,7 +33,7 @@ public:
     static constexpr int TYPE = 108;
     MBUTTON_SIMPLE_IP() : notify_(this) {}
     void load(FILE_DESC* file, PATH_INTERFACE* paths) override;
-    void attach(D3DXMATRIX* start, OBJ3D_BASE* object, OBJ3D_BASE* actor) override;
+    void attach(D3DXMATRIX* start, OBJ3D_BASE* actor, OBJ3D_BASE* object) override;
     BOOL update(D3DXMATRIX* m) override;
     int get_type() const override { return TYPE; }
     const char* get_id() const override { return name_; }
@@ -58,7 +58,7 @@ public:
     enum STATE { FLYING_IN = 0, AT_REST = 1, FLYING_OUT = 2, DONE = 3 };
     MBUTTON_EXPLODE_IP();
     void load(FILE_DESC* file, PATH_INTERFACE* paths) override;
-    void attach(D3DXMATRIX* start, OBJ3D_BASE* object, OBJ3D_BASE* actor) override;
+    void attach(D3DXMATRIX* start, OBJ3D_BASE* actor, OBJ3D_BASE* object) override;
     BOOL update(D3DXMATRIX* m) override;
     void place_at(const D3DXMATRIX* m) override;
     int get_type() const override { return TYPE; }
@@ -91,7 +91,7 @@ public:
     static constexpr int TYPE = 111;
     MEXPLODE_IP();
     void load(FILE_DESC* file, PATH_INTERFACE* paths) override;
-    void attach(D3DXMATRIX* start, OBJ3D_BASE* object, OBJ3D_BASE* actor) override;
+    void attach(D3DXMATRIX* start, OBJ3D_BASE* actor, OBJ3D_BASE* object) override;
     BOOL update(D3DXMATRIX* m) override;
     void place_at(const D3DXMATRIX* m) override;
     int get_type() const override { return TYPE; }
@@ -119,7 +119,7 @@ public:
     static constexpr int TYPE = 110;
     // The minimum and maximum angle, then the click step, in degrees.
     void load(FILE_DESC* file, PATH_INTERFACE* paths) override;
-    void attach(D3DXMATRIX* start, OBJ3D_BASE* object, OBJ3D_BASE* actor) override;
+    void attach(D3DXMATRIX* start, OBJ3D_BASE* actor, OBJ3D_BASE* object) override;
     BOOL update(D3DXMATRIX*) override { return FALSE; }
     int get_type() const override { return TYPE; }
     const char* get_id() const override { return name_; }

@@ -129,6 +129,9 @@ public:
     virtual void render_low_shadows(const D3DXPLANE* plane);
     virtual void render_high_shadows(const D3DXPLANE* plane);
     virtual void add_weapon(ID_STRING* slot, SHOT_MNGR::SEQUENCE* seq);
+    // Whether add_weapon takes the sequence over. An actor's own list owns
+    // nothing; the player's vehicles keep it in a slot or delete it.
+    virtual BOOL owns_added_weapons() const { return FALSE; }
     virtual void remove_weapon(ID_STRING* slot, ID_STRING* shot_name);
     virtual void set_pos(const D3DXVECTOR3* pos);
     virtual void scale_handling(float a, float b) {}

@@ -351,7 +351,8 @@ void EVENT_MNGR::EV_ADD_SHOT_TO_PLAYER::load(FILE_DESC* file)
 void EVENT_MNGR::EV_ADD_SHOT_TO_PLAYER::start()
 {
     ACTOR* vehicle = acting_vehicle();
-    if (!sequence_ || !vehicle) return;
+    // A clone handed to a list that owns nothing would never be deleted.
+    if (!sequence_ || !vehicle || !vehicle->owns_added_weapons()) return;
     if (SHOT_MNGR::SEQUENCE* copy = sequence_->clone()) vehicle->add_weapon(&slot_, copy);
 }
 

@@ -261,7 +261,8 @@ private:
 };
 
 // One-shot: the acting vehicle's slot gets a copy of the sequence (read only
-// when an actor loads the event); the event keeps its own.
+// when an actor loads the event); the event keeps its own. Only a vehicle
+// that takes its weapons over (ACTOR::owns_added_weapons) gets one.
 class EVENT_MNGR::EV_ADD_SHOT_TO_PLAYER : public EVENT_MNGR::EV_BASE {
 public:
     ~EV_ADD_SHOT_TO_PLAYER() override;

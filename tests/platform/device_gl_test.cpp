@@ -662,8 +662,12 @@ TEST_F(DEVICE_GL_TEST, a_static_buffer_released_and_made_again_on_another_thread
 
 TEST_F(DEVICE_GL_TEST, the_back_buffer_keeps_its_size_when_the_window_changes)
 {
+    // Half the frame is drawn before the window changes, half after: a device
+    // that drew into the window takes the first half along off-screen.
+    draw_quad(-1, -1, 0, 1, 0.5f, 0xFF0000FF);
     resize_test_window(window, 100, 40);
-    draw_full(0xFFFF0000);
+    draw_quad(0, -1, 1, 1, 0.5f, 0xFFFF0000);
+    EXPECT_TRUE(near(pixel(8, 32), {0, 0, 255, 255}));
     EXPECT_EQ(device->present(), S_OK);
     SURFACE_DESC d;
     device->get_back_buffer_desc(&d);
@@ -671,6 +675,100 @@ TEST_F(DEVICE_GL_TEST, the_back_buffer_keeps_its_size_when_the_window_changes)
     EXPECT_EQ(d.height, SIZE);
     EXPECT_TRUE(near(pixel(63, 63), {255, 0, 0, 255}));
     resize_test_window(window, SIZE, SIZE);
+}
+
+// The device draws into the window's own buffers only when they are what the
+// parameters ask; either way depth and stencil work and the picture reads back.
+TEST_F(DEVICE_GL_TEST, the_window_is_drawn_into_only_when_its_buffers_match_the_back_buffer)
+{
+    struct CASE {
+        const char* name;
+        UINT size;
+        MULTISAMPLE_TYPE samples;
+        BOOL depth_stencil;
+        FORMAT depth;
+        bool into_window;
+    };
+    const CASE cases[] = {
+        {"matching", SIZE, 0, TRUE, FMT_D24S8, true},
+        {"smaller back buffer", SIZE - 16, 0, TRUE, FMT_D24S8, false},
+        {"multisampled", SIZE, 4, TRUE, FMT_D24S8, false},
+        {"other depth bits", SIZE, 0, TRUE, FMT_D16, false},
+        {"no depth buffer", SIZE, 0, FALSE, FMT_D24S8, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        PRESENT_PARAMETERS p = make_params(c.depth, c.samples);
+        p.back_buffer_width = p.back_buffer_height = c.size;
+        p.enable_auto_depth_stencil = c.depth_stencil;
+        ASSERT_EQ(device->reset(&p), S_OK);
+        GLint bound = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(bound == 0, c.into_window);
+        device->set_render_state(RS_LIGHTING, FALSE);
+        device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+        const bool stencil = c.depth_stencil && c.depth == FMT_D24S8;
+        device->set_render_state(RS_STENCILENABLE, TRUE);
+        device->set_render_state(RS_STENCILFUNC, CMP_ALWAYS);
+        device->set_render_state(RS_STENCILPASS, STENCILOP_REPLACE);
+        device->set_render_state(RS_STENCILREF, 1);
+        draw_quad(-1, -1, 0, 1, 0.3f, 0xFFFF0000);  // left half, near, stencil 1
+        device->set_render_state(RS_STENCILPASS, STENCILOP_KEEP);
+        draw_full(0xFF00FF00, 0.6f);                // behind the red, in front of the clear
+        device->set_render_state(RS_STENCILFUNC, CMP_EQUAL);
+        device->set_render_state(RS_ZENABLE, ZB_FALSE);
+        draw_quad(-1, -1, 1, 0, 0.1f, 0xFF0000FF);  // bottom half, only where the stencil is 1
+        // Without a depth buffer the green covers the red; without a stencil
+        // buffer the blue covers the whole bottom.
+        const RGBA red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+        const int w = static_cast<int>(c.size);
+        EXPECT_TRUE(near(pixel(w / 4, w / 4), c.depth_stencil ? red : green));
+        EXPECT_TRUE(near(pixel(3 * w / 4, w / 4), green));
+        EXPECT_TRUE(near(pixel(w / 4, 3 * w / 4), blue));
+        EXPECT_TRUE(near(pixel(3 * w / 4, 3 * w / 4), stencil ? green : blue));
+        EXPECT_EQ(device->present(), S_OK);
+    }
+}
+
+// A frame as the game draws it: the sky without depth writes, a clear of depth
+// and stencil that changes nothing, the scene. The clear left out and the tests
+// left off for the sky give the same picture, and a clear after a write clears.
+TEST_F(DEVICE_GL_TEST, clears_and_tests_that_change_nothing_are_left_out_with_the_same_picture)
+{
+    device->clear(0, nullptr, CLEAR_ZBUFFER | CLEAR_STENCIL, 0, 1.0f, 0);
+    device->set_render_state(RS_ZWRITEENABLE, FALSE);
+    device->set_render_state(RS_STENCILENABLE, TRUE);
+    device->set_render_state(RS_STENCILFUNC, CMP_ALWAYS);
+    device->set_render_state(RS_STENCILPASS, STENCILOP_REPLACE);
+    device->set_render_state(RS_STENCILREF, 0);
+    draw_full(0xFF0000FF, 0.5f);  // the sky
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    device->clear(0, nullptr, CLEAR_ZBUFFER | CLEAR_STENCIL, 0, 1.0f, 0);
+    device->set_render_state(RS_ZWRITEENABLE, TRUE);
+    device->set_render_state(RS_STENCILREF, 1);
+    draw_quad(-1, -1, 0, 1, 0.8f, 0xFFFF0000);  // left half: depth 0.8, stencil 1
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    device->set_render_state(RS_STENCILPASS, STENCILOP_KEEP);
+    draw_full(0xFF00FF00, 0.9f);  // behind the red
+    EXPECT_TRUE(near(pixel(16, 16), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(pixel(48, 16), {0, 255, 0, 255}));
+    // Depth was written: clearing it again must clear, the stencil stays.
+    device->clear(0, nullptr, CLEAR_ZBUFFER, 0, 1.0f, 0);
+    draw_full(0xFFFFFF00, 0.95f);
+    EXPECT_TRUE(near(pixel(16, 16), {255, 255, 0, 255}));
+    device->set_render_state(RS_STENCILFUNC, CMP_EQUAL);
+    draw_quad(-1, -1, 1, 0, 0.1f, 0xFFFFFFFF);  // bottom half where the stencil is 1
+    EXPECT_TRUE(near(pixel(16, 48), {255, 255, 255, 255}));
+    EXPECT_TRUE(near(pixel(48, 48), {255, 255, 0, 255}));
+    // After a present nothing is known: the first clear of a frame clears.
+    device->set_render_state(RS_STENCILFUNC, CMP_ALWAYS);
+    device->set_render_state(RS_STENCILPASS, STENCILOP_REPLACE);
+    device->set_render_state(RS_STENCILREF, 0);
+    EXPECT_EQ(device->present(), S_OK);
+    device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+    draw_full(0xFF0000FF, 0.99f);
+    EXPECT_TRUE(near(pixel(16, 16), {0, 0, 255, 255}));
 }
 
 TEST_F(DEVICE_GL_TEST, an_injected_loss_holds_until_a_reset)

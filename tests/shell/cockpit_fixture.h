@@ -72,6 +72,9 @@ protected:
         paths->set_roots("", "");
         paths->init_sub_folders();
         paths->set_level("Test");
+        // The game keeps the level of the last game run of the process: after
+        // one in the credits the cockpit would draw nothing.
+        GAME::get_instance()->set_level("Test");
         for (const char* dir : {"Cockpit", "Other", "Levels", "Levels/Test", "Levels/Test/Player"}) {
             platform::fs_make_folder(dir);
         }

@@ -149,15 +149,12 @@ TEST_F(SAVED_GAME, a_missing_or_truncated_save_file_continues_nothing_and_change
         EXPECT_EQ(score1()->get_lives(), 5) << c.what;
         EXPECT_STREQ(game->get_level_name(), "MainMenu");
         EXPECT_EQ(level->get_state(), LEVEL::RUNNING);
-        // A cut file: one line, naming it; a missing one: none.
+        // One line, naming the file that is missing or cut.
         const std::vector<std::string> lines = log_lines();
-        const bool cut_file = c.heli_bytes || c.jeep_boat_bytes;
-        ASSERT_EQ(lines.size(), lines_before + (cut_file ? 1 : 0)) << c.what;
-        if (cut_file) {
-            const char* name = c.heli_bytes ? "Data\\Heli.sav" : "Data\\JB.sav";
-            EXPECT_NE(lines.back().find(name), std::string::npos) << lines.back();
-            EXPECT_NE(lines.back().find("nothing to continue"), std::string::npos) << lines.back();
-        }
+        ASSERT_EQ(lines.size(), lines_before + 1) << c.what;
+        const char* name = c.heli_bytes || !c.heli ? "Data\\Heli.sav" : "Data\\JB.sav";
+        EXPECT_NE(lines.back().find(name), std::string::npos) << lines.back();
+        EXPECT_NE(lines.back().find("nothing to continue"), std::string::npos) << lines.back();
     }
 }
 

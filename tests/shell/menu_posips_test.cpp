@@ -12,6 +12,7 @@
 #include "platform/d3dx_math.h"
 #include "shell/menu_posips.h"
 #include "support/fake_clock.h"
+#include "support/parts_menu.h"
 #include "support/test_support.h"
 
 namespace {
@@ -64,7 +65,7 @@ protected:
     {
         *object->get_posip() = ip;
         ip->place_at(object->get_local_matrix());
-        ip->attach(object->get_local_matrix(), object, &menu);
+        ip->attach(object->get_local_matrix(), &menu, object);
         return ip;
     }
     void frames(int n, OBJ_COLLECTION* object)
@@ -148,7 +149,7 @@ TEST_F(MENU_POSIPS, a_simple_button_is_ready_at_once_and_is_back_at_rest_after_t
 TEST_F(MENU_POSIPS, the_knob_kind_sets_the_range_of_the_menus_knob_and_nothing_else)
 {
     auto* ip = load<LEVEL::MROTKNOB_IP>("Range= -45 45 Step= 15");
-    ip->attach(menu.knob_object.get_local_matrix(), &menu.knob_object, &menu);
+    ip->attach(menu.knob_object.get_local_matrix(), &menu, &menu.knob_object);
     menu.knob.set_value(1.0f);
     EXPECT_FLOAT_EQ(menu.knob.get_angle(), 45.0f);
     EXPECT_EQ(menu.get_notify_count(), 0);
@@ -170,9 +171,9 @@ TEST_F(MENU_POSIPS, attached_to_no_menu_or_to_an_object_that_is_no_control_they_
         LEVEL::MBUTTON_SIMPLE_IP simple;
         LEVEL::MEXPLODE_IP plain;
         LEVEL::MROTKNOB_IP knob;
-        exploding.attach(c.object->get_local_matrix(), c.object, c.actor);
-        simple.attach(c.object->get_local_matrix(), c.object, c.actor);
-        knob.attach(c.object->get_local_matrix(), c.object, c.actor);
+        exploding.attach(c.object->get_local_matrix(), c.actor, c.object);
+        simple.attach(c.object->get_local_matrix(), c.actor, c.object);
+        knob.attach(c.object->get_local_matrix(), c.actor, c.object);
         EXPECT_EQ(exploding.get_button(), nullptr) << c.what;
         EXPECT_EQ(simple.get_button(), nullptr) << c.what;
         D3DXMATRIX m = before;
@@ -181,9 +182,36 @@ TEST_F(MENU_POSIPS, attached_to_no_menu_or_to_an_object_that_is_no_control_they_
         EXPECT_EQ(0, std::memcmp(&m, &before, sizeof m)) << c.what;
         EXPECT_EQ(menu.button.get_state(), MENU_MNGR::BUTTON::IDLE) << c.what;
         // Any object of a menu flies; nothing of another actor does.
-        plain.attach(c.object->get_local_matrix(), c.object, c.actor);
+        plain.attach(c.object->get_local_matrix(), c.actor, c.object);
         EXPECT_EQ(menu.get_notify_count(), c.actor == &menu ? 1 : 0) << c.what;
     }
+}
+
+// As a menu's start hook gives them (SET_POSIP_TO_ACTOR): through the menu's
+// own set_posip, which attaches with the menu as the actor and the part as the
+// object.
+TEST_F(MENU_POSIPS, given_to_a_menu_part_through_the_actor_each_kind_binds_to_that_part)
+{
+    kt_test::PARTS_MENU parts;
+    parts.reset();
+    ID_STRING button_id("Button"), knob_id("Knob"), plain_id("Plain");
+    auto* exploding = load<LEVEL::MBUTTON_EXPLODE_IP>(std::string(SPRING) + PATH);
+    auto* knob = load<LEVEL::MROTKNOB_IP>("Range= -45 45 Step= 15");
+    auto* plain = load<LEVEL::MEXPLODE_IP>(PATH);
+    ASSERT_TRUE(parts.set_posip(&button_id, exploding));
+    ASSERT_TRUE(parts.set_posip(&knob_id, knob));
+    ASSERT_TRUE(parts.set_posip(&plain_id, plain));
+    EXPECT_EQ(exploding->get_button(), &parts.button);
+    EXPECT_EQ(exploding->get_state(), LEVEL::MBUTTON_EXPLODE_IP::FLYING_IN);
+    EXPECT_EQ(parts.button.get_state(), MENU_MNGR::BUTTON::DISABLED);
+    EXPECT_EQ(plain->get_state(), LEVEL::MBUTTON_EXPLODE_IP::FLYING_IN);
+    EXPECT_EQ(parts.get_notify_count(), 2);
+    parts.knob.set_value(1.0f);
+    EXPECT_FLOAT_EQ(parts.knob.get_angle(), 45.0f);
+    // The stop hands the three back to the level's pool.
+    parts.stop();
+    EXPECT_EQ(LEVEL::get_instance()->get_posip_pool()->get_count(), 3);
+    LEVEL::get_instance()->get_posip_pool()->clear();
 }
 
 TEST_F(MENU_POSIPS, the_factory_makes_the_four_kinds_by_keyword_in_any_case)

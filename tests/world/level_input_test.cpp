@@ -109,11 +109,18 @@ TEST_F(CHEATS, the_first_code_found_in_the_last_sixteen_keys_takes_effect_with_o
     }
     EXPECT_EQ(library->looped, 0);
     EXPECT_FALSE(level->check_cheat_codes(nullptr));
-    // The level's cheat sound, then the players' explosion.
-    ASSERT_EQ(library->loads.size(), 2u);
-    EXPECT_NE(library->loads[0].find("Sounds"), std::string::npos);
-    EXPECT_NE(library->loads[0].find("cheat.wav"), std::string::npos);
-    EXPECT_NE(library->loads[1].find("Player_xpl.wav"), std::string::npos);
+    // The level's cheat sound, then the players' explosion (the menus' controls
+    // load their own sounds too).
+    std::vector<std::string> loads;
+    for (const std::string& path : library->loads) {
+        if (path.find("cheat.wav") != std::string::npos || path.find("Player_xpl.wav") != std::string::npos) {
+            loads.push_back(path);
+        }
+    }
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_NE(loads[0].find("Sounds"), std::string::npos);
+    EXPECT_NE(loads[0].find("cheat.wav"), std::string::npos);
+    EXPECT_NE(loads[1].find("Player_xpl.wav"), std::string::npos);
     PLAYER* player = PLAYER::get_instance();
     EXPECT_EQ(player->get_score1()->get_continues(), 2);
     EXPECT_EQ(player->get_score2()->get_continues(), 2);

@@ -90,6 +90,20 @@ TEST_F(PACE_EVENTS, a_reset_stops_the_ramp_where_it_stands)
     EXPECT_NEAR(speed(), 2.0f, 1e-3);
 }
 
+TEST_F(PACE_EVENTS, the_ramp_waits_while_the_level_is_paused_and_goes_on_from_there)
+{
+    std::unique_ptr<EVENT_MNGR> mngr = load("[SET_FRONT_VELOCITY] Name= v Speed= 8 Ramp= 0.5");
+    mngr->find_event("v")->start();
+    frame(mngr.get());
+    EXPECT_NEAR(speed(), 2.0f, 1e-3);
+    LEVEL::get_instance()->set_pause(TRUE);
+    for (int i = 0; i < 8; ++i) frame(mngr.get());
+    LEVEL::get_instance()->set_pause(FALSE);
+    EXPECT_NEAR(speed(), 2.0f, 1e-3) << "a second of pause";
+    frame(mngr.get());
+    EXPECT_NEAR(speed(), 4.0f, 1e-3);
+}
+
 TEST_F(PACE_EVENTS, the_first_music_fades_in_and_the_next_fades_it_out_before_its_own_fades_in)
 {
     // Fade times of 0.25 s: a step of volume / 0.25 x 0.125 a frame.

@@ -169,6 +169,30 @@ TEST_F(PLAYER_OWNER_EVENTS, the_load_watch_fires_at_its_percentage_once_per_star
     EXPECT_EQ(starts(mngr.get(), "r"), 2);
 }
 
+TEST_F(PLAYER_OWNER_EVENTS, game_over_fires_once_per_start_however_long_it_lasts)
+{
+    PLAYER* player = PLAYER::get_instance();
+    const int status1 = player->get_score1()->get_status(), status2 = player->get_score2()->get_status();
+    std::unique_ptr<EVENT_MNGR> mngr = load("[REC] Name= over\n[ON_GAMEOVER] Name= g Events= over END\n");
+    player->get_score1()->set_status(PLAYER::SCORE::OUT);
+    player->get_score2()->set_status(PLAYER::SCORE::PLAYING);
+    mngr->find_event("g")->start();
+    mngr->update();
+    EXPECT_EQ(starts(mngr.get(), "over"), 0) << "player 2 still plays";
+    player->get_score2()->set_status(PLAYER::SCORE::OUT);
+    for (int i = 0; i < 3; ++i) mngr->update();
+    EXPECT_EQ(starts(mngr.get(), "over"), 1);
+    mngr->find_event("g")->start();
+    mngr->update();
+    mngr->update();
+    EXPECT_EQ(starts(mngr.get(), "over"), 2) << "a new start, a new firing";
+    mngr->reset();
+    mngr->update();
+    EXPECT_EQ(starts(mngr.get(), "over"), 2) << "reset disarms";
+    player->get_score1()->set_status(status1);
+    player->get_score2()->set_status(status2);
+}
+
 TEST_F(PLAYER_OWNER_EVENTS, a_key_word_names_its_action)
 {
     using SET = KTINPUT_HANDLER::SET;
