@@ -1,0 +1,145 @@
+// The demo tree's menus in the game, in this process on OpenGL under the
+// private Xvfb: the main menu shows its six buttons (Continue greyed without a
+// saved game), and New, a difficulty and Ok, clicked as a player clicks them,
+// start the first campaign level "Desert00" with the difficulty in force and a
+// log that stays clean.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "demo_data.h"
+#include "foundation/file_ini.h"
+#include "foundation/log_file.h"
+#include "platform/image_codec.h"
+#include "world/game_menus_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using NAMES = std::vector<std::string>;
+
+const std::string& demo_tree()
+{
+    static const std::string root = [] {
+        const std::string folder = kt_test::make_temp_folder("demomenus");
+        LOGFILE::redirect_for_tests((kt_test::make_temp_folder("demomenuslog") + "/LogFile.TxT").c_str());
+        DEMO_TREE tree(folder.c_str());
+        EXPECT_TRUE(write_demo_data(&tree, DEMO_OPTIONS()));
+        return folder;
+    }();
+    return root;
+}
+
+// The game in a copy of the demo tree: its "Game.ini" (windowed, past the first
+// start), "Game.cfg" and the data under the game's data root.
+class GAME_LOCK_DemoMenus : public kt_test::GAME_MENUS_RUN {
+protected:
+    void SetUp() override
+    {
+        // The plain game run, without the menu fixture's own menus.
+        GAME_RUN::SetUp();
+        const std::string tree = demo_tree();
+        fs::copy_file(tree + "/Game.ini", folder + "/Game.ini", fs::copy_options::overwrite_existing);
+        fs::copy_file(tree + "/Game.cfg", folder + "/Game.cfg", fs::copy_options::overwrite_existing);
+        FILE_INI ini((folder + "/Game.ini").c_str());
+        ini.write_string("StartUp", "FirstStart", "No");
+        ini.write_string("Grafics", "Windowed", "Yes");
+        for (const fs::directory_entry& e : fs::directory_iterator(tree + "/Data")) {
+            const std::string to = data_folder(e.path().filename().string());
+            fs::copy(e.path(), to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
+        fs::create_directories(folder + "/Data");
+    }
+
+    // The lines of the log that are not the test mode's own.
+    NAMES foreign_log_lines() const
+    {
+        NAMES out;
+        for (const std::string& line : log_lines()) {
+            if (line.rfind("test mode:", 0) != 0) out.push_back(line);
+        }
+        return out;
+    }
+};
+
+struct RGB {
+    int r, g, b;
+};
+
+RGB pixel(const platform::IMAGE& image, int x, int y)
+{
+    const uint32_t p = image.at(x, y);
+    return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
+}
+
+// Pixels of the label's ink (bright or greyed) in a box round the button's middle.
+int count_ink(const platform::IMAGE& image, int cx, int cy, bool dim)
+{
+    int n = 0;
+    for (int y = cy - 10; y <= cy + 10; y++) {
+        for (int x = cx - 60; x <= cx + 60; x++) {
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
+            const RGB c = pixel(image, x, y);
+            const bool bright = c.r > 235 && c.g > 210 && c.b > 140 && c.b < 215;
+            const bool grey = c.r > 110 && c.r < 150 && std::abs(c.r - c.g) < 10 && std::abs(c.g - c.b) < 14;
+            n += dim ? grey : bright;
+        }
+    }
+    return n;
+}
+
+TEST_F(GAME_LOCK_DemoMenus, MainMenuShowsItsButtonsWithContinueGreyedWithoutASavedGame)
+{
+    const std::string shot = folder + "/main_menu.png";
+    struct SEEN {
+        const char* name;
+        int x = -1, y = -1;
+        int state = -1;
+    };
+    std::vector<SEEN> buttons = {{"New"}, {"Continue"}, {"Options"}, {"Highscores"}, {"Credits"}, {"Exit"}};
+    play(40, [&](int frame) {
+        if (frame != 30) return;
+        MENU_MNGR::MENU* menu = current();
+        ASSERT_NE(menu, nullptr);
+        for (SEEN& b : buttons) {
+            MENU_MNGR::BUTTON* button = menu->get_button(menu->find_collection(b.name));
+            ASSERT_NE(button, nullptr) << b.name;
+            b.state = button->get_state();
+            window_point(game->get_hwnd(), button->get_object(), &b.x, &b.y);
+        }
+    }, {{32, shot}});
+    platform::IMAGE image;
+    ASSERT_TRUE(platform::decode_image_file(shot.c_str(), &image));
+    int last_y = -1;
+    for (const SEEN& b : buttons) {
+        SCOPED_TRACE(b.name);
+        const bool greyed = std::string(b.name) == "Continue";
+        EXPECT_EQ(b.state == MENU_MNGR::BUTTON::DISABLED, greyed);
+        ASSERT_TRUE(b.x > 0 && b.x < image.width && b.y > 0 && b.y < image.height) << b.x << "," << b.y;
+        EXPECT_GT(b.y, last_y + 30) << "one below the other, apart";
+        last_y = b.y;
+        EXPECT_GT(count_ink(image, b.x, b.y, greyed), 40) << "its label in its ink";
+        EXPECT_LT(count_ink(image, b.x, b.y, !greyed), 10) << "not in the other ink";
+    }
+    EXPECT_EQ(foreign_log_lines(), NAMES{});
+}
+
+TEST_F(GAME_LOCK_DemoMenus, NewHardAndOkStartDesert00WithTheHardDifficulty)
+{
+    std::string reached;
+    MENU_PLAYER player = play_inputs({"New", "Hard", "Ok"}, 1500, [&](int) {
+        if (level->get_state() == LEVEL::RUNNING && reached.empty() && game->get_level_name() &&
+            std::string(game->get_level_name()) != "MainMenu") {
+            reached = game->get_level_name();
+        }
+    });
+    EXPECT_EQ(player.seen, (NAMES{"StartMenu", "SteerMenu", "left"}));
+    EXPECT_EQ(player.left_level, "Desert00");
+    EXPECT_EQ(reached, "Desert00") << "the level runs";
+    EXPECT_FLOAT_EQ(enemy_hp_factor, MENU_MNGR::STARTMENU::DIFFICULTIES[MENU_MNGR::STARTMENU::HARD].hp_factor);
+    EXPECT_EQ(foreign_log_lines(), NAMES{});
+}
+
+}  // namespace
