@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo_data.h"
+#include "game_config.h"
 #include "foundation/file_ini.h"
 #include "foundation/log_file.h"
 #include "platform/image_codec.h"
@@ -139,6 +140,77 @@ TEST_F(GAME_LOCK_DemoMenus, NewHardAndOkStartDesert00WithTheHardDifficulty)
     EXPECT_EQ(player.left_level, "Desert00");
     EXPECT_EQ(reached, "Desert00") << "the level runs";
     EXPECT_FLOAT_EQ(enemy_hp_factor, MENU_MNGR::STARTMENU::DIFFICULTIES[MENU_MNGR::STARTMENU::HARD].hp_factor);
+    EXPECT_EQ(foreign_log_lines(), NAMES{});
+}
+
+// The steer menu's drums show the input set of their position: two turns of the
+// helicopter's drum bring the third set's face to the eye, and Ok hands player
+// 1 that set. Turning the jeep's drum onto the helicopter's set, or onto the
+// fourth set that shares the first one's mouse, is refused: Ok greyed, the
+// helicopter's invalid marker shown.
+TEST_F(GAME_LOCK_DemoMenus, SteerDrumsShowTheSetOfTheirPositionAndOkHandsItToThePlayer)
+{
+    // The face of the drum that looks at the eye, while the steer menu is open.
+    auto facing = [](const char* drum) -> std::string {
+        MENU_MNGR::MENU* menu = current();
+        CAMERA* camera = D3D_RENDERER::get_instance()->get_camera();
+        OBJ_COLLECTION* rotator = menu ? menu->find_collection(drum) : nullptr;
+        if (!rotator || !camera) return "";
+        const D3DXMATRIX* eye = camera->get_world_matrix();
+        for (int k = 0; k < 4; k++) {
+            const std::string face = "Face" + std::to_string(k);
+            OBJ_SIMPLE* s = rotator->find_simple(face.c_str());
+            const D3DXMATRIX* w = s ? s->get_world_matrix() : nullptr;
+            if (w && w->_31 * eye->_31 + w->_32 * eye->_32 + w->_33 * eye->_33 > 0.95f) return face;
+        }
+        return "none";
+    };
+    struct OPEN {
+        std::string heli, jeep;
+        BOOL ok_enabled = FALSE, heli_invalid_shown = FALSE;
+    };
+    std::vector<OPEN> seen_open;
+    MENU_PLAYER player = play_inputs(
+        {"New", "Easy", "=Back_Jeep", "=Back_Jeep", "=Forward_Heli", "=Forward_Heli", "=Forward_Jeep", "Ok"}, 2400,
+        [&](int) {
+            MENU_MNGR::MENU* m = current();
+            if (!m || std::string(m->get_id()->c_str()) != "SteerMenu" || m->is_closing()) return;
+            auto* steer = static_cast<MENU_MNGR::STEERMENU*>(m);
+            if (!steer->get_heli_selector()->is_idle() || !steer->get_jeep_selector()->is_idle()) return;
+            OPEN now;
+            now.heli = facing("Rotator_Heli");
+            now.jeep = facing("Rotator_Jeep");
+            now.ok_enabled = steer->find_button("Ok")->get_state() != MENU_MNGR::BUTTON::DISABLED;
+            // The drum that turned shows its valid marker, the other its invalid one.
+            OBJ_COLLECTION* invalid = m->find_collection("Rotator_Heli_invalid");
+            now.heli_invalid_shown = invalid && invalid->is_visible();
+            if (seen_open.empty() || seen_open.back().heli != now.heli || seen_open.back().jeep != now.jeep) {
+                seen_open.push_back(now);
+            }
+        });
+    EXPECT_EQ(player.seen.back(), "left");
+    EXPECT_EQ(player.left_level, "Desert00");
+    // Jeep 1 -> 0 (the helicopter's own set), -> 3 (the mouse beside the first
+    // set); the helicopter 0 -> 1 -> 2; the jeep back to 0.
+    const struct {
+        const char* heli;
+        const char* jeep;
+        bool ok;
+    } want[] = {{"Face0", "Face1", true},  {"Face0", "Face0", false}, {"Face0", "Face3", false},
+                {"Face1", "Face3", true},  {"Face2", "Face3", true},  {"Face2", "Face0", true}};
+    ASSERT_EQ(seen_open.size(), std::size(want));
+    for (size_t i = 0; i < seen_open.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen_open[i].heli, want[i].heli);
+        EXPECT_EQ(seen_open[i].jeep, want[i].jeep);
+        EXPECT_EQ(seen_open[i].ok_enabled != FALSE, want[i].ok);
+        EXPECT_EQ(seen_open[i].heli_invalid_shown != FALSE, !want[i].ok);
+    }
+    KTINPUT_HANDLER::SET* one = PLAYER::get_instance()->get_score1()->get_inputset();
+    KTINPUT_HANDLER::SET* two = PLAYER::get_instance()->get_score2()->get_inputset();
+    ASSERT_TRUE(one && two);
+    EXPECT_STREQ(one->get_id()->c_str(), demo_game_config::input_sets()[2].name);
+    EXPECT_STREQ(two->get_id()->c_str(), demo_game_config::input_sets()[0].name);
     EXPECT_EQ(foreign_log_lines(), NAMES{});
 }
 

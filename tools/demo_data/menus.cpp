@@ -1,5 +1,6 @@
 #include "menus.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -88,7 +89,7 @@ void write_pieces(DEMO_TREE* tree)
     write_built(tree, "MenuKnob.MSH", &knob, "Metal.bmp", {{0.8f, 0.7f, 0.45f}, 0.3f});
     // The drum of a selector, turning about its upright axis.
     MESH_BUILDER drum;
-    drum.add_prism(0.78f, 0.5f, 4);
+    drum.add_prism(1.5f, 0.6f, 4);
     write_built(tree, "MenuDrum.MSH", &drum, "Metal.bmp", {{0.35f, 0.38f, 0.45f}, 0.2f});
     // The pointer: a small cone along the cursor ray.
     MESH_BUILDER pointer;
@@ -119,7 +120,11 @@ public:
         const int h = 32;
         *width = LABEL_H * float(w) / float(h);
         std::string base = "MenuLbl_" + std::string(tag);
-        for (char c : text) base += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        // Other characters by their code, so "<" and ">" stay two pictures.
+        for (char c : text) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            base += std::isalnum(u) ? std::string(1, c) : "_" + std::to_string(int(u));
+        }
         const std::string mesh = base + ".MSH";
         if (!made_.insert(base).second) return mesh;
         CANVAS canvas(w, h, true);
@@ -201,18 +206,18 @@ public:
         const auto& sets = demo_game_config::input_sets();
         for (int k = 0; k < 4 && k < int(sets.size()); k++) {
             const float a = float(k) * 90.0f;
-            const float r = 0.57f;
+            const float r = 1.1f;
             const D3DXVECTOR3 at(std::sin(a * 3.14159265f / 180.0f) * r, 0, -std::cos(a * 3.14159265f / 180.0f) * r);
             float w = 0;
             const std::string mesh = labels_->get(sets[size_t(k)].name, INK, "", &w);
             demo_scenes::simple(scope_, drum, ("Face" + std::to_string(k)).c_str(), mesh.c_str(), place(at, -a));
         }
-        button(back, "<", x - 1.4f, y, true);
-        button(forward, ">", x + 1.4f, y, true);
+        button(back, "<", x - 1.6f, y, true);
+        button(forward, ">", x + 1.6f, y, true);
         const std::string valid = std::string(rotator) + "_valid", invalid = std::string(rotator) + "_invalid";
-        OBJ_COLLECTION* v = demo_scenes::collection(root_, valid.c_str(), place(D3DXVECTOR3(x, y + 0.7f, 0)));
+        OBJ_COLLECTION* v = demo_scenes::collection(root_, valid.c_str(), place(D3DXVECTOR3(x + 2.8f, y, 0)));
         text("Mark", "OK", 0, 0, VALID_INK, v);
-        OBJ_COLLECTION* iv = demo_scenes::collection(root_, invalid.c_str(), place(D3DXVECTOR3(x, y + 0.7f, 0)));
+        OBJ_COLLECTION* iv = demo_scenes::collection(root_, invalid.c_str(), place(D3DXVECTOR3(x + 2.8f, y, 0)));
         text("Mark", "TAKEN", 0, 0, INVALID_INK, iv);
     }
 
