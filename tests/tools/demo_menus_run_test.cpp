@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,39 @@ TEST_F(GAME_LOCK_DemoMenus, NewHardAndOkStartDesert00WithTheHardDifficulty)
     EXPECT_EQ(player.left_level, "Desert00");
     EXPECT_EQ(reached, "Desert00") << "the level runs";
     EXPECT_FLOAT_EQ(enemy_hp_factor, MENU_MNGR::STARTMENU::DIFFICULTIES[MENU_MNGR::STARTMENU::HARD].hp_factor);
+    EXPECT_EQ(foreign_log_lines(), NAMES{});
+}
+
+// Desert00 played to its end from a new game: the results menu opens over it,
+// and its Continue leads on to the next level.
+TEST_F(GAME_LOCK_DemoMenus, Desert00EndsInTheResultsMenuWhoseContinueLeadsToTheNextLevel)
+{
+    // Some 45 seconds of play: on the recording device, not drawn.
+    use_fake_device();
+    MENU_PLAYER start({"New", "Normal", "Ok"});
+    std::unique_ptr<MENU_PLAYER> results;
+    int results_frame = -1, left_frame = -1;
+    play(6000, [&](int frame) {
+        if (!start.done()) {
+            start.frame(game->get_hwnd());
+            return;
+        }
+        if (!results && current() && std::string(current()->get_id()->c_str()) == "ResultsMenu") {
+            results = std::make_unique<MENU_PLAYER>(std::vector<std::string>{"Continue"});
+            results_frame = frame;
+        }
+        if (results && !results->done()) results->frame(game->get_hwnd());
+        if (results && results->done() && left_frame < 0) left_frame = frame;
+        // The next level has started: enough.
+        if (left_frame > 0 && level->get_state() == LEVEL::RUNNING && frame > left_frame + 2) {
+            level->set_state(LEVEL::QUIT);
+        }
+    });
+    EXPECT_EQ(start.seen, (NAMES{"StartMenu", "SteerMenu", "left"}));
+    ASSERT_GT(results_frame, 0) << "the results menu opened";
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->seen, NAMES{"left"});
+    EXPECT_EQ(results->left_level, "Desert01");
     EXPECT_EQ(foreign_log_lines(), NAMES{});
 }
 
