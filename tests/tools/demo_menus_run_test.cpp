@@ -14,7 +14,9 @@
 #include "game_config.h"
 #include "foundation/file_ini.h"
 #include "foundation/log_file.h"
+#include "graphics/obj_simple.h"
 #include "platform/image_codec.h"
+#include "shell/cockpit.h"
 #include "world/game_menus_fixture.h"
 
 namespace {
@@ -179,7 +181,7 @@ TEST_F(GAME_LOCK_DemoMenus, Desert00EndsInTheResultsMenuWhoseContinueLeadsToTheN
 
 // The steer menu's drums show the input set of their position: two turns of the
 // helicopter's drum bring the third set's face to the eye, and Ok hands player
-// 1 that set. Turning the jeep's drum onto the helicopter's set, or onto the
+// 1 that set, whose icon the cockpit shows in its corner. Turning the jeep's drum onto the helicopter's set, or onto the
 // fourth set that shares the first one's mouse, is refused: Ok greyed, the
 // helicopter's invalid marker shown.
 TEST_F(GAME_LOCK_DemoMenus, SteerDrumsShowTheSetOfTheirPositionAndOkHandsItToThePlayer)
@@ -204,9 +206,23 @@ TEST_F(GAME_LOCK_DemoMenus, SteerDrumsShowTheSetOfTheirPositionAndOkHandsItToThe
         BOOL ok_enabled = FALSE, heli_invalid_shown = FALSE;
     };
     std::vector<OPEN> seen_open;
+    std::string shown_icon[2];
     MENU_PLAYER player = play_inputs(
         {"New", "Easy", "=Back_Jeep", "=Back_Jeep", "=Forward_Heli", "=Forward_Heli", "=Forward_Jeep", "Ok"}, 2400,
         [&](int) {
+            // In the level, the cockpit's corners show the icon of each player's set.
+            COCKPIT::CP* cp = COCKPIT::get_instance()->get_cp();
+            if (level->get_state() == LEVEL::RUNNING && cp && game->get_level_name() &&
+                std::string(game->get_level_name()) == "Desert00") {
+                for (int p = 0; p < 2; p++) {
+                    OBJ_COLLECTION* corner = cp->find_collection(p == 0 ? "Continue_Heli" : "Continue_JB");
+                    shown_icon[p] = "none";
+                    for (int k = 0; corner && k < 4; k++) {
+                        OBJ_SIMPLE* icon = corner->find_simple(("Steer_" + std::to_string(k)).c_str());
+                        if (icon && icon->is_visible()) shown_icon[p] = icon->get_id()->c_str();
+                    }
+                }
+            }
             MENU_MNGR::MENU* m = current();
             if (!m || std::string(m->get_id()->c_str()) != "SteerMenu" || m->is_closing()) return;
             auto* steer = static_cast<MENU_MNGR::STEERMENU*>(m);
@@ -245,6 +261,8 @@ TEST_F(GAME_LOCK_DemoMenus, SteerDrumsShowTheSetOfTheirPositionAndOkHandsItToThe
     ASSERT_TRUE(one && two);
     EXPECT_STREQ(one->get_id()->c_str(), demo_game_config::input_sets()[2].name);
     EXPECT_STREQ(two->get_id()->c_str(), demo_game_config::input_sets()[0].name);
+    EXPECT_EQ(shown_icon[0], "Steer_2");
+    EXPECT_EQ(shown_icon[1], "Steer_0");
     EXPECT_EQ(foreign_log_lines(), NAMES{});
 }
 

@@ -15,6 +15,7 @@
 #include "game_config.h"
 #include "graphics/mesh_builder.h"
 #include "graphics/obj_collection.h"
+#include "graphics/obj_simple.h"
 #include "actions.h"
 #include "meshes.h"
 #include "pictures.h"
@@ -420,12 +421,117 @@ const std::vector<MENU_PLAN>& plans()
     return all;
 }
 
+// ---- The cockpit ------------------------------------------------------------------
+
+// The hit-point bar: HP_0 full to HP_11 with one twelfth left, green going red;
+// the empty bar blinks between a dark and a red frame.
+CANVAS paint_hp_bar(float filled, const COLOR& fill)
+{
+    CANVAS c(128, 16, true);
+    c.fill([](float, float) { return COLOR{0.05f, 0.05f, 0.05f, 0.7f}; });
+    const float right = 2.0f + filled * 124.0f;
+    if (filled > 0.0f) c.rect(2, 3, right, 13, fill);
+    return c;
+}
+
+void write_hp_pictures(DEMO_TREE* tree)
+{
+    for (int i = 0; i < 12; i++) {
+        const float left = float(12 - i) / 12.0f;
+        const COLOR fill = mix(rgb(230, 40, 30), rgb(70, 220, 60), left);
+        demo_pictures::write_picture(tree, ("HP_" + std::to_string(i) + ".tga").c_str(), paint_hp_bar(left, fill));
+    }
+    demo_pictures::write_picture(tree, "HP_xblink0.tga", paint_hp_bar(0.0f, INK));
+    CANVAS red = paint_hp_bar(0.0f, INK);
+    red.rect(0, 0, 128, 16, rgb(230, 30, 20, 0.8f));
+    demo_pictures::write_picture(tree, "HP_xblink1.tga", red);
+}
+
+// One vehicle's display: score, hit-point bar, the spare-life stamp and the
+// row of upgrade icons; `side` -1 on the left, 1 on the right.
+void add_display(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* cockpit, const char* name, const char* stamp,
+                 float side)
+{
+    const float x = side < 0 ? -5.2f : 2.4f;
+    OBJ_COLLECTION* part = demo_scenes::collection(cockpit, name, place(D3DXVECTOR3(0, 0, 0)));
+    demo_scenes::marker(part, "MARK_Score", place(D3DXVECTOR3(x, 3.85f, DEPTH)));
+    demo_scenes::simple(scope, part, (std::string(name) + "_HP").c_str(), "CockpitHP.MSH",
+                        place(D3DXVECTOR3(x + 1.4f, 3.25f, DEPTH)));
+    demo_scenes::marker(part, "MARK_Life", place(D3DXVECTOR3(x + 0.2f, 2.8f, DEPTH)));
+    demo_scenes::simple(scope, part, (std::string(name) + "_Life").c_str(), stamp,
+                        place(D3DXVECTOR3(x + 0.2f, 2.8f, DEPTH), 0, 0, 45.0f));
+    OBJ_COLLECTION* row = demo_scenes::collection(part, "Upgrades", place(D3DXVECTOR3(x, 2.25f, DEPTH)));
+    demo_scenes::marker(row, "MARK_First", place(D3DXVECTOR3(0.2f, 0, 0)));
+}
+
+// A player's corner while not in play: its blinking text and the icon of each
+// input set the steer menu offers.
+void add_continue(demo_scenes::SCENE_SCOPE* scope, LABELS* labels, OBJ_COLLECTION* cockpit, const char* name,
+                  float x)
+{
+    OBJ_COLLECTION* group = demo_scenes::collection(cockpit, name, place(D3DXVECTOR3(x, -3.5f, DEPTH)));
+    demo_scenes::marker(group, "MARK_Text", place(D3DXVECTOR3(-1.0f, 0.5f, 0)));
+    const auto& sets = demo_game_config::input_sets();
+    for (int k = 0; k < 4 && k < int(sets.size()); k++) {
+        float w = 0;
+        const std::string mesh = labels->get(sets[size_t(k)].name, INK, "", &w);
+        demo_scenes::simple(scope, group, ("Steer_" + std::to_string(k)).c_str(), mesh.c_str(),
+                            place(D3DXVECTOR3(0, -0.2f, 0)));
+    }
+}
+
+// The icon of a weapon upgrade: "<weapon>.dsc" (a glowing gem turning) and its
+// settings "<weapon>.upg" (empty hooks, a short close).
+void write_upgrade_icon(demo_scenes::SCENE_SCOPE* scope, const char* weapon)
+{
+    DEMO_TREE* tree = scope->get_tree();
+    OBJ_COLLECTION* icon = demo_scenes::collection(nullptr, "Icon", place(D3DXVECTOR3(0, 0, 0)));
+    OBJ_SIMPLE* gem = demo_scenes::simple(scope, icon, "Gem", "CockpitUpgrade.MSH", place(D3DXVECTOR3(0, 0, 0)));
+    demo_scenes::turn(gem, 0, 90.0f, 0);
+    demo_scenes::write_object_file(scope, tree->data_path(PATH_INTERFACE::COCKPIT, (std::string(weapon) + ".dsc").c_str()),
+                                   icon);
+    delete icon;
+    DESC_WRITER d(tree, tree->data_path(PATH_INTERFACE::COCKPIT, (std::string(weapon) + ".upg").c_str()));
+    d.comment("// The icon of a weapon upgrade: no hooks; it closes at once.");
+    d.section("SETTINGS");
+    for (const char* hook : {"OnStart=", "OnDie="}) {
+        d.label(hook, 0);
+        d.begin_list();
+        d.end_list();
+    }
+    d.labelled("CloseDelay=", 0.2f);
+    d.end_blocks();
+    d.commit();
+}
+
+void write_cockpit(DEMO_TREE* tree, LABELS* labels)
+{
+    write_hp_pictures(tree);
+    MESH_BUILDER bar;
+    bar.add_quad(2.6f, 0.32f);
+    write_built(tree, "CockpitHP.MSH", &bar, "HP_0.tga", {{0, 0, 0}, 1.0f});
+    MESH_BUILDER gem;
+    gem.add_sphere(0.18f, 6, 3);
+    write_built(tree, "CockpitUpgrade.MSH", &gem, "ShotGlow.bmp", {{1, 1, 1}, 0.7f});
+    demo_scenes::SCENE_SCOPE scope(tree, nullptr);
+    OBJ_COLLECTION* cockpit = demo_scenes::collection(nullptr, "Cockpit", place(D3DXVECTOR3(0, 0, 0)));
+    add_display(&scope, cockpit, "Heli", "MenuIconHeli.MSH", -1);
+    add_display(&scope, cockpit, "Jeep", "MenuIconJeep.MSH", 1);
+    add_display(&scope, cockpit, "Boat", "MenuIconJeep.MSH", 1);
+    add_continue(&scope, labels, cockpit, "Continue_Heli", -3.6f);
+    add_continue(&scope, labels, cockpit, "Continue_JB", 3.6f);
+    demo_scenes::write_object_file(&scope, tree->data_path(PATH_INTERFACE::COCKPIT, "Cockpit.dsc"), cockpit);
+    delete cockpit;
+    for (const char* weapon : {"HeliGun", "HeliRocket", "JeepGun"}) write_upgrade_icon(&scope, weapon);
+}
+
 }  // namespace
 
 void write_menus(DEMO_TREE* tree)
 {
     write_pieces(tree);
     LABELS labels(tree);
+    write_cockpit(tree, &labels);
     demo_scenes::SCENE_SCOPE scope(tree, "MainMenu");
     for (const char* name : MENU_MNGR::MENU_NAMES) {
         const MENU_PLAN* plan = nullptr;
