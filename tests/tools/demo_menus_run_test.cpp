@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demo_data.h"
+#include "demo_tree_once.h"
 #include "game_config.h"
 #include "foundation/file_ini.h"
 #include "foundation/log_file.h"
@@ -24,17 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using NAMES = std::vector<std::string>;
 
-const std::string& demo_tree()
-{
-    static const std::string root = [] {
-        const std::string folder = kt_test::make_temp_folder("demomenus");
-        LOGFILE::redirect_for_tests((kt_test::make_temp_folder("demomenuslog") + "/LogFile.TxT").c_str());
-        DEMO_TREE tree(folder.c_str());
-        EXPECT_TRUE(write_demo_data(&tree, DEMO_OPTIONS()));
-        return folder;
-    }();
-    return root;
-}
+using kt_test::demo_tree;
 
 // The game in a copy of the demo tree: its "Game.ini" (windowed, past the first
 // start), "Game.cfg" and the data under the game's data root.

@@ -297,16 +297,22 @@ bool reads_back(const char* name, float close_time, const char* path, std::strin
     return true;
 }
 
+// "[SETTINGS]" opened with its start and close hooks, both empty.
+void settings_with_empty_hooks(DESC_WRITER* d)
+{
+    d->section("SETTINGS");
+    for (const char* hook : {"OnStart=", "OnDie="}) {
+        d->label(hook, 0);
+        d->begin_list();
+        d->end_list();
+    }
+}
+
 void write_settings(DEMO_TREE* tree, const char* name, const SETTINGS& s)
 {
     DESC_WRITER d(tree, tree->data_path(PATH_INTERFACE::MENUS, (std::string(name) + ".Menu").c_str()));
     d.comment("// The start and close hooks are empty; the menu closes after its close time.");
-    d.section("SETTINGS");
-    for (const char* hook : {"OnStart=", "OnDie="}) {
-        d.label(hook, 0);
-        d.begin_list();
-        d.end_list();
-    }
+    settings_with_empty_hooks(&d);
     if (s.start_delay >= 0.0f) d.labelled("StartDelay=", s.start_delay);
     d.labelled("CloseTime=", s.close_time);
     if (s.table) {
@@ -492,13 +498,8 @@ void write_upgrade_icon(demo_scenes::SCENE_SCOPE* scope, const char* weapon)
                                    icon);
     delete icon;
     DESC_WRITER d(tree, tree->data_path(PATH_INTERFACE::COCKPIT, (std::string(weapon) + ".upg").c_str()));
-    d.comment("// The icon of a weapon upgrade: no hooks; it closes at once.");
-    d.section("SETTINGS");
-    for (const char* hook : {"OnStart=", "OnDie="}) {
-        d.label(hook, 0);
-        d.begin_list();
-        d.end_list();
-    }
+    d.comment("// The icon of a weapon upgrade: no hooks; it closes soon after its weapon is gone.");
+    settings_with_empty_hooks(&d);
     d.labelled("CloseDelay=", 0.2f);
     d.end_blocks();
     d.commit();
