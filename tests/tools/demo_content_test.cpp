@@ -145,6 +145,8 @@ TEST(DemoContent, EveryCharacterOfTheTextsHasAGlyphOfItsOwn)
         EXPECT_TRUE(fresh) << "characters " << int(c) << " and " << int(at->second) << " look the same";
     }
     EXPECT_EQ(pixel_font::text_characters().size(), 95u + 7u);
+    // The briefing's cursor is no text character but has its glyph.
+    EXPECT_TRUE(pixel_font::has_glyph(0xF5));
 }
 
 TEST(DemoContent, EverySoundTheGamePlaysByNameIsMade)

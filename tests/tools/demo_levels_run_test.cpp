@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo_data.h"
+#include "demo_tree_once.h"
 #include "actors/player.h"
 #include "foundation/file_ini.h"
 #include "foundation/log_file.h"
@@ -64,18 +65,7 @@ struct SHOT {
 bool is_sky(RGB c) { return c.b > c.r + 20 && c.b > 120; }
 bool is_sand(RGB c) { return c.r > 140 && c.r > c.b + 30; }
 
-// One tree for the whole suite; each run copies it, as a player's fresh folder.
-const std::string& demo_tree()
-{
-    static const std::string root = [] {
-        const std::string folder = kt_test::make_temp_folder("demolevels");
-        LOGFILE::redirect_for_tests((kt_test::make_temp_folder("demolevelslog") + "/LogFile.TxT").c_str());
-        DEMO_TREE tree(folder.c_str());
-        EXPECT_TRUE(write_demo_data(&tree, DEMO_OPTIONS()));
-        return folder;
-    }();
-    return root;
-}
+using kt_test::demo_tree;
 
 struct RUN {
     int exit_code = -1;

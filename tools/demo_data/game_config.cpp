@@ -63,6 +63,17 @@ bool check_texts(GAME* game, std::string* why)
     return true;
 }
 
+bool check_scales(GAME* game, std::string* why)
+{
+    for (const MENU_SCALE& m : menu_scales()) {
+        if (game->get_menu_scale(m.name) != m.scale) {
+            *why = std::string("the menu scale of ") + m.name + " reads as " + std::to_string(game->get_menu_scale(m.name));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool check_uncompressed(std::string* why)
 {
     TEXTURE_MANAGER* textures = D3D_RENDERER::get_instance()->get_texture_manager();
@@ -92,7 +103,7 @@ bool read_back(const char* path, std::string* why)
     }
     GAME* game = GAME::get_instance();
     size_t sets = 0;
-    bool ranks_seen = false, texts_seen = false, list_seen = false;
+    bool ranks_seen = false, texts_seen = false, list_seen = false, scales_seen = false;
     char section[FILE_DESC::NAME_LENGTH];
     while (file.read_section(section)) {
         if (str_equal(section, "INPUTSET")) {
@@ -109,13 +120,17 @@ bool read_back(const char* path, std::string* why)
             game->load_strings(&file);
             if (!check_texts(game, why)) return false;
             texts_seen = true;
+        } else if (str_equal(section, "MENUSCALES")) {
+            game->load_menu_scales(&file);
+            if (!check_scales(game, why)) return false;
+            scales_seen = true;
         } else if (str_equal(section, "!COMPRESSED_TEX")) {
             D3D_RENDERER::get_instance()->get_texture_manager()->load_uncompressed_list(&file);
             if (!check_uncompressed(why)) return false;
             list_seen = true;
         }
     }
-    if (sets != input_sets().size() || !ranks_seen || !texts_seen || !list_seen) {
+    if (sets != input_sets().size() || !ranks_seen || !texts_seen || !list_seen || !scales_seen) {
         *why = "a section does not read (" + std::to_string(sets) + " input sets)";
         return false;
     }
@@ -127,16 +142,20 @@ bool read_back(const char* path, std::string* why)
 const std::vector<INPUT_SET>& input_sets()
 {
     static const std::vector<INPUT_SET> sets = {
-        // The players' sets, sharing no input: player 1 steers with the arrows and
-        // fires with the mouse, player 2 with the keys on the left, no mouse.
+        // The first four are the four positions of the steer menu's selectors.
+        // The players' own sets first, sharing no input: player 1 steers with
+        // the arrows and fires with the mouse, player 2 with the keys on the
+        // left, no mouse.
         {"MouseKeys", {"UP", "DOWN", "LEFT", "RIGHT", "LMB", "RMB", "NUM_0", "RSTRG"}},
         {"KeysOnly", {"W", "S", "A", "D", "SPACE", "LSHIFT", "TAB", "Q"}},
+        // The keypad shares nothing with the three others.
+        {"Keypad", {"NUM_8", "NUM_5", "NUM_4", "NUM_6", "NUM_1", "INSERT", "NUM_7", "NUM_9"}},
+        // The mouse alone shares its buttons with the first: the pair the menu refuses.
+        {"Mouse", {"MOUSE_AXIS_UP", "MOUSE_AXIS_DOWN", "MOUSE_AXIS_LEFT", "MOUSE_AXIS_RIGHT", "LMB", "RMB", "MMB",
+                   "END"}},
         // Sets for other choices.
         {"Arrows", {"UP", "DOWN", "LEFT", "RIGHT", "RSTRG", "RSHIFT", "RETURN", "DEL"}},
         {"WASD", {"W", "S", "A", "D", "SPACE", "LSHIFT", "TAB", "Q"}},
-        {"Keypad", {"NUM_8", "NUM_5", "NUM_4", "NUM_6", "NUM_0", "INSERT", "NUM_7", "NUM_9"}},
-        {"Mouse", {"MOUSE_AXIS_UP", "MOUSE_AXIS_DOWN", "MOUSE_AXIS_LEFT", "MOUSE_AXIS_RIGHT", "LMB", "RMB", "MMB",
-                   "SPACE"}},
         {"Joystick", {"JOY_AXIS_UP", "JOY_AXIS_DOWN", "JOY_AXIS_LEFT", "JOY_AXIS_RIGHT", "JOY_BUTTON_1",
                       "JOY_BUTTON_2", "JOY_BUTTON_3", "JOY_BUTTON_4"}},
     };
@@ -157,6 +176,14 @@ const char* const* texts()
     // 1: a player who has not joined; 2: a player out with no continue left;
     // 3: before each score on the results.
     static const char* const all[3] = {"PRESS FIRE", "GAME OVER", "SCORE"};
+    return all;
+}
+
+const std::vector<MENU_SCALE>& menu_scales()
+{
+    // The results menu shows each enemy's scene beside its row: the small
+    // drone larger, the boss much smaller.
+    static const std::vector<MENU_SCALE> all = {{"Drone", 1.5f}, {"Tank", 0.7f}, {"Gunship", 0.3f}};
     return all;
 }
 
@@ -202,6 +229,13 @@ void write_game_config(DEMO_TREE* tree)
     d.string(texts()[1]);
     d.label("Score=", 1);
     d.string(texts()[2]);
+    d.section("MENUSCALES");
+    for (const MENU_SCALE& m : menu_scales()) {
+        d.label((std::string(m.name) + "=").c_str(), 1);
+        d.number(m.scale);
+    }
+    // The reader reads a word at a time until END: the list's end stands as a label.
+    d.label("END", 0);
     d.section("!COMPRESSED_TEX");
     d.begin_list();
     for (const std::string& n : uncompressed_textures()) d.file(PATH_INTERFACE::TEXTURES, n.c_str());

@@ -3,8 +3,8 @@
 // choose from, the rank names by rank score, the three texts of the cockpit and
 // the results, and the textures that must stay uncompressed (the fonts, whose
 // thin strokes block compression smears, and the sky's smooth gradients).
-// There are no menu scales yet: the results menu's enemy pictures come with
-// the enemies, and every scale is 1.0 without the section.
+// The first four input sets are the steer menu's four positions; [MENUSCALES]
+// sizes the enemies' scenes on the results menu.
 #include <string>
 #include <vector>
 
@@ -23,8 +23,14 @@ struct RANK {
 };
 
 const std::vector<INPUT_SET>& input_sets();
+struct MENU_SCALE {
+    const char* name;  // the enemy kind
+    float scale;
+};
+
 const std::vector<RANK>& ranks();  // by rising threshold
 const char* const* texts();        // three
+const std::vector<MENU_SCALE>& menu_scales();
 const std::vector<std::string>& uncompressed_textures();
 
 void write_game_config(DEMO_TREE* tree);

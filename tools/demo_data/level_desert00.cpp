@@ -209,6 +209,8 @@ void write_desert00(DEMO_TREE* tree)
     text.scroll_ramp = 2.0f;
     // The scenery ends some 155 units ahead of where the scroll stops.
     text.stop_after = 40.0f;
+    // Then the results, as every campaign level ends.
+    text.results_after = text.stop_after + text.stop_ramp + 2.0f;
     text.water = true;
     text.water_height = WATER_HEIGHT;
     text.shadow_height = 0.02f;

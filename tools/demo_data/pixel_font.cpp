@@ -12,7 +12,8 @@ struct GLYPH {
     const char* rows[GLYPH_HEIGHT];
 };
 
-// '#' is ink. Latin-1: 0xC4 Ä, 0xD6 Ö, 0xDC Ü, 0xDF ß, 0xE4 ä, 0xF6 ö, 0xFC ü.
+// '#' is ink. Latin-1: 0xC4 Ä, 0xD6 Ö, 0xDC Ü, 0xDF ß, 0xE4 ä, 0xF6 ö, 0xFC ü;
+// 0xF5 the cursor.
 const GLYPH GLYPHS[] = {
     {' ', 2, {}},
     {'!', 2, {"..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."}},
@@ -116,6 +117,8 @@ const GLYPH GLYPHS[] = {
     {0xE4, 2, {".#.#.", ".....", ".###.", "....#", ".####", "#...#", ".####"}},
     {0xF6, 2, {".#.#.", ".....", ".###.", "#...#", "#...#", "#...#", ".###."}},
     {0xFC, 2, {".#.#.", ".....", "#...#", "#...#", "#...#", "#..##", ".##.#"}},
+    // Not a letter: the block cursor the briefing draws after the text it types.
+    {0xF5, 2, {"#####", "#####", "#####", "#####", "#####", "#####", "#####"}},
 };
 
 const GLYPH* find(unsigned char code)

@@ -1,7 +1,8 @@
 #pragma once
 // The generator's own pixel font: a glyph of 5 x 11 pixels for every character
-// the game's texts use (ASCII and the German letters, as Latin-1 codes), for
-// drawing text into pictures and for the font textures of the 3D font.
+// the game's texts use (ASCII and the German letters, as Latin-1 codes) and for
+// the briefing's block cursor at 0xF5, for drawing text into pictures and for
+// the font textures of the 3D font.
 // Rows 0-1 hold the dots over capitals, rows 2-8 the capitals (row 8 is the
 // baseline), rows 9-10 the descenders; small letters stand in rows 4-8.
 #include <string>

@@ -1,0 +1,39 @@
+#pragma once
+// One demo tree for a whole test program, written on first use into a folder of
+// its own (the generator's log lines go to a log of their own); runs copy it,
+// as a player's fresh folder. The generator runs in a child process: what it
+// builds on its headless renderer (the particles' buffers among them) must not
+// outlive it into a game this process then runs on OpenGL.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "demo_data.h"
+#include "foundation/log_file.h"
+#include "support/test_support.h"
+
+namespace kt_test {
+
+inline const std::string& demo_tree()
+{
+    static const std::string root = [] {
+        const std::string folder = make_temp_folder("demotree");
+        LOGFILE::redirect_for_tests((make_temp_folder("demotreelog") + "/LogFile.TxT").c_str());
+        const pid_t child = fork();
+        if (child == 0) {
+            DEMO_TREE tree(folder.c_str());
+            _exit(write_demo_data(&tree, DEMO_OPTIONS()) ? 0 : 1);
+        }
+        int status = -1;
+        EXPECT_GT(child, 0) << "no child for the generator";
+        if (child > 0) waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the generator failed";
+        return folder;
+    }();
+    return root;
+}
+
+}  // namespace kt_test
