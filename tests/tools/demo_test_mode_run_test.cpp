@@ -38,9 +38,9 @@ const std::string& demo_tree()
 }
 
 // The main menu's level, its main menu open from the first frame: the
-// pointer moved to the middle at frame 30, Escape at 40 (the quit menu opens
-// in the frame that reads it), a shot of the quit menu 20 frames after it
-// opened. The level has no pause menu to open.
+// pointer moved to the middle at frame 30, Escape at 40 (the main menu
+// closes, then the quit menu opens), a shot of the quit menu 20 frames after
+// it opened. The level has no pause menu to open.
 constexpr const char* SCRIPT =
     "# the quit menu of the main menu\n"
     "level MainMenu 30 move 512 384\n"
@@ -114,20 +114,22 @@ TEST_F(GAME_LOCK_ScriptedRun, the_script_opens_the_quit_menu_and_the_trace_and_s
 {
     const SCRIPTED_RUN run = run_script({});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    // The frame numbers as the script gives them. The main menu's level does
-    // not stop its clock for its menus: 60 frames of 1/30 s are 2 s.
+    // The frame numbers as the script gives them. Escape at 40 closes the main
+    // menu in its 0.3 s (ten frames of 1/30 s, the first past it), so the
+    // quit menu is current from 51. The main menu's level does not stop its
+    // clock for its menus: 60 frames of 1/30 s are 2 s.
     const std::vector<std::string> expected = {
         "0 level start MainMenu",
         "1 menu MainMenu",
         "30 input line 2",
         "40 input line 3",
-        "41 menu QuitMenu",
+        "51 menu QuitMenu",
         "60 time 2.0000 scroll 0.000 0.000 1.000",
-        "61 input line 4",
-        "61 file written <run>/shots/000062_MainMenu_quit_open.png",
+        "71 input line 4",
+        "71 file written <run>/shots/000072_MainMenu_quit_open.png",
         "119 file written <run>/shots/000120_MainMenu_level.png",
         "120 time 4.0000 scroll 0.000 0.000 1.000",
-        "130 file written <run>/shots/000131_MainMenu_menu_QuitMenu.png",
+        "140 file written <run>/shots/000141_MainMenu_menu_QuitMenu.png",
         "180 time 6.0000 scroll 0.000 0.000 1.000",
         "200 frame budget spent",
         "200 level end MainMenu",
@@ -141,9 +143,9 @@ TEST_F(GAME_LOCK_ScriptedRun, the_script_opens_the_quit_menu_and_the_trace_and_s
         EXPECT_GE(frame, last) << line;
         last = frame;
     }
-    EXPECT_EQ(shots_of(run), (std::set<std::string>{"000001_MainMenu_loading.png", "000062_MainMenu_quit_open.png",
+    EXPECT_EQ(shots_of(run), (std::set<std::string>{"000001_MainMenu_loading.png", "000072_MainMenu_quit_open.png",
                                                     "000120_MainMenu_level.png",
-                                                    "000131_MainMenu_menu_QuitMenu.png"}));
+                                                    "000141_MainMenu_menu_QuitMenu.png"}));
     platform::IMAGE shot;
     ASSERT_TRUE(platform::decode_image_file((run.folder + "/shots/000120_MainMenu_level.png").c_str(), &shot));
     EXPECT_EQ(shot.width, 1024);
