@@ -71,7 +71,7 @@ OBJ_COLLECTION* build_scene(demo_scenes::SCENE_SCOPE* scope, const ENEMY_KIND& k
         demo_scenes::simple(scope, e, "Body", "Gunship.MSH", origin);
         OBJ_COLLECTION* hub = demo_scenes::collection(e, "RotorHub", place(D3DXVECTOR3(0, 1.3f, 0.4f), 0, 0, 0, 1.6f));
         demo_scenes::turn(hub, 0, 900.0f, 0);
-        demo_scenes::simple(scope, hub, "Rotor", "HeliRotor.MSH", origin);
+        demo_scenes::simple(scope, hub, "Rotor_NS", "HeliRotor.MSH", origin);
     }
     demo_scenes::marker(e, "MARK_HP", place(D3DXVECTOR3(0, k.bar_height, 0)));
     if (*k.spawns) demo_scenes::marker(e, "MARK_Hangar", place(D3DXVECTOR3(0, -1.0f, 2.5f)));
