@@ -183,6 +183,11 @@ void LEVEL_LOADER::BRIEFING::draw()
 {
     if (timer()->check_interval(&next_blink_time_, BLINK_SECONDS)) cursor_visible_ = !cursor_visible_;
     if (!font_) return;
+    // The list leaves the alpha states as its last job needed them; text drawn
+    // after it is see-through whatever that job was.
+    D3D_RENDERER* renderer = D3D_RENDERER::get_instance();
+    renderer->set_render_state(platform::RS_ALPHABLENDENABLE, TRUE);
+    renderer->set_render_state(platform::RS_ALPHATESTENABLE, TRUE);
     for (int i = 0; i < BRIEFING_LINES; ++i) {
         if (!lines_[i].marker || lines_[i].typed <= 0) continue;
         char text[LINE_LENGTH + 1];

@@ -154,6 +154,39 @@ TEST_F(LEVEL_LOADER_RUN, a_negative_interval_still_ends_the_wait_for_the_minimum
     EXPECT_FLOAT_EQ(LEVEL_LOADER::min_display_time, 0.5f);
 }
 
+TEST_F(LEVEL_LOADER_RUN, the_briefing_is_drawn_see_through_after_an_opaque_loading_scene)
+{
+    const std::string root = data_root();
+    for (const char* dir : {"Tex", "Other"}) data_folder(dir);
+    ASSERT_TRUE(kt_font::write_cell_texture((root + "/Tex/Font.tga").c_str(), 64, 64, 4, 4, 0xFFFFFFFF));
+    ASSERT_TRUE(kt_font::write_font_file((root + "/Other/Font1.fon").c_str(), kt_font::FONT_FILE{}));
+    write("LevelLoader.Dsc", loading_scene());
+    write("LevelLoader.txt", loader_settings(0, 0.0f, "No", 1));
+    write("Briefing.txt", "\"AB\"\n\"\"\n\"C\"\n");
+    // In every loading frame with typed text the frame's last draw, the
+    // briefing's, finds alpha blending and the alpha test on.
+    using OP = platform::FAKE_OP;
+    int frames_checked = 0;
+    play_loading(1, [&](LEVEL_LOADER* loader) {
+        DWORD blend = 0, test = 0, blend_at_draw = 0, test_at_draw = 0;
+        for (const platform::FAKE_CALL& c : fake.calls()) {
+            if (c.op == OP::SET_RENDER_STATE && c.args[0] == platform::RS_ALPHABLENDENABLE) blend = c.args[1];
+            if (c.op == OP::SET_RENDER_STATE && c.args[0] == platform::RS_ALPHATESTENABLE) test = c.args[1];
+            if (c.op == OP::DRAW_PRIMITIVE || c.op == OP::DRAW_INDEXED_PRIMITIVE || c.op == OP::DRAW_PRIMITIVE_UP ||
+                c.op == OP::DRAW_INDEXED_PRIMITIVE_UP) {
+                blend_at_draw = blend;
+                test_at_draw = test;
+            }
+        }
+        fake.clear_calls();
+        if (loader->get_briefing()->get_line(0)->typed == 0) return;
+        ++frames_checked;
+        EXPECT_EQ(blend_at_draw, 1u);
+        EXPECT_EQ(test_at_draw, 1u);
+    });
+    EXPECT_GT(frames_checked, 0);
+}
+
 TEST_F(LEVEL_LOADER_RUN, the_briefing_types_its_lines_pauses_between_them_and_blinks_its_cursor_on_the_last_typed_line)
 {
     write("LevelLoader.Dsc", loading_scene());
