@@ -25,6 +25,7 @@ namespace platform {
 namespace {
 
 std::atomic<EXIT_HOOK> g_exit_hook{nullptr};
+std::atomic<EXIT_HOOK> g_exit_guard{nullptr};
 
 std::vector<std::string> split_command_line(const char* line)
 {
@@ -195,9 +196,12 @@ void exit_process(int code)
         hook(code);
         return;
     }
+    if (EXIT_HOOK guard = g_exit_guard.load()) guard(code);
     ::_exit(code);
 }
 
 void set_exit_hook_for_tests(EXIT_HOOK hook) { g_exit_hook.store(hook); }
+
+void set_exit_guard_for_tests(EXIT_HOOK guard) { g_exit_guard.store(guard); }
 
 }  // namespace platform

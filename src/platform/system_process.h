@@ -25,6 +25,10 @@ bool create_instance_mutex(const char* name);
 [[gnu::noinline]] void exit_process(int code);
 using EXIT_HOOK = void (*)(int code);
 void set_exit_hook_for_tests(EXIT_HOOK hook);
+// Seen by the call just before the process ends when no hook is set; a test
+// program's guard ends a process that is ended inside a running test with a
+// failing code instead, so the test cannot pass by leaving early.
+void set_exit_guard_for_tests(EXIT_HOOK guard);
 
 // The folder of the running executable, with a trailing '/'.
 const char* executable_folder();

@@ -120,6 +120,7 @@ TEST(ExitProcess, EndsAtOnceWithoutExitHandlers)
     if (pid == 0) {
         static int fd = fds[1];
         std::atexit([] { (void)!write(fd, "x", 1); });
+        platform::set_exit_guard_for_tests(nullptr);
         platform::exit_process(0);
         _exit(7);
     }
@@ -131,4 +132,12 @@ TEST(ExitProcess, EndsAtOnceWithoutExitHandlers)
     close(fds[0]);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ExitProcess, AnEndInsideARunningTestFailsTheTestProgram)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(platform::exit_process(0), testing::ExitedWithCode(kt_test::EXIT_INSIDE_TEST),
+                "ended with code 0 inside the test ExitProcess.AnEndInsideARunningTestFailsTheTestProgram");
+    EXPECT_EXIT(platform::exit_process(3), testing::ExitedWithCode(3), "ended with code 3");
 }

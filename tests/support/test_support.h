@@ -5,6 +5,10 @@
 
 namespace kt_test {
 
+// The exit code of a test program whose process was ended with code 0 while a
+// test ran (a fatal error's end): the test must not count as passed.
+constexpr int EXIT_INSIDE_TEST = 70;
+
 // Makes sure an X display is there: when DISPLAY is unset, starts a private Xvfb
 // (stopped when the test program ends) and sets DISPLAY. Returns false when no
 // display can be had; such tests fail, they are never skipped.
