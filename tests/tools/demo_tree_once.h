@@ -17,21 +17,36 @@
 
 namespace kt_test {
 
+// A tree written in a child process into a new folder; its folder.
+inline std::string write_tree_apart(const char* name, const DEMO_OPTIONS& options)
+{
+    const std::string folder = make_temp_folder(name);
+    LOGFILE::redirect_for_tests((make_temp_folder((std::string(name) + "log").c_str()) + "/LogFile.TxT").c_str());
+    const pid_t child = fork();
+    if (child == 0) {
+        DEMO_TREE tree(folder.c_str());
+        _exit(write_demo_data(&tree, options) ? 0 : 1);
+    }
+    int status = -1;
+    EXPECT_GT(child, 0) << "no child for the generator";
+    if (child > 0) waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the generator failed";
+    return folder;
+}
+
 inline const std::string& demo_tree()
 {
+    static const std::string root = write_tree_apart("demotree", DEMO_OPTIONS());
+    return root;
+}
+
+// The tree with the test overlay (kt_demo_data --test).
+inline const std::string& demo_test_tree()
+{
     static const std::string root = [] {
-        const std::string folder = make_temp_folder("demotree");
-        LOGFILE::redirect_for_tests((make_temp_folder("demotreelog") + "/LogFile.TxT").c_str());
-        const pid_t child = fork();
-        if (child == 0) {
-            DEMO_TREE tree(folder.c_str());
-            _exit(write_demo_data(&tree, DEMO_OPTIONS()) ? 0 : 1);
-        }
-        int status = -1;
-        EXPECT_GT(child, 0) << "no child for the generator";
-        if (child > 0) waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the generator failed";
-        return folder;
+        DEMO_OPTIONS options;
+        options.test = true;
+        return write_tree_apart("demotesttree", options);
     }();
     return root;
 }
