@@ -20,7 +20,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using NAMES = std::vector<std::string>;
 using SET = KTINPUT_HANDLER::SET;
 
@@ -31,16 +30,7 @@ protected:
     void SetUp() override
     {
         GAME_RUN::SetUp();
-        const std::string tree = demo_test_tree();
-        fs::copy_file(tree + "/Game.ini", folder + "/Game.ini", fs::copy_options::overwrite_existing);
-        fs::copy_file(tree + "/Game.cfg", folder + "/Game.cfg", fs::copy_options::overwrite_existing);
-        ini("StartUp", "FirstStart", "No");
-        ini("Grafics", "Windowed", "Yes");
-        for (const fs::directory_entry& e : fs::directory_iterator(tree + "/Data")) {
-            const std::string to = data_folder(e.path().filename().string());
-            fs::copy(e.path(), to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        }
-        fs::create_directories(folder + "/Data");
+        kt_test::install_tree(demo_test_tree(), folder, [this](const std::string& name) { return data_folder(name); });
         trace_file = folder + "/trace.txt";
     }
 
@@ -94,7 +84,13 @@ TEST_F(GAME_LOCK_DemoOverlay, Desert00VariantReplaysItsRecordingsIntoTheDesigned
         {320, false, false, false},
     };
     std::vector<HELD> seen;
+    float heli_hp = -1.0f, boat_hp = -1.0f;  // just before the results
     play(700, [&](int frame) {
+        if (frame == 530) {
+            PLAYER* p = PLAYER::get_instance();
+            if (p->get_heli()) heli_hp = p->get_heli()->get_hp();
+            if (p->get_boat()) boat_hp = p->get_boat()->get_hp();
+        }
         for (const HELD& h : meant) {
             if (h.frame != frame) continue;
             PLAYER* p = PLAYER::get_instance();
@@ -110,6 +106,9 @@ TEST_F(GAME_LOCK_DemoOverlay, Desert00VariantReplaysItsRecordingsIntoTheDesigned
         EXPECT_EQ(seen[i].jeep_boat_fire, meant[i].jeep_boat_fire);
         EXPECT_EQ(seen[i].heli_back, meant[i].heli_back);
     }
+    // Nothing fired back, nothing was touched: the vehicles' 100 hit points.
+    EXPECT_FLOAT_EQ(heli_hp, 100.0f);
+    EXPECT_FLOAT_EQ(boat_hp, 100.0f);
     const int results = trace_frame("menu ResultsMenu");
     EXPECT_GE(results, 535);
     EXPECT_LE(results, 550);

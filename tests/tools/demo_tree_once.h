@@ -6,12 +6,14 @@
 // outlive it into a game this process then runs on OpenGL.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "demo_data.h"
+#include "foundation/file_ini.h"
 #include "foundation/log_file.h"
 #include "support/test_support.h"
 
@@ -49,6 +51,26 @@ inline const std::string& demo_test_tree()
         return write_tree_apart("demotesttree", options);
     }();
     return root;
+}
+
+// A player's fresh folder from a tree: its "Game.ini" (windowed, past the
+// first start) and "Game.cfg" into `folder`, each folder of its "Data" copied
+// to where data_folder(name) puts it (the game's data root), and an empty
+// "Data" in `folder` for the saves.
+template <class DATA_FOLDER>
+void install_tree(const std::string& tree, const std::string& folder, DATA_FOLDER data_folder)
+{
+    namespace fs = std::filesystem;
+    fs::copy_file(tree + "/Game.ini", folder + "/Game.ini", fs::copy_options::overwrite_existing);
+    fs::copy_file(tree + "/Game.cfg", folder + "/Game.cfg", fs::copy_options::overwrite_existing);
+    FILE_INI ini((folder + "/Game.ini").c_str());
+    ini.write_string("StartUp", "FirstStart", "No");
+    ini.write_string("Grafics", "Windowed", "Yes");
+    for (const fs::directory_entry& e : fs::directory_iterator(tree + "/Data")) {
+        const std::string to = data_folder(e.path().filename().string());
+        fs::copy(e.path(), to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    fs::create_directories(folder + "/Data");
 }
 
 }  // namespace kt_test
