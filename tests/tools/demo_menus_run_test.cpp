@@ -35,17 +35,7 @@ protected:
     {
         // The plain game run, without the menu fixture's own menus.
         GAME_RUN::SetUp();
-        const std::string tree = demo_tree();
-        fs::copy_file(tree + "/Game.ini", folder + "/Game.ini", fs::copy_options::overwrite_existing);
-        fs::copy_file(tree + "/Game.cfg", folder + "/Game.cfg", fs::copy_options::overwrite_existing);
-        FILE_INI ini((folder + "/Game.ini").c_str());
-        ini.write_string("StartUp", "FirstStart", "No");
-        ini.write_string("Grafics", "Windowed", "Yes");
-        for (const fs::directory_entry& e : fs::directory_iterator(tree + "/Data")) {
-            const std::string to = data_folder(e.path().filename().string());
-            fs::copy(e.path(), to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        }
-        fs::create_directories(folder + "/Data");
+        kt_test::install_tree(demo_tree(), folder, [this](const std::string& name) { return data_folder(name); });
     }
 
     // The lines of the log that are not the test mode's own.
