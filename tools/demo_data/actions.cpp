@@ -49,6 +49,19 @@ ACTION::AC_LOOP_BASE* loop_sound(const char* id, const char* sound, const D3DXVE
     return a;
 }
 
+ACTION::AC_LOOP_BASE* play_sound(const char* id, const char* sound, const D3DXVECTOR3& at, float min_distance,
+                                 float max_distance, PATH_INTERFACE* paths)
+{
+    auto* a = new ACTION::AC_PLAYSOUND;
+    a->get_id()->copy(id);
+    a->set_sound(sound, paths);
+    a->get_settings()->min_distance = min_distance;
+    a->get_settings()->max_distance = max_distance;
+    const D3DXMATRIX m = moved_to(at);
+    a->transform(&m);
+    return a;
+}
+
 ACTION::AC_LOOP_BASE* point_light(const char* id, const D3DXVECTOR3& at, const std::vector<LIGHT_STEP>& steps)
 {
     auto* a = new ACTION::AC_ANIMATED_POINTLIGHT;
