@@ -191,8 +191,8 @@ public:
     // [AVOID_IMPACT_ON_LSE]: the program-wide prefixes replaced by the words up to "END".
     static void load_avoid_impact(FILE_DESC* file);
     // "PreCreate.txt" of the level folder: [SHOTS] to the shot manager,
-    // [ENEMIES_DYN] to the enemy manager, [POS_IPS] to the interpolator pool;
-    // other sections ([BONI] among them, until the bonuses pool) are skipped.
+    // [ENEMIES_DYN] to the enemy manager, [POS_IPS] to the interpolator pool,
+    // [BONI] to the bonus manager's pool; other sections are skipped.
     // A level without the file pre-creates nothing, silently.
     void load_precreate();
 

@@ -19,7 +19,10 @@ class DESC_WRITER;
 
 namespace demo_bonuses {
 
-constexpr const char* DROP_MARKER = "MARK_Drop";
+// An event marker: in a tile scene any other marker sends the enemy of its
+// name, while a "MARK_EV_" marker only starts the level event of its name as
+// it comes into view, and no demo level has an event "BonusDrop".
+constexpr const char* DROP_MARKER = "MARK_EV_BonusDrop";
 
 void write_bonuses(DEMO_TREE* tree);
 

@@ -160,6 +160,27 @@ bool tile_is_placeable(OBJ_COLLECTION* tile, bool last, std::string* why)
     return true;
 }
 
+std::vector<std::string> tile_enemy_markers(OBJ_COLLECTION* tile)
+{
+    // Every marker of a tile sends the enemy named after its "MARK_", but the
+    // joints, the respawn points and the event markers ("MARK_EV_").
+    class MARKERS : public OBJ_COLLECTION::FOR_EACH_OBJ_CALLBACK {
+    public:
+        void call(OBJ3D_BASE* obj) override
+        {
+            const char* id = obj->get_id()->c_str();
+            if (obj->get_type() != OBJ3D_BASE::TYPE_MARKER || str_equal(id, "MARK_North") ||
+                str_equal(id, "MARK_South") || str_equal(id, "MARK_Respawn") || str_equal_n(id, "MARK_EV_", 8)) {
+                return;
+            }
+            enemies.push_back(std::strlen(id) > 5 ? id + 5 : "");
+        }
+        std::vector<std::string> enemies;
+    } markers;
+    tile->for_each_obj(&markers);
+    return markers.enemies;
+}
+
 std::vector<std::string> avoided_by_crashes() { return {BUNKER_PATTERN}; }
 
 int bunkers_of(const std::string& chain) { return 2 * int(std::count(chain.begin(), chain.end(), 'B')); }
@@ -200,6 +221,9 @@ void write_chain(DEMO_TREE* tree, const char* level, const AREA& area, const std
                 tree->fail(rel, why);
             } else {
                 demo_scenes::write_object_file(&scope, rel, tile);
+                for (const std::string& enemy : tile_enemy_markers(tile)) {
+                    tree->expect_file(rel, tree->data_path(PATH_INTERFACE::DYNAMIC_ENEMIES, (enemy + ".end").c_str()));
+                }
             }
             delete tile;
         }

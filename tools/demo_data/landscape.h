@@ -62,5 +62,10 @@ void write_chain(DEMO_TREE* tree, const char* level, const AREA& area, const std
 
 // The trap of a tile scene (exposed for the tests): `last` is the chain's last tile.
 bool tile_is_placeable(OBJ_COLLECTION* tile, bool last, std::string* why);
+// The enemies a tile's markers send as they come into view: every marker but
+// "MARK_North", "MARK_South", "MARK_Respawn" and "MARK_EV_..." names one after
+// its "MARK_" (so a marker meant as a mere point, "MARK_Drop", would send an
+// enemy "Drop"). Their ".end" files are expected in the tree.
+std::vector<std::string> tile_enemy_markers(OBJ_COLLECTION* tile);
 
 }  // namespace demo_landscape
