@@ -188,9 +188,11 @@ public:
     void load_level_txt();
     void load_shadows(FILE_DESC* file);
     void load_water(FILE_DESC* file);
+    // [AVOID_IMPACT_ON_LSE]: the program-wide prefixes replaced by the words up to "END".
+    static void load_avoid_impact(FILE_DESC* file);
     // "PreCreate.txt" of the level folder: [SHOTS] to the shot manager,
-    // [ENEMIES_DYN] to the enemy manager, [POS_IPS] to the interpolator pool;
-    // other sections ([BONI] among them, until the bonuses pool) are skipped.
+    // [ENEMIES_DYN] to the enemy manager, [POS_IPS] to the interpolator pool,
+    // [BONI] to the bonus manager's pool; other sections are skipped.
     // A level without the file pre-creates nothing, silently.
     void load_precreate();
 
@@ -288,7 +290,6 @@ private:
     void run_debug_views();
     void draw_info_text();
     BOOL level_folder_has_files();
-    void load_avoid_impact(FILE_DESC* file);
     // A reader's failure for this file and name has not been logged yet in
     // this level (noted now).
     BOOL first_posip_report(const char* what, const char* file, const char* name);

@@ -70,6 +70,10 @@ public:
     void load(FILE_DESC* file) override;
     void start() override;
 
+    const ID_STRING* get_bonus() const { return &bonus_; }
+    // The owner's marker the bonus drops at; null: at the owner itself.
+    OBJ3D_BASE* get_marker() const { return marker_; }
+
 private:
     ID_STRING bonus_;
     OBJ3D_BASE* marker_ = nullptr;

@@ -24,7 +24,10 @@ TEST(DemoContent, TheSongsPlayEachInstrumentOnTheChannelAndNoteScriptsSyncOn)
     const std::map<int, int> channel_of = {{demo_music::LEAD, 0},  {demo_music::BASS, 1},  {demo_music::KICK, 2},
                                            {demo_music::SNARE, 2}, {demo_music::HAT, 2},   {demo_music::CRASH, 2},
                                            {demo_music::CHORDS, 3}};
-    for (const demo_music::SONG& song : {demo_music::compose_main_menu(), demo_music::compose_credits()}) {
+    std::vector<demo_music::SONG> songs = demo_music::compose_area_tunes();
+    songs.push_back(demo_music::compose_main_menu());
+    songs.push_back(demo_music::compose_credits());
+    for (const demo_music::SONG& song : songs) {
         EXPECT_EQ(song.fault, "") << song.name;
         std::map<int, int> count;
         for (const demo_music::SONG_NOTE& n : song.notes) {
@@ -41,6 +44,24 @@ TEST(DemoContent, TheSongsPlayEachInstrumentOnTheChannelAndNoteScriptsSyncOn)
             EXPECT_GE(count[instrument], 8) << song.name << " instrument " << instrument;
         }
     }
+}
+
+// A level waits for the crash to mark each new section of its area's tune.
+TEST(DemoContent, EachAreaTuneOpensEveryPatternWithTheCrashAndNoOtherRow)
+{
+    const std::vector<demo_music::SONG> tunes = demo_music::compose_area_tunes();
+    ASSERT_EQ(tunes.size(), 3u);
+    for (const demo_music::SONG& song : tunes) {
+        std::set<int> opened, crash_rows;
+        for (const demo_music::SONG_NOTE& n : song.notes) {
+            if (n.instrument != demo_music::CRASH || n.note != demo_music::DRUM_NOTE) continue;
+            crash_rows.insert(n.row);
+            opened.insert(n.pattern);
+        }
+        EXPECT_EQ(crash_rows, std::set<int>{0}) << song.name;
+        EXPECT_EQ(int(opened.size()), song.module.get_pattern_count()) << song.name;
+    }
+    EXPECT_EQ(demo_music::area_tune("Rural"), "Rural.mod");
 }
 
 // Mean difference of the two pixels' colour channels.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "actions.h"
 #include "demo_tree.h"
 #include "enemies.h"
 #include "graphics/obj_collection.h"
@@ -135,6 +136,51 @@ TEST(DemoTraps, EachTrapIsRefusedWithOneLineNamingTheFile)
              demo_scenes::check_tree(t, f, e, nullptr);
              delete e;
          }, false},
+        {"a holder inside an event naming an event written after it", "Data\\Levels\\Traps\\Level.txt",
+         [](DEMO_TREE* t, const std::string& f) {
+             DESC_WRITER d(t, f);
+             d.section("START_EVENTS");
+             d.label("Name=", 1);
+             d.word("Later");
+             d.holder("Events=", {"Stop"});  // loaded as its section is read: Stop is not there yet
+             d.labelled("Delay=", 2.0f);
+             d.section("SET_FRONT_VELOCITY");
+             d.label("Name=", 1);
+             d.word("Stop");
+             d.labelled("Speed=", 0.0f);
+             d.commit();
+         }, false},
+        {"a tune's name over the 47 characters of PLAYMUSIC", "Data\\Levels\\Traps\\Level.txt",
+         [](DEMO_TREE* t, const std::string& f) {
+             DESC_WRITER d(t, f);
+             d.section("PLAYMUSIC");
+             d.label("Name=", 1);
+             d.word("Tune");
+             d.label("File=", 1);
+             d.word((std::string(44, 't') + ".mod").c_str());  // 48 characters
+             d.commit();
+         }, false},
+        {"a path file over the 99 characters of SET_POSIP_TO_ACTOR", "Data\\DynE\\Falling.end",
+         [](DEMO_TREE* t, const std::string& f) {
+             DESC_WRITER d(t, f);
+             d.section("SET_POSIP_TO_ACTOR");
+             d.label("Name=", 1);
+             d.word("Fall");
+             d.label("File=", 2);
+             d.word((std::string(96, 'p') + ".txt").c_str());
+             d.word("Crash");
+             d.commit();
+         }, false},
+        {"a scene playing a sound that the tree lacks", "Data\\Shots\\Pop.dsc",
+         [](DEMO_TREE* t, const std::string& f) {
+             demo_scenes::SCENE_SCOPE scope(t, nullptr);
+             OBJ_COLLECTION* shot = demo_scenes::collection(nullptr, "Pop", demo_scenes::place(D3DXVECTOR3(0, 0, 0)));
+             OBJ_COLLECTION* blast = demo_scenes::collection(shot, "OnExplode", demo_scenes::place(D3DXVECTOR3(0, 0, 0)));
+             demo_scenes::add_action(blast, demo_actions::play_sound("Blast", "Pop.wav", D3DXVECTOR3(0, 0, 0), 1.0f, 50.0f,
+                                                                     scope.get_paths()));
+             demo_scenes::write_object_file(&scope, f, shot);
+             delete shot;
+         }, true},
         {"a file named by a descriptor that the tree lacks", OTHER + "Puff.txt",
          [](DEMO_TREE* t, const std::string& f) {
              DESC_WRITER d = particle(t, f);
@@ -185,6 +231,20 @@ TEST(DemoTraps, ATileWithoutGroundOrItsJoiningMarkersIsRefused)
         EXPECT_EQ(why.empty(), c.placeable) << parts;
         delete tile;
     }
+}
+
+// Any marker of a tile sends the enemy named after its "MARK_": a point meant
+// for something else would send an enemy the tree lacks.
+TEST(DemoTraps, ATilesMarkersSendTheEnemiesOfTheirNamesButTheJointsRespawnsAndEvents)
+{
+    OBJ_COLLECTION* tile = demo_scenes::collection(nullptr, "Tile", demo_scenes::place(D3DXVECTOR3(0, 0, 0)));
+    OBJ_COLLECTION* bunker = demo_scenes::collection(tile, "Bunker1_EN", demo_scenes::place(D3DXVECTOR3(0, 0, 0)));
+    for (const char* id : {"MARK_South", "mark_north", "MARK_Respawn", "MARK_EV_Gate", "MARK_Tank"}) {
+        demo_scenes::marker(tile, id, demo_scenes::place(D3DXVECTOR3(0, 0, 0)));
+    }
+    demo_scenes::marker(bunker, "MARK_Drop", demo_scenes::place(D3DXVECTOR3(0, 0, 0)));
+    EXPECT_EQ(demo_landscape::tile_enemy_markers(tile), (std::vector<std::string>{"Tank", "Drop"}));
+    delete tile;
 }
 
 TEST(DemoTraps, OnlyTheTopLevelObjectsOfALevelSceneNeedTheirPrefix)

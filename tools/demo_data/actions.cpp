@@ -34,12 +34,12 @@ void set_steps(COLOR_INTERPOLATOR* colors, const std::vector<LIGHT_STEP>& steps)
     colors->set_steps(list.data(), int(list.size()));
 }
 
-}  // namespace
-
-ACTION::AC_LOOP_BASE* loop_sound(const char* id, const char* sound, const D3DXVECTOR3& at, float min_distance,
-                                 float max_distance, PATH_INTERFACE* paths)
+// A sound action of either kind (looping or played once) at `at`.
+template <class SOUND>
+ACTION::AC_LOOP_BASE* sound_action(const char* id, const char* sound, const D3DXVECTOR3& at, float min_distance,
+                                   float max_distance, PATH_INTERFACE* paths)
 {
-    auto* a = new ACTION::AC_LOOPSOUND;
+    auto* a = new SOUND;
     a->get_id()->copy(id);
     a->set_sound(sound, paths);
     a->get_settings()->min_distance = min_distance;
@@ -47,6 +47,20 @@ ACTION::AC_LOOP_BASE* loop_sound(const char* id, const char* sound, const D3DXVE
     const D3DXMATRIX m = moved_to(at);
     a->transform(&m);
     return a;
+}
+
+}  // namespace
+
+ACTION::AC_LOOP_BASE* loop_sound(const char* id, const char* sound, const D3DXVECTOR3& at, float min_distance,
+                                 float max_distance, PATH_INTERFACE* paths)
+{
+    return sound_action<ACTION::AC_LOOPSOUND>(id, sound, at, min_distance, max_distance, paths);
+}
+
+ACTION::AC_LOOP_BASE* play_sound(const char* id, const char* sound, const D3DXVECTOR3& at, float min_distance,
+                                 float max_distance, PATH_INTERFACE* paths)
+{
+    return sound_action<ACTION::AC_PLAYSOUND>(id, sound, at, min_distance, max_distance, paths);
 }
 
 ACTION::AC_LOOP_BASE* point_light(const char* id, const D3DXVECTOR3& at, const std::vector<LIGHT_STEP>& steps)

@@ -17,6 +17,12 @@ namespace demo_actions {
 ACTION::AC_LOOP_BASE* loop_sound(const char* id, const char* sound, const D3DXVECTOR3& at, float min_distance,
                                  float max_distance, PATH_INTERFACE* paths);
 
+// A sound of the sounds folder played once at `at` each time the action's
+// group is resumed (a shot's start or explosion, an actor's death), heard
+// from min to max distance.
+ACTION::AC_LOOP_BASE* play_sound(const char* id, const char* sound, const D3DXVECTOR3& at, float min_distance,
+                                 float max_distance, PATH_INTERFACE* paths);
+
 // One colour step of an animated light: colour, range, seconds to the next step.
 struct LIGHT_STEP {
     int r, g, b;

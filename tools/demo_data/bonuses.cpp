@@ -6,6 +6,7 @@
 #include "graphics/obj_collection.h"
 #include "scenes.h"
 #include "shots.h"
+#include "actors/bonus_manager.h"
 #include "world/event_manager.h"
 
 namespace demo_bonuses {
@@ -29,6 +30,8 @@ const BONUS_KIND KINDS[] = {
     {"Life", "LifeCrate.MSH", GIFT::LIFE, 1},
     {"Repair", "RepairCrate.MSH", GIFT::HP, 30},
 };
+
+constexpr float ENERGY = 5.0f, LIFETIME = 12.0f, REMOVE_DELAY = 0.5f, DAMAGE_TAKEN = 100.0f;
 
 std::string in_boni(DEMO_TREE* tree, const std::string& file)
 {
@@ -100,12 +103,12 @@ void write_settings(DEMO_TREE* tree, const BONUS_KIND& k)
         if (std::string(hook) == "OnShoot=") d.word(gift.c_str());
         d.end_list();
     }
-    d.labelled("Energy=", 5.0f);
-    d.labelled("LifeTime=", 12.0f);
-    d.labelled("RemoveDelay=", 0.5f);
+    d.labelled("Energy=", ENERGY);
+    d.labelled("LifeTime=", LIFETIME);
+    d.labelled("RemoveDelay=", REMOVE_DELAY);
     d.label("Contact=", 2);
     d.number(0.0f);
-    d.number(100.0f);
+    d.number(DAMAGE_TAKEN);
     // Tossed up from where it drops, falling back to the ground.
     d.section("MOVE");
     d.label("Interpolator=", 1);
@@ -129,14 +132,61 @@ void write_settings(DEMO_TREE* tree, const BONUS_KIND& k)
     });
 }
 
+// One bonus loaded by name through the bonus manager, as a level's pool makes it.
+bool reads_as_meant(const BONUS_KIND& k, std::string* why)
+{
+    BONUS_MNGR* mngr = BONUS_MNGR::get_instance();
+    ID_STRING name(k.name);
+    BONUS_MNGR::BONUS* b = mngr->get_bonus(&name);
+    bool sound = b != nullptr;
+    if (!b) *why = "the bonus manager makes no bonus";
+    if (sound && b->get_children()->get_count() == 0) {
+        *why = "the bonus has no parts: its scene is not read";
+        sound = false;
+    }
+    if (sound && (b->get_energy() != ENERGY || b->get_lifetime() != LIFETIME || b->get_remove_delay() != REMOVE_DELAY ||
+                  b->get_contact_damage() != 0.0f || b->get_contact_damage_taken() != DAMAGE_TAKEN)) {
+        *why = "the bonus reads other numbers (its settings are short or not numbers?)";
+        sound = false;
+    }
+    const std::string gift = std::string("Give") + k.name;
+    if (sound && !b->get_event_mngr()->find_event(gift.c_str())) {
+        *why = "the bonus has no gift event " + gift;
+        sound = false;
+    }
+    if (b) mngr->release_bonus(b);
+    mngr->clear();
+    return sound;
+}
+
 }  // namespace
+
+void write_drop(DESC_WRITER* d, DEMO_TREE* tree, const char* event, const char* bonus)
+{
+    d->section("SPAWN_BONUS");
+    d->label("Name=", 1);
+    d->word(event);
+    d->label("Bonus=", 1);
+    d->word(bonus);
+    d->label("Marker=", 1);
+    d->word(DROP_MARKER);
+    tree->expect_file(d->get_path(), in_boni(tree, std::string(bonus) + ".Bon"));
+}
 
 void write_bonuses(DEMO_TREE* tree)
 {
+    {
+        demo_scenes::SCENE_SCOPE scope(tree, nullptr);
+        for (const BONUS_KIND& k : KINDS) {
+            write_object(&scope, k);
+            write_settings(tree, k);
+        }
+    }
     demo_scenes::SCENE_SCOPE scope(tree, nullptr);
+    demo_scenes::LEVEL_PATHS paths(tree, nullptr);
     for (const BONUS_KIND& k : KINDS) {
-        write_object(&scope, k);
-        write_settings(tree, k);
+        std::string why;
+        if (!reads_as_meant(k, &why)) tree->fail(in_boni(tree, std::string(k.name) + ".Bon"), why);
     }
 }
 

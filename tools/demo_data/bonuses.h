@@ -6,13 +6,28 @@
 //   Weapon  a faster cannon in the "Gun" slot
 //   Life    a life
 //   Repair  30 hit points
-// The bonus manager of this build is a stand-in, so the ".Bon" files are read
-// back through the event manager (every event section made) and the
-// descriptor reader token by token, not through a bonus.
+// Each ".Bon" is read back token by token and through the event manager as it
+// is written; once the tree holds both files, each bonus is loaded by name
+// through the bonus manager as a level pools it, and its numbers, scene and
+// gift compared.
+//
+// Enemies drop bonuses through a "SPAWN_BONUS" event in their OnDie lists, at
+// their DROP_MARKER.
 #include "demo_tree.h"
+
+class DESC_WRITER;
 
 namespace demo_bonuses {
 
+// An event marker: in a tile scene any other marker sends the enemy of its
+// name, while a "MARK_EV_" marker only starts the level event of its name as
+// it comes into view, and no demo level has an event "BonusDrop".
+constexpr const char* DROP_MARKER = "MARK_EV_BonusDrop";
+
 void write_bonuses(DEMO_TREE* tree);
+
+// The "SPAWN_BONUS" event `event` that drops `bonus` at the owner's DROP_MARKER;
+// the bonus's files are expected in the tree.
+void write_drop(DESC_WRITER* d, DEMO_TREE* tree, const char* event, const char* bonus);
 
 }  // namespace demo_bonuses

@@ -24,10 +24,11 @@ bool write_demo_data(DEMO_TREE* tree, const DEMO_OPTIONS& options)
     demo_sounds::write_sounds(tree);
     demo_music::write_music(tree);
     demo_shots::write_shots(tree);
+    // Before the levels: their pre-creation pools the bonuses.
+    demo_bonuses::write_bonuses(tree);
     demo_enemies::write_enemies(tree);
     demo_levels::write_levels(tree);
     demo_menus::write_menus(tree);
-    demo_bonuses::write_bonuses(tree);
     if (options.test) demo_test_overlay::write_test_overlay(tree);
     tree->check_named_files();
     return tree->is_sound();

@@ -1,5 +1,6 @@
 #include "desc_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include "demo_checks.h"
 #include "foundation/file_desc.h"
 #include "foundation/names.h"
+#include "world/level_pace_events.h"
+#include "world/spawn_events.h"
 
 namespace {
 
@@ -20,6 +23,18 @@ float printed(float v, const char* format)
 }
 
 bool same_float(float read, float meant) { return read == meant || (std::isnan(read) && std::isnan(meant)); }
+
+// Words the events read into fields shorter than a name: the section, the
+// label before the word and the longest word that fits.
+struct FIELD {
+    const char* section;
+    const char* label;
+    int longest;
+};
+const FIELD FIELDS[] = {
+    {"PLAYMUSIC", "File=", EVENT_MNGR::EV_PLAYMUSIC::FILE_LENGTH - 1},
+    {"SET_POSIP_TO_ACTOR", "File=", EVENT_MNGR::EV_SET_POSIP_TO_ACTOR::FILE_LENGTH - 1},
+};
 
 std::string name_of(const std::string& rel)
 {
@@ -61,6 +76,8 @@ void DESC_WRITER::section(const char* name)
     if (!demo_checks::is_word(name, &why) || std::strpbrk(name, "[]")) {
         refuse("section " + std::string(name) + ": " + (why.empty() ? "brackets inside the name" : why));
     }
+    section_ = name;
+    event_.clear();
     push(TOKEN{OP::SECTION, name});
 }
 
@@ -118,6 +135,8 @@ void DESC_WRITER::label(const char* word, int values)
     if (!demo_checks::is_word(word, &why)) {
         refuse("label: " + why);
     }
+    // An event's section begins with its name.
+    name_next_ = !tokens_.empty() && tokens_.back().op == OP::SECTION && !std::strcmp(word, "Name=");
     push(TOKEN{OP::LABEL, word});
     group_label_ = word;
     group_left_ = values;
@@ -205,6 +224,19 @@ void DESC_WRITER::word(const char* w)
     if (in_list_ && FILE_DESC::is_end(w)) {
         refuse("the word END inside a keyword list ends it early");
     }
+    for (const FIELD& f : FIELDS) {
+        if (!in_list_ && str_equal(section_.c_str(), f.section) && group_label_ == f.label &&
+            std::strlen(w) > size_t(f.longest)) {
+            refuse("the file name \"" + std::string(w) + "\" of [" + f.section + "] has " +
+                   std::to_string(std::strlen(w)) + " characters; the event's field holds " +
+                   std::to_string(f.longest));
+        }
+    }
+    if (name_next_ && !in_list_) {
+        event_ = w;
+        events_.push_back(w);
+        name_next_ = false;
+    }
     TOKEN t{OP::WORD, w};
     t.own_line = in_list_;  // list words go one to a line, as the game's own lists
     value(std::move(t), 1);
@@ -257,6 +289,21 @@ void DESC_WRITER::end_list()
     }
     in_list_ = false;
     push(TOKEN{OP::LIST_END, "END"});
+}
+
+void DESC_WRITER::holder(const char* label, const std::vector<std::string>& events)
+{
+    this->label(label, 0);
+    begin_list();
+    for (const std::string& e : events) {
+        // The open event itself is the last one named, and not loaded yet either.
+        if (!event_.empty() && std::find(events_.begin(), events_.end() - 1, e) == events_.end() - 1) {
+            refuse("the holder of the event " + event_ + " names " + e +
+                   ", whose section does not stand before it: the event manager would skip the name");
+        }
+        word(e.c_str());
+    }
+    end_list();
 }
 
 void DESC_WRITER::comment(const char* text)

@@ -8,6 +8,11 @@
 // - words are single words without quotes, names fit 79 characters, strings hold
 //   no quote, keyword lists hold no "END" of their own;
 // - "PreCalcDistances=" is at least 1;
+// - a file name fits the field of the event that reads it (47 characters for
+//   "PLAYMUSIC", 99 for "SET_POSIP_TO_ACTOR");
+// - a holder inside an event names only events whose sections stand before
+//   it: the event manager loads such a holder while it reads its section, so
+//   a later name would be skipped;
 // - the top-level objects of a "Level.DSC" carry the prefix "LvL_" or "Bg_";
 // - every file a value names is entered as expected, and the tree checks at the
 //   end that it is there.
@@ -63,6 +68,10 @@ public:
     // A keyword list: words without labels up to the "END" that end_list writes.
     void begin_list();
     void end_list();
+    // An event holder: the label, then the event names and "END". Inside an
+    // event's section (one whose "Name=" was given) each name must belong to
+    // an event written before that section.
+    void holder(const char* label, const std::vector<std::string>& events);
     // One row of a grid read line by line (the waves of "Enemies.txt"), inside
     // a list: a single word on a line of its own. Such a grid ends at the first
     // line holding the capital letters "END" anywhere, so a row holding them
@@ -114,4 +123,8 @@ private:
     bool in_list_ = false;
     int depth_ = 0;           // open collections
     bool in_objects_ = false; // inside the block "OBJECTS"
+    std::string section_;     // the open section
+    std::string event_;       // the event whose section is open; empty outside events
+    bool name_next_ = false;  // the next word is the open section's event name
+    std::vector<std::string> events_;  // the events named so far, in file order
 };

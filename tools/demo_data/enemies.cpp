@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "actions.h"
 #include "actors/enemy_manager.h"
+#include "bonuses.h"
+#include "posips.h"
+#include "world/spawn_events.h"
 #include "demo_canvas.h"
 #include "desc_writer.h"
 #include "graphics/obj_collection.h"
@@ -34,18 +38,26 @@ struct ENEMY_KIND {
     // while it lives; none when empty.
     const char* spawns = "";
     float spawn_seconds = 0.0f;
+    // The bonus it drops when destroyed; none when empty.
+    const char* drops = "";
+    // Destroyed, it falls along the crash path CRASH_IP of the level's
+    // interpolators instead of vanishing where it was.
+    bool crashes = false;
+    const char* death_sound = "Explosion.wav";
 };
 
 constexpr const char* SPAWN_EVENT = "Launch";
+constexpr const char* CRASH_EVENT = "Crash";
+constexpr const char* DROP_EVENT = "Drop";
 
 const ENEMY_KIND KINDS[] = {
     {"Drone", 8.0f, 16.0f, 0.5f, 10.0f, 20.0f, 100, {{"EnemyBullet", {1.6f, 2.4f}, {0, 0, 1.5f}}}, 2.2f},
     {"Tank", 30.0f, 20.0f, 1.0f, 15.0f, 5.0f, 250, {{"EnemyBullet", {1.2f, 2.0f}, {0, 0.35f, 2.9f}, "Turret"}}, 2.6f},
-    {"Gunship", 400.0f, 60.0f, 2.0f, 30.0f, 10.0f, 5000,
+    {"Gunship", 400.0f, 60.0f, 3.0f, 30.0f, 10.0f, 5000,
      {{"EnemyMissile", {3.5f}, {2.8f, -0.5f, 1.5f}},
       {"Bomb", {1.5f, 2.5f}, {0, -1.2f, 0}},
       {"EnemyBullet", {0.4f, 0.4f, 1.8f}, {-2.8f, -0.5f, 1.5f}}},
-     2.4f, "Drone", 5.0f},
+     2.4f, "Drone", 5.0f, "Life", true, "ExplosionBig.wav"},
 };
 
 std::string weapon_event(const ENEMY_KIND& k, size_t i) { return std::string(k.name) + "Gun" + std::to_string(i + 1); }
@@ -75,6 +87,16 @@ OBJ_COLLECTION* build_scene(demo_scenes::SCENE_SCOPE* scope, const ENEMY_KIND& k
     }
     demo_scenes::marker(e, "MARK_HP", place(D3DXVECTOR3(0, k.bar_height, 0)));
     if (*k.spawns) demo_scenes::marker(e, "MARK_Hangar", place(D3DXVECTOR3(0, -1.0f, 2.5f)));
+    if (*k.drops) demo_scenes::marker(e, demo_bonuses::DROP_MARKER, place(D3DXVECTOR3(0, 0, 0)));
+    // Heard when it is destroyed, and once more when a crashing wreck hits the ground.
+    OBJ_COLLECTION* dying = demo_scenes::collection(e, "OnDie", origin);
+    demo_scenes::add_action(dying, demo_actions::play_sound("Blast", k.death_sound, D3DXVECTOR3(0, 0, 0), 8.0f, 300.0f,
+                                                            scope->get_paths()));
+    if (k.crashes) {
+        OBJ_COLLECTION* impact = demo_scenes::collection(e, "OnImpactGround", origin);
+        demo_scenes::add_action(impact, demo_actions::play_sound("Impact", "Explosion.wav", D3DXVECTOR3(0, 0, 0), 8.0f,
+                                                                 300.0f, scope->get_paths()));
+    }
     return e;
 }
 
@@ -103,16 +125,29 @@ void write_settings(DEMO_TREE* tree, const ENEMY_KIND& k)
         d.boolean(FALSE);
         tree->expect_file(d.get_path(), in_dyne(tree, std::string(k.spawns) + ".end"));
     }
+    std::vector<std::string> on_die;
+    if (k.crashes) {
+        d.section("SET_POSIP_TO_ACTOR");
+        d.label("Name=", 1);
+        d.word(CRASH_EVENT);
+        d.label("File=", 2);
+        d.word(demo_posips::COLLECTION_FILE);
+        d.word(demo_posips::CRASH_PATH);
+        d.label("Part=", 1);
+        d.word("none");
+        on_die.push_back(CRASH_EVENT);
+    }
+    if (*k.drops) {
+        demo_bonuses::write_drop(&d, tree, DROP_EVENT, k.drops);
+        on_die.push_back(DROP_EVENT);
+    }
     d.section("SETTINGS");
-    d.label("OnStart=", 0);
-    d.begin_list();
-    for (size_t i = 0; i < k.weapons.size(); ++i) d.word(weapon_event(k, i).c_str());
-    if (*k.spawns) d.word(SPAWN_EVENT);
-    d.end_list();
+    std::vector<std::string> on_start;
+    for (size_t i = 0; i < k.weapons.size(); ++i) on_start.push_back(weapon_event(k, i));
+    if (*k.spawns) on_start.push_back(SPAWN_EVENT);
+    d.holder("OnStart=", on_start);
     for (const char* hook : {"OnHit=", "OnHitInv=", "OnShoot=", "OnDie=", "OnImpactGround=", "OnImpactLSE="}) {
-        d.label(hook, 0);
-        d.begin_list();
-        d.end_list();
+        d.holder(hook, std::string(hook) == "OnDie=" ? on_die : std::vector<std::string>{});
     }
     d.labelled("Energy=", k.energy);
     d.labelled("LifeTime=", k.lifetime);
@@ -174,9 +209,18 @@ bool reads_as_meant(const ENEMY_KIND& k, std::string* why)
         *why = "the enemy shows no hit-point bar";
         sound = false;
     }
-    if (sound && *k.spawns && !e->get_event_mngr()->find_event(SPAWN_EVENT)) {
-        *why = std::string("the enemy has no event ") + SPAWN_EVENT;
-        sound = false;
+    for (const char* event : {*k.spawns ? SPAWN_EVENT : "", k.crashes ? CRASH_EVENT : "", *k.drops ? DROP_EVENT : ""}) {
+        if (sound && *event && !e->get_event_mngr()->find_event(event)) {
+            *why = std::string("the enemy has no event ") + event;
+            sound = false;
+        }
+    }
+    if (sound && *k.drops) {
+        auto* drop = dynamic_cast<EVENT_MNGR::EV_SPAWN_BONUS*>(e->get_event_mngr()->find_event(DROP_EVENT));
+        if (!drop || !drop->get_marker()) {
+            *why = std::string("the enemy's drop finds no marker ") + demo_bonuses::DROP_MARKER;
+            sound = false;
+        }
     }
     for (size_t i = 0; sound && i < k.weapons.size(); ++i) {
         if (!e->get_event_mngr()->find_event(weapon_event(k, i).c_str())) {

@@ -6,7 +6,11 @@
 //   Drone    a flapping drone that flies at the helicopter's height and spits
 //            glowing balls
 //   Tank     a tank on the ground, its turret firing at the road ahead of it
-//   Gunship  the boss: a heavy helicopter with missiles, bombs and a cannon
+//   Gunship  the boss: a heavy helicopter with missiles, bombs and a cannon;
+//            destroyed, it falls along the crash path "GunshipCrash" of the
+//            level's "POSIPCollection.txt" and drops a Life
+// Each is heard exploding as it dies ("OnDie" group); the gunship once more
+// as its wreck hits the ground ("OnImpactGround").
 // Each enemy is read back as the enemy manager loads it by name, every number,
 // its bar and its weapon event compared.
 //

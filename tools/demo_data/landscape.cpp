@@ -1,7 +1,10 @@
 #include "landscape.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "actions.h"
+#include "bonuses.h"
 #include "demo_random.h"
 #include "desc_writer.h"
 #include "foundation/file_desc.h"
@@ -45,6 +48,9 @@ void bunker(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* tile, const char* i
     demo_scenes::simple(scope, alive, "Walls", "Bunker.MSH", place(D3DXVECTOR3(0, 0, 0)));
     OBJ_COLLECTION* wreck = demo_scenes::collection(b, "OnDie", place(D3DXVECTOR3(0, 0, 0)));
     demo_scenes::simple(scope, wreck, "Rubble", "BunkerWreck.MSH", place(D3DXVECTOR3(0, 0, 0)));
+    demo_scenes::add_action(wreck, demo_actions::play_sound("Blast", "Explosion.wav", D3DXVECTOR3(0, 1, 0), 8.0f, 300.0f,
+                                                            scope->get_paths()));
+    demo_scenes::marker(b, demo_bonuses::DROP_MARKER, place(D3DXVECTOR3(0, 1.5f, 0)));
 }
 
 OBJ_COLLECTION* build_tile(demo_scenes::SCENE_SCOPE* scope, const AREA& area, char kind, unsigned seed)
@@ -154,6 +160,31 @@ bool tile_is_placeable(OBJ_COLLECTION* tile, bool last, std::string* why)
     return true;
 }
 
+std::vector<std::string> tile_enemy_markers(OBJ_COLLECTION* tile)
+{
+    // Every marker of a tile sends the enemy named after its "MARK_", but the
+    // joints, the respawn points and the event markers ("MARK_EV_").
+    class MARKERS : public OBJ_COLLECTION::FOR_EACH_OBJ_CALLBACK {
+    public:
+        void call(OBJ3D_BASE* obj) override
+        {
+            const char* id = obj->get_id()->c_str();
+            if (obj->get_type() != OBJ3D_BASE::TYPE_MARKER || str_equal(id, "MARK_North") ||
+                str_equal(id, "MARK_South") || str_equal(id, "MARK_Respawn") || str_equal_n(id, "MARK_EV_", 8)) {
+                return;
+            }
+            enemies.push_back(std::strlen(id) > 5 ? id + 5 : "");
+        }
+        std::vector<std::string> enemies;
+    } markers;
+    tile->for_each_obj(&markers);
+    return markers.enemies;
+}
+
+std::vector<std::string> avoided_by_crashes() { return {BUNKER_PATTERN}; }
+
+int bunkers_of(const std::string& chain) { return 2 * int(std::count(chain.begin(), chain.end(), 'B')); }
+
 void write_landscape_enemies(DEMO_TREE* tree)
 {
     DESC_WRITER d(tree, tree->data_path(PATH_INTERFACE::LANDSCAPE_ENEMIES, BUNKER_ENL));
@@ -161,14 +192,11 @@ void write_landscape_enemies(DEMO_TREE* tree)
     d.label("Name=", 1);
     d.word("BunkerGun");
     demo_shots::write_weapon(&d, {"EnemyBullet", {1.8f, 2.6f}, {0, 1.2f, 2.6f}});
+    demo_bonuses::write_drop(&d, tree, "BunkerDrop", BUNKER_DROP);
     d.section("SETTINGS");
-    const char* const hooks[] = {"OnStart=", "OnHit=", "OnHitInv=", "OnShoot=", "OnDie="};
-    for (const char* hook : hooks) {
-        d.label(hook, 0);
-        d.begin_list();
-        if (hook == hooks[0]) d.word("BunkerGun");
-        d.end_list();
-    }
+    d.holder("OnStart=", {"BunkerGun"});
+    for (const char* hook : {"OnHit=", "OnHitInv=", "OnShoot="}) d.holder(hook, {});
+    d.holder("OnDie=", {"BunkerDrop"});
     d.labelled("Energy=", BUNKER_ENERGY);
     d.label("Contact=", 2);
     d.number(20.0f);
@@ -193,6 +221,9 @@ void write_chain(DEMO_TREE* tree, const char* level, const AREA& area, const std
                 tree->fail(rel, why);
             } else {
                 demo_scenes::write_object_file(&scope, rel, tile);
+                for (const std::string& enemy : tile_enemy_markers(tile)) {
+                    tree->expect_file(rel, tree->data_path(PATH_INTERFACE::DYNAMIC_ENEMIES, (enemy + ".end").c_str()));
+                }
             }
             delete tile;
         }

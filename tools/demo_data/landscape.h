@@ -41,7 +41,19 @@ struct TILE {
     std::string file;  // "DesertPlain.dsc"
 };
 
-// The bunkers' settings: hit points, their gun, the wreck they leave.
+// The landscape objects a crashing enemy falls past to the ground (the level's
+// [AVOID_IMPACT_ON_LSE]): the bunkers, low enough that a wreck reaches the
+// ground beside them as soon as their box.
+std::vector<std::string> avoided_by_crashes();
+
+// What a destroyed bunker and the gunship leave behind.
+constexpr const char* BUNKER_DROP = "Gem";
+constexpr const char* GUNSHIP_DROP = "Life";
+// The bunkers of a chain of tile letters.
+int bunkers_of(const std::string& chain);
+
+// The bunkers' settings: hit points, their gun, the wreck they leave, the gem
+// they drop.
 void write_landscape_enemies(DEMO_TREE* tree);
 
 // The tile scenes of one level (those its chain uses) and its "Landscape.txt"
@@ -50,5 +62,10 @@ void write_chain(DEMO_TREE* tree, const char* level, const AREA& area, const std
 
 // The trap of a tile scene (exposed for the tests): `last` is the chain's last tile.
 bool tile_is_placeable(OBJ_COLLECTION* tile, bool last, std::string* why);
+// The enemies a tile's markers send as they come into view: every marker but
+// "MARK_North", "MARK_South", "MARK_Respawn" and "MARK_EV_..." names one after
+// its "MARK_" (so a marker meant as a mere point, "MARK_Drop", would send an
+// enemy "Drop"). Their ".end" files are expected in the tree.
+std::vector<std::string> tile_enemy_markers(OBJ_COLLECTION* tile);
 
 }  // namespace demo_landscape

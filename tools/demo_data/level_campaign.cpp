@@ -23,6 +23,7 @@
 #include "actions.h"
 #include "posips.h"
 #include "loader.h"
+#include "music.h"
 
 namespace demo_levels {
 
@@ -141,7 +142,10 @@ void write_campaign_level(DEMO_TREE* tree, const CAMPAIGN_LEVEL& l)
         demo_scenes::write_level_scene(&scope, &scene);
     }
     demo_level_text::LEVEL_TEXT text;
-    text.music = "MainMenu.mod";
+    text.music = demo_music::area_tune(AREAS[l.area].name);
+    // In the boss level the pads rumble at each new section of its tune.
+    text.rumble_on_sections = l.boss;
+    text.avoid_impact = demo_landscape::avoided_by_crashes();
     text.scroll_speed = l.speed;
     text.scroll_ramp = 2.0f;
     text.stop_after = LEVEL_SECONDS;
@@ -157,7 +161,7 @@ void write_campaign_level(DEMO_TREE* tree, const CAMPAIGN_LEVEL& l)
     write_player_vehicles(tree, l.name);
     demo_posips::write_collection(tree, l.name);
     demo_enemies::write_waves(tree, l.name, waves_of(l));
-    write_campaign_precreate(tree, l.name, l.boss);
+    write_campaign_precreate(tree, l.name, l.boss, demo_landscape::bunkers_of(l.chain));
     write_loader_of(tree, l);
 }
 

@@ -18,6 +18,8 @@
 #include "graphics/obj_simple.h"
 #include "grounds.h"
 #include "level_text.h"
+#include "landscape.h"
+#include "music.h"
 #include "levels.h"
 #include "meshes.h"
 #include "pictures.h"
@@ -205,6 +207,8 @@ void write_desert00(DEMO_TREE* tree)
         demo_scenes::write_level_scene(&scope, &scene);
     }
     demo_level_text::LEVEL_TEXT text;
+    text.music = demo_music::area_tune("Desert");
+    text.avoid_impact = demo_landscape::avoided_by_crashes();
     text.scroll_speed = SCROLL_SPEED;
     text.scroll_ramp = 2.0f;
     // The scenery ends some 155 units ahead of where the scroll stops.

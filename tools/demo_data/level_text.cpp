@@ -13,6 +13,8 @@
 #include "world/level.h"
 #include "world/level_pace_events.h"
 #include "world/script_events.h"
+#include "world/sound_events.h"
+#include "music.h"
 
 namespace demo_level_text {
 
@@ -26,9 +28,59 @@ const char* const RESULTS_EVENT = "LevelResults";
 const char* const OVER_EVENT = "LevelOver";
 const char* const FINISHED_EVENT = "CampaignDone";
 const char* const MENU_EVENT = "LevelMenu";
+const char* const RUMBLE_EVENT = "SectionRumble";
+const char* const CUE_EVENT = "SectionCue";
+const char* const MELODY_OFF_EVENT = "MelodyOff";
+const char* const MELODY_ON_EVENT = "MelodyOn";
+
+// The keys of the level's input holders and what they start, in file order.
+struct INPUT_KEY {
+    const char* keyword;
+    WPARAM key;
+    const char* event;
+};
+const INPUT_KEY INPUT_KEYS[] = {{"F2DOWN", VK_F2, MELODY_OFF_EVENT}, {"F3DOWN", VK_F3, MELODY_ON_EVENT}};
+constexpr float INPUT_DELAY = 0.3f;
 
 bool same(float a, float b) { return std::fabs(a - b) <= 1e-4f * (1.0f + std::fabs(b)); }
 bool same(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
+
+// The level's own readers of [INPUT_EVENTHOLDER] (with the events of the
+// file) and [AVOID_IMPACT_ON_LSE].
+bool input_holder_reads_as_meant(FILE_DESC* f, EVENT_MNGR* mngr, size_t index, std::string* why)
+{
+    LEVEL::INPUT_EVENTHOLDER h;
+    h.load(f, mngr);
+    if (index >= std::size(INPUT_KEYS)) {
+        *why = "the level reads more input holders than were written";
+        return false;
+    }
+    const INPUT_KEY& k = INPUT_KEYS[index];
+    EVENT_MNGR::EV_BASE* meant = mngr->find_event(k.event);
+    if (!h.matches(WM_KEYDOWN, k.key) || !meant || h.get_events()->get_count() != 1 || h.get_events()->get(0) != meant ||
+        h.delay != INPUT_DELAY) {
+        *why = std::string("the input holder of ") + k.keyword + " waits for another key or starts other events";
+        return false;
+    }
+    return true;
+}
+
+bool avoided_as_meant(FILE_DESC* f, const LEVEL_TEXT& text, std::string* why)
+{
+    LEVEL::load_avoid_impact(f);
+    const int prefixes = LEVEL::get_avoid_impact_prefixes()->get_count();
+    if (prefixes != int(text.avoid_impact.size())) {
+        *why = "the level reads " + std::to_string(prefixes) + " prefixes that crashing enemies avoid";
+        return false;
+    }
+    for (const std::string& p : text.avoid_impact) {
+        if (!LEVEL::is_avoid_impact((p + "_Probe").c_str())) {
+            *why = "a crashing enemy does not avoid " + p;
+            return false;
+        }
+    }
+    return true;
+}
 
 // The level's own readers: its event manager makes every event and finds the
 // start list's names, and its camera reader gets the camera meant.
@@ -76,7 +128,18 @@ bool reads_as_meant(const char* path, const LEVEL_TEXT& text, const std::vector<
         *why = "it does not open";
         return false;
     }
+    bool camera_read = false, avoid_read = false;
+    size_t holders = 0;
     while (f.read_section(section)) {
+        if (str_equal(section, "INPUT_EVENTHOLDER")) {
+            if (!input_holder_reads_as_meant(&f, &mngr, holders++, why)) return false;
+            continue;
+        }
+        if (str_equal(section, "AVOID_IMPACT_ON_LSE")) {
+            if (!avoided_as_meant(&f, text, why)) return false;
+            avoid_read = true;
+            continue;
+        }
         if (str_equal(section, "DEFAULT_ENL")) {
             LANDSCAPE::ENEMY::read_default_enl(&f);
             for (const LEVEL_TEXT::ENL_RULE& rule : text.enl_rules) {
@@ -103,22 +166,22 @@ bool reads_as_meant(const char* path, const LEVEL_TEXT& text, const std::vector<
             *why = "the level's camera reader gets another camera";
             return false;
         }
-        return true;
+        camera_read = true;
     }
-    *why = "the camera reader finds no [CAMERA]";
-    return false;
+    if (!camera_read || !avoid_read || holders != std::size(INPUT_KEYS)) {
+        *why = "the level's readers miss [CAMERA], [AVOID_IMPACT_ON_LSE] or an [INPUT_EVENTHOLDER]";
+        return false;
+    }
+    return true;
 }
 
 // A START_EVENTS event that fires `fired` `delay` seconds after its start.
-void delayed_events(DESC_WRITER* d, const char* name, const std::vector<const char*>& fired, float delay)
+void delayed_events(DESC_WRITER* d, const char* name, const std::vector<std::string>& fired, float delay)
 {
     d->section("START_EVENTS");
     d->label("Name=", 1);
     d->word(name);
-    d->label("Events=", 0);
-    d->begin_list();
-    for (const char* e : fired) d->word(e);
-    d->end_list();
+    d->holder("Events=", fired);
     d->labelled("Delay=", delay);
 }
 
@@ -126,6 +189,35 @@ std::map<std::string, LEVEL_TEXT>& written()
 {
     static std::map<std::string, LEVEL_TEXT> texts;
     return texts;
+}
+
+// The pads rumble at each crash cymbal of the tune.
+void section_cue(DESC_WRITER* d)
+{
+    d->section("RUMBLE");
+    d->label("Name=", 1);
+    d->word(RUMBLE_EVENT);
+    d->labelled("Duration=", 0.25f);
+    d->labelled("Strength=", 60.0f);
+    d->labelled("Interval=", 40.0f);
+    d->section("STARTEVENTS_MODCOMMAND");
+    d->label("Name=", 1);
+    d->word(CUE_EVENT);
+    d->holder("Events=", {RUMBLE_EVENT});
+    d->label("Instrument=", 1);
+    d->integer(demo_music::CRASH);
+    d->label("Note=", 1);
+    d->integer(demo_music::DRUM_NOTE);
+}
+
+void melody_volume(DESC_WRITER* d, const char* name, float volume)
+{
+    d->section("SETMODCHANNELVOLUME");
+    d->label("Name=", 1);
+    d->word(name);
+    d->label("Channel=", 1);
+    d->integer(0);  // the lead
+    d->labelled("Volume=", volume);
 }
 
 }  // namespace
@@ -153,6 +245,11 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
         d.number(1.5f);
         d.labelled("Volume=", text.music_volume);
         events.push_back(MUSIC_EVENT);
+        if (text.rumble_on_sections) {
+            section_cue(&d);
+            events.push_back(RUMBLE_EVENT);
+            events.push_back(CUE_EVENT);
+        }
     }
     // Every level sets its speed: the speed of the level before would carry over.
     d.section("SET_FRONT_VELOCITY");
@@ -172,6 +269,14 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
         events.push_back(MENU_EVENT);
     }
     std::vector<std::string> start = events;
+    if (text.rumble_on_sections && !text.music.empty()) {
+        // The rumble starts only from the cue.
+        start.erase(std::find(start.begin(), start.end(), RUMBLE_EVENT));
+    }
+    melody_volume(&d, MELODY_OFF_EVENT, 0.0f);
+    melody_volume(&d, MELODY_ON_EVENT, 100.0f);
+    events.push_back(MELODY_OFF_EVENT);
+    events.push_back(MELODY_ON_EVENT);
     if (text.stop_after > 0.0f) {
         d.section("SET_FRONT_VELOCITY");
         d.label("Name=", 1);
@@ -197,7 +302,7 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
             d.word(FINISHED_EVENT);
             events.push_back(FINISHED_EVENT);
         }
-        std::vector<const char*> over = {RESULTS_EVENT};
+        std::vector<std::string> over = {RESULTS_EVENT};
         if (text.finishes_game) over.insert(over.begin(), FINISHED_EVENT);
         delayed_events(&d, OVER_EVENT, over, text.results_after);
         events.push_back(RESULTS_EVENT);
@@ -212,9 +317,19 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
     }
 
     d.section("SETTINGS");
-    d.label("StartEvents=", 0);
+    d.holder("StartEvents=", start);
+
+    for (const INPUT_KEY& k : INPUT_KEYS) {
+        d.section("INPUT_EVENTHOLDER");
+        d.label("Input=", 1);
+        d.word(k.keyword);
+        d.labelled("Delay=", INPUT_DELAY);
+        d.holder("Events=", {k.event});
+    }
+
+    d.section("AVOID_IMPACT_ON_LSE");
     d.begin_list();
-    for (const std::string& e : start) d.word(e.c_str());
+    for (const std::string& p : text.avoid_impact) d.word(p.c_str());
     d.end_list();
 
     d.section("SHADOWS");

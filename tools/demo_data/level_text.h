@@ -7,9 +7,12 @@
 //   [CAMERA]   offset from the scroll position, pitch, lateral limit, spread
 //              factor, smoothing
 //   [DEFAULT_ENL] the settings files of landscape enemies without their own
+//   [AVOID_IMPACT_ON_LSE] the landscape objects a crashing enemy falls through
+//   [INPUT_EVENTHOLDER] F2 silences the tune's melody, F3 brings it back
 // Written through DESC_WRITER (so the traps of the format are refused) and read
 // back through the level's event manager (every event made by a class of this
-// build, every name of the start list found) and its camera reader.
+// build, every name of the start list found), its camera reader and the
+// level's own reader of the file (input holders and avoided prefixes).
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +28,9 @@ struct LEVEL_TEXT {
     // The tracker module of the "Other" folder the level plays; none when empty.
     std::string music;
     float music_volume = 80.0f;
+    // The pads rumble at each crash cymbal of the tune (the first row of each
+    // of its sections): the level waits for that instrument and note.
+    bool rumble_on_sections = false;
     // The scroll speed the level ramps to from its start, units per second.
     float scroll_speed = 0.0f;
     float scroll_ramp = 0.0f;  // seconds
@@ -51,6 +57,10 @@ struct LEVEL_TEXT {
     };
     std::string enl_fallback = "none";
     std::vector<ENL_RULE> enl_rules;
+
+    // Name prefixes of the landscape objects a falling enemy does not crash
+    // into; stated by every level (empty: it crashes into all of them).
+    std::vector<std::string> avoid_impact;
 
     bool shadows = true;
     float shadow_height = 0.02f;

@@ -11,6 +11,7 @@
 #include "pictures.h"
 #include "posips.h"
 #include "precreate.h"
+#include "landscape.h"
 #include "loader.h"
 #include "scenes.h"
 #include "vehicle_text.h"
@@ -55,7 +56,7 @@ demo_enemies::WAVES desert00_waves()
     return w;
 }
 
-void write_campaign_precreate(DEMO_TREE* tree, const char* level, bool boss)
+void write_campaign_precreate(DEMO_TREE* tree, const char* level, bool boss, int bunkers)
 {
     demo_precreate::PRECREATE p;
     p.shots = {{"HeliGun", 30}, {"HeliRocket", 6}, {"JeepGun", 24}, {"EnemyBullet", 30}};
@@ -66,6 +67,11 @@ void write_campaign_precreate(DEMO_TREE* tree, const char* level, bool boss)
         p.enemies.push_back({"Gunship", 1});
     }
     p.posips = {{"HeliLoop", 1}};
+    if (boss) {
+        p.posips.push_back({demo_posips::CRASH_PATH, 1});
+        p.bonuses.push_back({demo_landscape::GUNSHIP_DROP, 1});
+    }
+    if (bunkers > 0) p.bonuses.push_back({demo_landscape::BUNKER_DROP, bunkers});
     demo_precreate::write_precreate(tree, level, p);
 }
 

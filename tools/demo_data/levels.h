@@ -35,7 +35,8 @@ demo_enemies::WAVES desert00_waves();
 // A campaign level's "PreCreate.txt": the players' and the enemies' shots,
 // the wave enemies and the helicopter's loop; with the boss, the gunship and
 // its missiles and bombs.
-void write_campaign_precreate(DEMO_TREE* tree, const char* level, bool boss = false);
+// `bunkers`: the landscape enemies of its chain, each dropping a bonus.
+void write_campaign_precreate(DEMO_TREE* tree, const char* level, bool boss = false, int bunkers = 0);
 // The level's "Landscape.txt": a chain without tiles.
 void write_landscape(DEMO_TREE* tree, const char* level);
 

@@ -135,7 +135,7 @@ struct SPAN {
 
 class COMPOSER {
 public:
-    explicit COMPOSER(const char* name, int patterns) : song_{name, {}, {}, {}}
+    explicit COMPOSER(const std::string& name, int patterns) : song_{name, {}, {}, {}}
     {
         song_.module.title = name;
         song_.module.samples = instruments();
@@ -372,7 +372,7 @@ bool sounds_as_written(const SONG& song, const std::string& bytes, std::string* 
 
 void write_song(DEMO_TREE* tree, const SONG& song)
 {
-    const std::string rel = tree->data_path(PATH_INTERFACE::OTHER, song.name);
+    const std::string rel = tree->data_path(PATH_INTERFACE::OTHER, song.name.c_str());
     if (!song.fault.empty()) {
         tree->fail(rel, song.fault);
         return;
@@ -491,10 +491,88 @@ SONG compose_credits()
     return c.finish({0, 1, 2, 3, 1, 2}, 1, 100);
 }
 
+std::string area_tune(const char* area) { return std::string(area) + ".mod"; }
+
+namespace {
+
+// One area's tune: the chord of each bar (its root note for the bass), the two
+// halves of the tune and the beat.
+struct AREA_TUNE {
+    const char* area;
+    int bpm;
+    std::vector<const char*> roots;
+    std::vector<SPAN> chords;
+    std::vector<SPAN> tune_a, tune_b;
+    const char* beat;
+    const char* fill;
+    const char* rhythm;
+};
+
+const AREA_TUNE AREA_TUNES[] = {
+    // D minor, unhurried: a caravan's tread.
+    {"Desert", 112, {"D-4", "C-5", "A-4", "D-4"}, {{"Dm", 16}, {"C", 16}, {"Am", 16}, {"Dm", 16}},
+     {{"D-6", 6}, {"F-6", 2}, {"E-6", 4}, {"D-6", 4}, {"C-6", 6}, {"A-5", 2}, {"C-6", 4}, {"E-6", 4},
+      {"A-5", 6}, {"C-6", 2}, {"D-6", 4}, {"E-6", 4}, {"F-6", 4}, {"E-6", 4}, {"D-6", 8}},
+     {{"A-6", 6}, {"G-6", 2}, {"F-6", 4}, {"E-6", 4}, {"G-6", 6}, {"E-6", 2}, {"C-6", 4}, {"G-5", 4},
+      {"A-5", 4}, {"C-6", 4}, {"E-6", 4}, {"A-6", 4}, {"F-6", 4}, {"E-6", 4}, {"D-6", 4}, {"---", 4}},
+     "K...H.S.K.K.H.S.", "K...H.S.K.S.SSSS", "R.....R.O...R..."},
+    // G major, bouncing over the fields.
+    {"Rural", 128, {"G-4", "E-4", "C-5", "D-4"}, {{"G", 16}, {"Em", 16}, {"C", 16}, {"D", 16}},
+     {{"B-5", 4}, {"D-6", 4}, {"G-6", 4}, {"D-6", 4}, {"E-6", 6}, {"D-6", 2}, {"B-5", 4}, {"G-5", 4},
+      {"C-6", 4}, {"E-6", 4}, {"G-6", 4}, {"E-6", 4}, {"F#6", 6}, {"E-6", 2}, {"D-6", 8}},
+     {{"G-6", 6}, {"F#6", 2}, {"E-6", 4}, {"D-6", 4}, {"B-5", 6}, {"C-6", 2}, {"D-6", 8},
+      {"E-6", 4}, {"C-6", 4}, {"A-5", 4}, {"C-6", 4}, {"B-5", 4}, {"A-5", 4}, {"G-5", 4}, {"---", 4}},
+     "K.H.S.H.K.H.S.H.", "K.H.S.H.K.S.S.SS", "R...O...R...O..."},
+    // E minor, driving: the streets and the boss.
+    {"Suburbs", 140, {"E-4", "C-5", "G-4", "D-4"}, {{"Em", 16}, {"C", 16}, {"G", 16}, {"D", 16}},
+     {{"E-6", 4}, {"G-6", 2}, {"E-6", 2}, {"B-5", 4}, {"E-6", 4}, {"C-6", 4}, {"E-6", 2}, {"C-6", 2},
+      {"G-5", 4}, {"C-6", 4}, {"D-6", 4}, {"G-6", 2}, {"D-6", 2}, {"B-5", 4}, {"D-6", 4},
+      {"F#6", 4}, {"E-6", 4}, {"D-6", 4}, {"B-5", 4}},
+     {{"B-6", 6}, {"A-6", 2}, {"G-6", 4}, {"F#6", 4}, {"G-6", 6}, {"E-6", 2}, {"C-6", 8},
+      {"D-6", 4}, {"E-6", 4}, {"F#6", 4}, {"G-6", 4}, {"F#6", 4}, {"D-6", 4}, {"B-5", 4}, {"---", 4}},
+     "KHH.SHK.KHKHSHH.", "KHH.SHK.KHS.SSSS", "R.R.O.R.R.R.O.R."},
+};
+
+// The beat with the crash in place of its first kick.
+std::string opening(const char* beat)
+{
+    std::string bar = beat;
+    bar[0] = 'C';
+    return bar;
+}
+
+SONG compose_area(const AREA_TUNE& t)
+{
+    COMPOSER c(area_tune(t.area), 4);
+    const std::string open = opening(t.beat);
+    c.drums(0, {open.c_str(), t.beat, t.beat, t.fill});
+    c.bass(0, t.roots, t.rhythm);
+    for (int pattern = 1; pattern < 4; pattern++) {
+        c.drums(pattern, {open.c_str(), t.beat, t.beat, t.fill});
+        c.bass(pattern, t.roots, t.rhythm);
+        c.chords(pattern, t.chords);
+    }
+    c.melody(2, t.tune_a);
+    c.melody(3, t.tune_b);
+    return c.finish({0, 1, 2, 3, 2, 3}, 1, t.bpm);
+}
+
+}  // namespace
+
+std::vector<SONG> compose_area_tunes()
+{
+    std::vector<SONG> songs;
+    for (const AREA_TUNE& t : AREA_TUNES) {
+        songs.push_back(compose_area(t));
+    }
+    return songs;
+}
+
 void write_music(DEMO_TREE* tree)
 {
     write_song(tree, compose_main_menu());
     write_song(tree, compose_credits());
+    for (const SONG& s : compose_area_tunes()) write_song(tree, s);
 }
 
 }  // namespace demo_music

@@ -37,9 +37,20 @@ bool reads_as_meant(const char* path, std::string* why)
     LEVEL::HELI_SPLINE_IP loop;
     loop.load(&f, nullptr);
     const int points = loop.get_spline()->get_point_count();
-    if (loop.get_pivots()->get_count() != 1 || points != int(LOOP.size()) + 3 || !f.at_end()) {
+    if (loop.get_pivots()->get_count() != 1 || points != int(LOOP.size()) + 3) {
         *why = "the loop reads " + std::to_string(loop.get_pivots()->get_count()) + " pivots and " +
-               std::to_string(points) + " control points, or leaves words unread";
+               std::to_string(points) + " control points";
+        return false;
+    }
+    if (!f.read_section(section) || !f.read_word(word) || !f.read_word(name) || !f.read_word(word) ||
+        !f.read_word(kind) || !str_equal(name, CRASH_PATH) || !str_equal(kind, "CRASH_IP")) {
+        *why = std::string("the second section is not the crash ") + CRASH_PATH + " of kind CRASH_IP";
+        return false;
+    }
+    LEVEL::EN_CRASH_IP crash;
+    crash.load(&f, nullptr);
+    if (!f.at_end()) {
+        *why = "the crash leaves words unread";
         return false;
     }
     return true;
@@ -49,7 +60,7 @@ bool reads_as_meant(const char* path, std::string* why)
 
 void write_collection(DEMO_TREE* tree, const char* level)
 {
-    DESC_WRITER d(tree, tree->data_path(PATH_INTERFACE::LEVEL, "POSIPCollection.txt", level));
+    DESC_WRITER d(tree, tree->data_path(PATH_INTERFACE::LEVEL, COLLECTION_FILE, level));
     d.section("POS_IP");
     d.label("Name=", 1);
     d.word("HeliLoop");
@@ -80,6 +91,22 @@ void write_collection(DEMO_TREE* tree, const char* level)
     // Read by the loop and not used.
     d.label("Unused=", 1);
     d.number(0.0f);
+
+    d.section("POS_IP");
+    d.label("Name=", 1);
+    d.word(CRASH_PATH);
+    d.label("Kind=", 1);
+    d.word("CRASH_IP");
+    d.label("Acceleration=", 3);
+    d.vector(D3DXVECTOR3(0, -16.0f, 0));
+    d.label("AngularSpeed=", 3);
+    d.vector(D3DXVECTOR3(0, 60.0f, 0));
+    d.label("AngularAcceleration=", 3);
+    d.vector(D3DXVECTOR3(25.0f, 240.0f, 15.0f));
+    d.label("Spread=", 3);
+    d.vector(D3DXVECTOR3(10.0f, 60.0f, 20.0f));
+    d.label("Align=", 1);
+    d.boolean(FALSE);
     d.commit(reads_as_meant);
 }
 

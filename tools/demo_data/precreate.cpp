@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/bonus_manager.h"
 #include "actors/enemy_manager.h"
 #include "actors/shot_manager.h"
 #include "desc_writer.h"
@@ -20,6 +21,15 @@ int pooled_shots(const char* name)
 {
     SHOT_MNGR::SHOT_DESC* desc = SHOT_MNGR::get_instance()->get_desc(name);
     return desc ? desc->get_pool()->get_count() : 0;
+}
+
+int pooled_bonuses(const char* name)
+{
+    int n = 0;
+    BONUS_MNGR::get_instance()->get_pool()->for_each([&n, name](BONUS_MNGR::BONUS* b) {
+        n += b->get_children()->get_count() > 0 && str_equal(b->get_id()->c_str(), name) ? 1 : 0;
+    });
+    return n;
 }
 
 int pooled_enemies(const char* name)
@@ -47,6 +57,7 @@ bool reads_as_meant(DEMO_TREE* tree, const char* level, const char* path, const 
         if (str_equal(section, "SHOTS")) SHOT_MNGR::get_instance()->load_precreate(&f);
         if (str_equal(section, "ENEMIES_DYN")) ENEMY_MNGR::get_instance()->load_pool(&f);
         if (str_equal(section, "POS_IPS")) lvl->load_pooled_posips(&f);
+        if (str_equal(section, "BONI")) BONUS_MNGR::get_instance()->load_pool(&f);
     }
     bool sound = true;
     for (const PRECREATE::ENTRY& e : p.shots) {
@@ -61,6 +72,12 @@ bool reads_as_meant(DEMO_TREE* tree, const char* level, const char* path, const 
             sound = false;
         }
     }
+    for (const PRECREATE::ENTRY& e : p.bonuses) {
+        if (sound && pooled_bonuses(e.name.c_str()) != e.count) {
+            *why = "the bonus pool holds " + std::to_string(pooled_bonuses(e.name.c_str())) + " whole " + e.name;
+            sound = false;
+        }
+    }
     int posips = 0;
     for (const PRECREATE::ENTRY& e : p.posips) posips += e.count;
     if (sound && lvl->get_posip_pool()->get_count() != posips) {
@@ -69,6 +86,7 @@ bool reads_as_meant(DEMO_TREE* tree, const char* level, const char* path, const 
     }
     SHOT_MNGR::get_instance()->clear();
     ENEMY_MNGR::get_instance()->clear();
+    BONUS_MNGR::get_instance()->clear();
     lvl->get_posip_pool()->clear();
     return sound;
 }
@@ -104,6 +122,8 @@ void write_precreate(DEMO_TREE* tree, const char* level, const PRECREATE& p)
     write_entries(&d, tree, p.enemies, MAX_OTHERS, PATH_INTERFACE::DYNAMIC_ENEMIES, ".end", level, &named);
     d.section("POS_IPS");
     write_entries(&d, tree, p.posips, MAX_OTHERS, PATH_INTERFACE::LEVEL, "", level, &named);
+    d.section("BONI");
+    write_entries(&d, tree, p.bonuses, MAX_OTHERS, PATH_INTERFACE::BONI, ".Bon", level, &named);
     demo_scenes::SCENE_SCOPE scope(tree, level);
     const std::string name = level;
     const bool sound = d.commit([tree, name, p](const char* path, std::string* why) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "actions.h"
 #include "actors/shot_manager.h"
 #include "desc_writer.h"
 #include "graphics/obj_collection.h"
@@ -33,20 +34,31 @@ struct SHOT_KIND {
     float inner_radius, outer_radius;
     float lifetime;
     bool explode_at_end;
+    const char* fire_sound;   // heard as it leaves its weapon; none when empty
+    const char* blast_sound;  // heard where it explodes
 };
 
 // The enemies' fire is slow enough to dodge; the players' is quick.
 const SHOT_KIND KINDS[] = {
-    {"HeliGun", "Bullet.MSH", false, 90.0f, 0, {0, 0, 100}, {0, 0, 0}, false, false, 4.0f, false, 0, 0, 1.2f, false},
-    {"HeliRocket", "Rocket.MSH", true, 45.0f, 3.0f, {}, {}, false, false, 14.0f, false, 1.5f, 5.0f, 2.5f, true},
-    {"JeepGun", "Bullet.MSH", false, 80.0f, 0, {100, 0, 100}, {0, 0, 0}, false, false, 5.0f, false, 0, 0, 1.2f, false},
-    {"EnemyBullet", "EnemyShot.MSH", false, 22.0f, 0, {0, 0, 0}, {0, 0, 0}, false, true, 6.0f, false, 0, 0, 4.0f, false},
-    {"EnemyMissile", "Rocket.MSH", true, 18.0f, 1.2f, {}, {}, false, true, 15.0f, true, 0, 0, 5.0f, true},
-    {"Bomb", "Bomb.MSH", false, 6.0f, 0, {0, 0, 100}, {0, -20.0f, 0}, true, true, 20.0f, false, 1.0f, 4.0f, 3.0f, true},
+    {"HeliGun", "Bullet.MSH", false, 90.0f, 0, {0, 0, 100}, {0, 0, 0}, false, false, 4.0f, false, 0, 0, 1.2f, false, "Shot.wav", "Hit.wav"},
+    {"HeliRocket", "Rocket.MSH", true, 45.0f, 3.0f, {}, {}, false, false, 14.0f, false, 1.5f, 5.0f, 2.5f, true,
+     "Rocket.wav", "Explosion.wav"},
+    {"JeepGun", "Bullet.MSH", false, 80.0f, 0, {100, 0, 100}, {0, 0, 0}, false, false, 5.0f, false, 0, 0, 1.2f, false,
+     "Shot.wav", "Hit.wav"},
+    {"EnemyBullet", "EnemyShot.MSH", false, 22.0f, 0, {0, 0, 0}, {0, 0, 0}, false, true, 6.0f, false, 0, 0, 4.0f, false,
+     "Laser.wav", "Hit.wav"},
+    {"EnemyMissile", "Rocket.MSH", true, 18.0f, 1.2f, {}, {}, false, true, 15.0f, true, 0, 0, 5.0f, true, "Rocket.wav",
+     "Explosion.wav"},
+    {"Bomb", "Bomb.MSH", false, 6.0f, 0, {0, 0, 100}, {0, -20.0f, 0}, true, true, 20.0f, false, 1.0f, 4.0f, 3.0f, true,
+     "", "Explosion.wav"},
 };
 
-constexpr float EXPLOSION_TIME = 0.1f;
 constexpr float FINISH_DELAY = 0.1f;
+
+// A shot with a blast (or one that explodes at its end) flashes: its light
+// burns a little longer than a bullet's spark.
+bool flashes(const SHOT_KIND& k) { return k.explode_at_end || k.outer_radius > 0.0f; }
+float explosion_time(const SHOT_KIND& k) { return flashes(k) ? 0.35f : 0.1f; }
 
 TARGETS targets_of(const SHOT_KIND& k)
 {
@@ -74,6 +86,23 @@ void write_object(demo_scenes::SCENE_SCOPE* scope, const SHOT_KIND& k)
     const D3DXMATRIX origin = demo_scenes::place(D3DXVECTOR3(0, 0, 0));
     OBJ_COLLECTION* shot = demo_scenes::collection(nullptr, k.name, origin);
     demo_scenes::simple(scope, shot, "Body", k.mesh, origin);
+    // The group actions start paused; the shot resumes "OnStart" as it is
+    // fired and "OnExplode" where it explodes.
+    if (*k.fire_sound) {
+        OBJ_COLLECTION* start = demo_scenes::collection(shot, "OnStart", origin);
+        demo_scenes::add_action(start, demo_actions::play_sound("Fire", k.fire_sound, D3DXVECTOR3(0, 0, 0), 6.0f, 200.0f,
+                                                                scope->get_paths()));
+    }
+    OBJ_COLLECTION* blast = demo_scenes::collection(shot, "OnExplode", origin);
+    demo_scenes::add_action(blast, demo_actions::play_sound("Blast", k.blast_sound, D3DXVECTOR3(0, 0, 0), 6.0f, 250.0f,
+                                                            scope->get_paths()));
+    if (flashes(k)) {
+        // A yellow-white flash that reddens and dies out within the explosion.
+        demo_scenes::add_action(blast, demo_actions::point_light("Flash", D3DXVECTOR3(0, 1.0f, 0),
+                                                                 {{255, 240, 190, 16.0f, 0.08f},
+                                                                  {255, 150, 60, 12.0f, 0.2f},
+                                                                  {90, 30, 10, 4.0f, 0.2f}}));
+    }
     DEMO_TREE* tree = scope->get_tree();
     demo_scenes::write_object_file(scope, tree->data_path(PATH_INTERFACE::SHOTS, (std::string(k.name) + ".dsc").c_str()),
                                    shot);
@@ -114,7 +143,7 @@ void write_behaviour(DEMO_TREE* tree, const SHOT_KIND& k)
     d.number(t.inner_radius);
     d.number(t.outer_radius);
     d.section("SETTINGS");
-    d.labelled("ExplosionTime=", EXPLOSION_TIME);
+    d.labelled("ExplosionTime=", explosion_time(k));
     d.labelled("FinishDelay=", FINISH_DELAY);
     d.labelled("LifeTime=", k.lifetime);
     for (const char* hook : {"OnStart=", "OnExplode=", "OnHit="}) {
@@ -135,11 +164,11 @@ bool reads_as_meant(const SHOT_KIND& k, std::string* why)
     SHOT_MNGR::SHOT* shot = mngr->get_desc(k.name)->acquire_shot();
     bool sound = shot != nullptr;
     if (!shot) *why = "no shot is built";
-    if (sound && shot->get_children()->get_count() != 1) {
+    if (sound && shot->get_children()->get_count() != (*k.fire_sound ? 3 : 2)) {
         sound = false;
-        *why = "the shot has no body: its object file is not read";
+        *why = "the shot lacks its body or its sound groups: its object file is not read";
     }
-    if (sound && (!same(shot->get_lifetime(), k.lifetime) || !same(shot->get_explosion_time(), EXPLOSION_TIME) ||
+    if (sound && (!same(shot->get_lifetime(), k.lifetime) || !same(shot->get_explosion_time(), explosion_time(k)) ||
                   !same(shot->get_finish_delay(), FINISH_DELAY) || bool(shot->get_explode_at_end()) != k.explode_at_end)) {
         sound = false;
         *why = "the shot reads other times";

@@ -8,7 +8,9 @@
 //   EnemyMissile the gunship's homing missile, solid: the players can shoot it down
 //   Bomb         the gunship's bombs, falling onto the road behind it
 // Enemy shots hit the players' vehicles, the players' shots the enemies; both
-// stop at the ground and at landscape objects. Each shot is read back as the
+// stop at the ground and at landscape objects. Each is heard as it is fired
+// ("OnStart" group; the bomb drops silently) and where it explodes
+// ("OnExplode"); a shot with a blast also lights a short flash there. Each shot is read back as the
 // game pools it: its description builds one shot from the two files and every
 // value of its table, times and motion is compared.
 #include <vector>
