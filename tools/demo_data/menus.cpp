@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -242,9 +243,12 @@ float flight_seconds(POS_INTERPOLATOR::SPLINE_IP* fly_out)
     fly_in.set_real_time(TRUE);
     D3DXMATRIX m;
     fly_in.reset(&m);
+    const float dt = D3D_RENDERER::get_instance()->get_frametimer()->get_real_frame_time();
+    // A clock that stands would fly nothing: no flight ends then.
+    if (!(dt > 0.0f)) return std::numeric_limits<float>::infinity();
     int frames = 1;
     while (!fly_in.update(&m) && frames < 100000) frames++;
-    return float(frames) * D3D_RENDERER::get_instance()->get_frametimer()->get_real_frame_time();
+    return float(frames) * dt;
 }
 
 // Every interpolator as the level makes it by name (its kind), and every
