@@ -20,6 +20,7 @@
 #include "platform/system_clock.h"
 #include "platform/system_messages.h"
 #include "platform/system_window.h"
+#include "shell/ktinput_handler.h"
 #include "shell/menu_manager.h"
 #include "world/level_loader.h"
 #include "world/level.h"
@@ -269,6 +270,15 @@ void take_named_shot(STATE& s, const std::string& what)
     take_shot(file);
 }
 
+// As a mouse moves: the cursor itself, which the menus read, and the motion
+// message, which the input handler reads.
+void move_mouse(HWND window, int x, int y)
+{
+    platform::warp_cursor(window, x, y);
+    KTINPUT_HANDLER::get_instance()->update_cursor();
+    platform::inject_mouse_move(window, x, y);
+}
+
 void act(STATE& s, const INPUT_LINE& line)
 {
     HWND window = D3D_RENDERER::get_instance()->get_hwnd();
@@ -296,15 +306,15 @@ void act(STATE& s, const INPUT_LINE& line)
         }
         break;
     case INPUT_LINE::MOVE:
-        platform::inject_mouse_move(window, line.x, line.y);
+        move_mouse(window, line.x, line.y);
         break;
     case INPUT_LINE::BUTTON_DOWN:
     case INPUT_LINE::BUTTON_UP:
-        platform::inject_mouse_move(window, line.x, line.y);
+        move_mouse(window, line.x, line.y);
         platform::inject_mouse_button(window, line.button, line.action == INPUT_LINE::BUTTON_DOWN, line.x, line.y);
         break;
     case INPUT_LINE::CLICK:
-        platform::inject_mouse_move(window, line.x, line.y);
+        move_mouse(window, line.x, line.y);
         platform::inject_mouse_button(window, line.button, true, line.x, line.y);
         platform::inject_mouse_button(window, line.button, false, line.x, line.y);
         break;

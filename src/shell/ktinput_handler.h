@@ -205,6 +205,10 @@ public:
     float get_joystick_y() const { return joy_y_; }
     int get_cursor_x() const { return mouse_x; }
     int get_cursor_y() const { return mouse_y; }
+    // The cursor read again (once a frame by update; the test mode's script
+    // also after it moved the cursor, so that a click in the same frame lands
+    // where it moved).
+    void update_cursor();
     float get_mouse_sensitivity() const { return mouse_sensitivity_; }
     // Null while the last poll found no joystick.
     JOYSTICK* get_joystick() { return has_joystick_ ? &joystick_ : nullptr; }
@@ -227,7 +231,6 @@ private:
     void alt_released();
     // Focus lost: nothing may stay held; what was counted stays.
     void release_held();
-    void update_cursor();
 
     JOYSTICK joystick_;
     BOOL has_joystick_ = FALSE;

@@ -8,6 +8,7 @@
 #include "motion/spline_ip.h"
 #include "shell/menu_controls.h"
 #include "world/level.h"
+#include "world/level_posips.h"
 
 // The common part of the kinds bound to a menu: the name, the menu, the
 // object's rest matrix and the notify that hands the menu's close to `owner`.
@@ -28,7 +29,7 @@ public:
     static MENU_MNGR::MENU* as_menu(OBJ3D_BASE* actor);
 };
 
-class LEVEL::MBUTTON_SIMPLE_IP : public POS_INTERPOLATOR::POS_IP_BASE {
+class LEVEL::MBUTTON_SIMPLE_IP : public POS_INTERPOLATOR::POS_IP_BASE, public LEVEL_POSIP_NAME {
 public:
     static constexpr int TYPE = 108;
     MBUTTON_SIMPLE_IP() : notify_(this) {}
@@ -36,23 +37,21 @@ public:
     void attach(D3DXMATRIX* start, OBJ3D_BASE* actor, OBJ3D_BASE* object) override;
     BOOL update(D3DXMATRIX* m) override;
     int get_type() const override { return TYPE; }
-    const char* get_id() const override { return name_; }
-    // The pool's factory names it.
-    void set_name(const char* name) { name_.set(name); }
+    // The level's readers name it (the pool finds it by that name).
+    const char* get_id() const override { return name_.c_str(); }
     void reset_position();
     void on_closing() {}
     MENU_MNGR::BUTTON* get_button() const { return button_; }
 
 private:
     MENU_POSIP_BINDING::NOTIFY<MBUTTON_SIMPLE_IP> notify_;
-    ID_STRING name_;
     MENU_MNGR::MENU* menu_ = nullptr;
     MENU_MNGR::BUTTON* button_ = nullptr;
     D3DXMATRIX start_;
     MENU_MNGR::BUTTON_POS_IP spring_;
 };
 
-class LEVEL::MBUTTON_EXPLODE_IP : public POS_INTERPOLATOR::POS_IP_BASE {
+class LEVEL::MBUTTON_EXPLODE_IP : public POS_INTERPOLATOR::POS_IP_BASE, public LEVEL_POSIP_NAME {
 public:
     static constexpr int TYPE = 109;
     enum STATE { FLYING_IN = 0, AT_REST = 1, FLYING_OUT = 2, DONE = 3 };
@@ -62,9 +61,8 @@ public:
     BOOL update(D3DXMATRIX* m) override;
     void place_at(const D3DXMATRIX* m) override;
     int get_type() const override { return TYPE; }
-    const char* get_id() const override { return name_; }
-    // The pool's factory names it.
-    void set_name(const char* name) { name_.set(name); }
+    // The level's readers name it (the pool finds it by that name).
+    const char* get_id() const override { return name_.c_str(); }
     void set_paused(BOOL paused) override { paused_ = paused; }
     void explode();
     void reset_position();
@@ -75,7 +73,6 @@ public:
 
 private:
     MENU_POSIP_BINDING::NOTIFY<MBUTTON_EXPLODE_IP> notify_;
-    ID_STRING name_;
     MENU_MNGR::MENU* menu_ = nullptr;
     MENU_MNGR::BUTTON* button_ = nullptr;
     D3DXMATRIX start_;
@@ -86,7 +83,7 @@ private:
     BOOL paused_ = FALSE;
 };
 
-class LEVEL::MEXPLODE_IP : public POS_INTERPOLATOR::POS_IP_BASE {
+class LEVEL::MEXPLODE_IP : public POS_INTERPOLATOR::POS_IP_BASE, public LEVEL_POSIP_NAME {
 public:
     static constexpr int TYPE = 111;
     MEXPLODE_IP();
@@ -95,9 +92,8 @@ public:
     BOOL update(D3DXMATRIX* m) override;
     void place_at(const D3DXMATRIX* m) override;
     int get_type() const override { return TYPE; }
-    const char* get_id() const override { return name_; }
-    // The pool's factory names it.
-    void set_name(const char* name) { name_.set(name); }
+    // The level's readers name it (the pool finds it by that name).
+    const char* get_id() const override { return name_.c_str(); }
     void explode();
     void reset_position();
     void on_closing() { explode(); }
@@ -105,7 +101,6 @@ public:
 
 private:
     MENU_POSIP_BINDING::NOTIFY<MEXPLODE_IP> notify_;
-    ID_STRING name_;
     MENU_MNGR::MENU* menu_ = nullptr;
     OBJ3D_BASE* target_ = nullptr;
     D3DXMATRIX start_;
@@ -114,7 +109,7 @@ private:
     int state_ = LEVEL::MBUTTON_EXPLODE_IP::DONE;
 };
 
-class LEVEL::MROTKNOB_IP : public POS_INTERPOLATOR::POS_IP_BASE {
+class LEVEL::MROTKNOB_IP : public POS_INTERPOLATOR::POS_IP_BASE, public LEVEL_POSIP_NAME {
 public:
     static constexpr int TYPE = 110;
     // The minimum and maximum angle, then the click step, in degrees.
@@ -122,12 +117,10 @@ public:
     void attach(D3DXMATRIX* start, OBJ3D_BASE* actor, OBJ3D_BASE* object) override;
     BOOL update(D3DXMATRIX*) override { return FALSE; }
     int get_type() const override { return TYPE; }
-    const char* get_id() const override { return name_; }
-    // The pool's factory names it.
-    void set_name(const char* name) { name_.set(name); }
+    // The level's readers name it (the pool finds it by that name).
+    const char* get_id() const override { return name_.c_str(); }
 
 private:
-    ID_STRING name_;
     float min_angle_ = 0.0f;
     float max_angle_ = 0.0f;
     float click_step_ = 0.0f;

@@ -89,6 +89,8 @@ public:
     void load(FILE_DESC* file) override;
     void start() override;
     const char* get_file() const { return file_; }
+    const char* get_posip_name() const { return posip_.c_str(); }
+    const char* get_part() const { return part_.c_str(); }
 
 private:
     char file_[FILE_LENGTH] = "";

@@ -2,7 +2,8 @@
 // private Xvfb: the main menu shows its six buttons (Continue greyed without a
 // saved game), and New, a difficulty and Ok, clicked as a player clicks them,
 // start the first campaign level "Desert00" with the difficulty in force and a
-// log that stays clean.
+// log that stays clean; the menus fly in and out, and the options menu's knobs
+// turn and set the volumes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,8 +17,12 @@
 #include "foundation/file_ini.h"
 #include "foundation/log_file.h"
 #include "graphics/obj_simple.h"
+#include "platform/d3dx_math.h"
 #include "platform/image_codec.h"
+#include "platform/system_window.h"
+#include "effects/sound_manager.h"
 #include "shell/cockpit.h"
+#include "shell/menu_posips.h"
 #include "world/game_menus_fixture.h"
 
 namespace {
@@ -108,6 +113,215 @@ TEST_F(GAME_LOCK_DemoMenus, MainMenuShowsItsButtonsWithContinueGreyedWithoutASav
         EXPECT_GT(count_ink(image, b.x, b.y, greyed), 40) << "its label in its ink";
         EXPECT_LT(count_ink(image, b.x, b.y, !greyed), 10) << "not in the other ink";
     }
+    EXPECT_EQ(foreign_log_lines(), NAMES{});
+}
+
+// The main menu flies in as it opens: a few frames in, "New" is still far to
+// the left of its place, not ready to be clicked, and its place shows none of
+// its label; then it rests exactly where the scene puts it, lit; Escape (the
+// quit menu asked for) flies it out to the left again, disabled.
+TEST_F(GAME_LOCK_DemoMenus, TheMainMenuFliesInSettlesWhereItsSceneHasItAndFliesOutOnClosing)
+{
+    struct SEEN {
+        int x = -1, y = -1;
+        int state = -1;
+        bool ready = false;
+        D3DXVECTOR3 view{0, 0, 0};  // in the camera's frame
+    };
+    SEEN flying, resting, leaving;
+    int opened = -1;
+    auto note = [&](SEEN* s) {
+        MENU_MNGR::MENU* menu = current();
+        ASSERT_NE(menu, nullptr);
+        MENU_MNGR::BUTTON* b = menu->get_button(menu->find_collection("New"));
+        ASSERT_NE(b, nullptr);
+        s->state = b->get_state();
+        s->ready = menu->is_button_ready(b) != FALSE;
+        window_point(game->get_hwnd(), b->get_object(), &s->x, &s->y);
+        const D3DXMATRIX* w = b->get_object()->get_world_matrix();
+        const D3DXVECTOR3 at(w->_41, w->_42, w->_43);
+        D3DXVec3TransformCoord(&s->view, &at, D3D_RENDERER::get_instance()->get_camera()->get_view());
+    };
+    const std::string flying_shot = folder + "/flying.png", resting_shot = folder + "/resting.png";
+    play(70, [&](int frame) {
+        if (opened < 0 && current()) opened = frame;
+        if (frame == 5) note(&flying);
+        if (frame == 40) {
+            note(&resting);
+            platform::inject_key(game->get_hwnd(), VK_ESCAPE, true, false, "\x1b");
+            platform::inject_key(game->get_hwnd(), VK_ESCAPE, false, false, nullptr);
+        }
+        // Escape is handled in frame 41; the menu closes in 0.3 s (18 frames).
+        if (frame == 49) note(&leaving);
+    }, {{5, flying_shot}, {40, resting_shot}});
+    ASSERT_TRUE(opened >= 0 && opened <= 1) << "the main menu opens with its level";
+    // Where build_main puts it: the first of the column, 10 units ahead.
+    EXPECT_NEAR(resting.view.x, -3.3f, 1e-3f);
+    EXPECT_NEAR(resting.view.y, 1.8f, 1e-3f);
+    EXPECT_NEAR(resting.view.z, 10.0f, 1e-3f);
+    EXPECT_EQ(resting.state, MENU_MNGR::BUTTON::IDLE);
+    EXPECT_FALSE(flying.ready) << "not ready while it flies";
+    EXPECT_TRUE(resting.ready);
+    EXPECT_LT(flying.x, resting.x - 100) << "from the left";
+    EXPECT_EQ(leaving.state, MENU_MNGR::BUTTON::DISABLED);
+    EXPECT_LT(leaving.x, resting.x - 20) << "out to the left";
+    platform::IMAGE in_flight, at_rest;
+    ASSERT_TRUE(platform::decode_image_file(flying_shot.c_str(), &in_flight));
+    ASSERT_TRUE(platform::decode_image_file(resting_shot.c_str(), &at_rest));
+    EXPECT_LT(count_ink(in_flight, resting.x, resting.y, false), 10) << "its place is empty while it flies";
+    EXPECT_GT(count_ink(at_rest, resting.x, resting.y, false), 40) << "its label at rest";
+    EXPECT_EQ(foreign_log_lines(), NAMES{});
+}
+
+// The options menu's knobs show the volumes (both full at the start) at the end
+// of their turn; grabbed on the face and dragged round their middle against
+// the clock they turn back a quarter (the sound) and a half (the music), and
+// the volumes follow, into "Game.ini" when the game ends.
+TEST_F(GAME_LOCK_DemoMenus, DraggingTheVolumeKnobsTurnsThemAndSetsTheVolumes)
+{
+    auto* sound = SOUND_MNGR::get_instance();
+    sound->set_sound_volume(100.0f);
+    sound->set_music_volume(100.0f);
+    MENU_PLAYER open({"Options"});
+    int options_at = -1;
+    // Each drag: the cursor to the knob's top, down, round to its left (and on
+    // to its bottom for the music), up.
+    struct DRAG {
+        const char* knob;
+        int quarters;
+        float angle_at_start = 0, angle = 0, value = -1, turned_y_axis_x = 0;
+    };
+    DRAG drags[] = {{"SOUNDVOLUME", 1}, {"MUSICVOLUME", 2}};
+    float sound_after = -1, music_after = -1;
+    play(400, [&](int frame) {
+        if (!open.done()) {
+            open.frame(game->get_hwnd());
+            return;
+        }
+        auto* options = dynamic_cast<MENU_MNGR::OPTIONSMENU*>(current());
+        if (!options) return;
+        if (options_at < 0) options_at = frame;
+        HWND w = game->get_hwnd();
+        for (int d = 0; d < 2; d++) {
+            DRAG& drag = drags[d];
+            MENU_MNGR::ROTKNOB* knob = d == 0 ? options->get_sound_knob() : options->get_music_knob();
+            const int t = frame - options_at - 40 - 20 * d;  // after the fly-in
+            int x = 0, y = 0;
+            if (t < 0 || t > 12 || !window_point(w, knob->get_object(), &x, &y)) continue;
+            const int r = 25;
+            const int step_x[] = {0, -r, 0}, step_y[] = {-r, 0, r};
+            if (t == 0) {
+                drag.angle_at_start = knob->get_angle();
+                platform::warp_cursor(w, x, y - r);
+            }
+            if (t == 1) platform::inject_mouse_button(w, 1, true, x, y - r);
+            for (int q = 1; q <= drag.quarters; q++) {
+                if (t == 1 + 3 * q) platform::warp_cursor(w, x + step_x[q], y + step_y[q]);
+            }
+            if (t == 10) {
+                platform::inject_mouse_button(w, 1, false, x + step_x[drag.quarters], y + step_y[drag.quarters]);
+            }
+            if (t == 12) {
+                drag.angle = knob->get_angle();
+                drag.value = knob->get_value();
+                drag.turned_y_axis_x = knob->get_object()->get_local_matrix()->_21;
+            }
+        }
+        if (frame == options_at + 90) {
+            sound_after = sound->get_sound_volume();
+            music_after = sound->get_music_volume();
+            level->set_state(LEVEL::QUIT);
+        }
+    });
+    ASSERT_GT(options_at, 0) << "the options menu opened";
+    // The demo knobs turn from -135 degrees (silent) to 135 (full).
+    for (const DRAG& d : drags) {
+        SCOPED_TRACE(d.knob);
+        EXPECT_FLOAT_EQ(d.angle_at_start, 135.0f);
+        // The grab is taken on the knob's face, nearer the eye than its middle,
+        // so a quarter round the middle on the screen turns it about as much.
+        EXPECT_NEAR(d.angle, 135.0f - 90.0f * float(d.quarters), 10.0f);
+        EXPECT_NEAR(d.value, (d.angle + 135.0f) / 270.0f, 1e-4f);
+        // The knob's up axis leans the way it points.
+        EXPECT_NEAR(d.turned_y_axis_x, std::sin(d.angle * 3.14159265f / 180.0f), 0.01f);
+    }
+    // The sound manager keeps whole volumes.
+    EXPECT_NEAR(sound_after, 100.0f * drags[0].value, 1.0f);
+    EXPECT_NEAR(music_after, 100.0f * drags[1].value, 1.0f);
+    // Written when the game ends.
+    FILE_INI ini((folder + "/Game.ini").c_str());
+    EXPECT_NEAR(ini.get_float("Settings", "SoundVolume", -1.0f), sound_after, 0.01f);
+    EXPECT_NEAR(ini.get_float("Settings", "MusicVolume", -1.0f), music_after, 0.01f);
+    EXPECT_EQ(foreign_log_lines(), NAMES{});
+}
+
+// A highscore table of `rows` records, best first, as the game writes it.
+std::string score_table(int rows)
+{
+    auto add_int = [](std::string* s, int32_t v) { s->append(reinterpret_cast<const char*>(&v), 4); };
+    std::string bytes;
+    add_int(&bytes, rows);
+    for (int i = 0; i < rows; i++) {
+        bytes += std::string(1, char('A' + i)) + "CE" + '\0';
+        for (int32_t v : {2 * i, 90000 - 7000 * i, 5000, i % 2, 3, 2}) add_int(&bytes, v);
+        bytes += std::string(demo_game_config::input_sets()[0].name) + '\0';
+        add_int(&bytes, 0);
+        const float factors[2] = {1.0f, 1.5f};
+        bytes.append(reinterpret_cast<const char*>(factors), sizeof factors);
+    }
+    return bytes;
+}
+
+// The lines of the picture in which the box holds a white pixel.
+std::vector<int> white_lines(const platform::IMAGE& image, int x0, int x1, int y0, int y1)
+{
+    std::vector<int> lines;
+    for (int y = std::max(y0, 0); y < std::min(y1, image.height); y++) {
+        int n = 0;
+        for (int x = std::max(x0, 0); x < std::min(x1, image.width); x++) {
+            const RGB c = pixel(image, x, y);
+            n += c.r > 215 && c.g > 215 && c.b > 215;
+        }
+        if (n >= 2) lines.push_back(y);
+    }
+    return lines;
+}
+
+// The highscore table's rows are written at the engine's one text size; the
+// demo table stands near the eye, so its digits are some 18 pixels high at
+// 1024x768 (twice what they were at the menu's depth) and each row 44 pixels
+// below the one before, over a dark pane.
+TEST_F(GAME_LOCK_DemoMenus, TheHighscoreTableIsWrittenLargeEnoughToRead)
+{
+    kt_test::write_file(data_folder("Other") + "/Arial.fon", score_table(10));
+    const std::string shot = folder + "/highscores.png";
+    int shown_at = -1;
+    MENU_PLAYER open({"Highscores"});
+    play(300, [&](int frame) {
+        open.frame(game->get_hwnd());
+        if (shown_at < 0 && open.done() && current() &&
+            std::string(current()->get_id()->c_str()) == "HighScoreMenu") {
+            shown_at = frame;
+        }
+        if (frame == 152) level->set_state(LEVEL::QUIT);
+    }, {{150, shot}});
+    ASSERT_GT(shown_at, 0);
+    ASSERT_LE(shown_at, 110) << "the table has flown in and stands at the screenshot";
+    platform::IMAGE image;
+    ASSERT_TRUE(platform::decode_image_file(shot.c_str(), &image));
+    // The score column, right of the middle, from the first row down past the second.
+    const std::vector<int> lines = white_lines(image, 700, 830, 130, 250);
+    ASSERT_FALSE(lines.empty());
+    std::vector<std::vector<int>> bands;
+    for (int y : lines) {
+        if (bands.empty() || y > bands.back().back() + 3) bands.push_back({});
+        bands.back().push_back(y);
+    }
+    ASSERT_GE(bands.size(), 2u);
+    const int first_high = bands[0].back() - bands[0].front() + 1;
+    EXPECT_GE(first_high, 14) << "the first row's digits";
+    EXPECT_LE(first_high, 30);
+    EXPECT_NEAR(bands[1].front() - bands[0].front(), 44, 6) << "the row spacing";
     EXPECT_EQ(foreign_log_lines(), NAMES{});
 }
 
@@ -208,6 +422,15 @@ TEST_F(GAME_LOCK_DemoMenus, SteerDrumsShowTheSetOfTheirPositionAndOkHandsItToThe
             if (!m || std::string(m->get_id()->c_str()) != "SteerMenu" || m->is_closing()) return;
             auto* steer = static_cast<MENU_MNGR::STEERMENU*>(m);
             if (!steer->get_heli_selector()->is_idle() || !steer->get_jeep_selector()->is_idle()) return;
+            // Nor while their carriers fly them in (turning them on the way).
+            for (const char* carrier : {"Rotator_Heli_Fly", "Rotator_Jeep_Fly"}) {
+                OBJ_COLLECTION* c = m->find_collection(carrier);
+                POS_INTERPOLATOR::POS_IP_BASE* ip = c && c->get_posip() ? *c->get_posip() : nullptr;
+                if (!ip || ip->get_type() != LEVEL::MEXPLODE_IP::TYPE ||
+                    static_cast<LEVEL::MEXPLODE_IP*>(ip)->get_state() != LEVEL::MBUTTON_EXPLODE_IP::AT_REST) {
+                    return;
+                }
+            }
             OPEN now;
             now.heli = facing("Rotator_Heli");
             now.jeep = facing("Rotator_Jeep");

@@ -152,6 +152,18 @@ TEST_F(GAME_LOCK_ScriptedRun, the_script_opens_the_quit_menu_and_the_trace_and_s
     EXPECT_EQ(shot.height, 768);
 }
 
+// A scripted click lands where a mouse click would: the menus read the cursor
+// itself, so the script's click moves it there first. "EXIT", the main menu's
+// last button, stands at (200, 590) at 1024x768.
+TEST_F(GAME_LOCK_ScriptedRun, a_scripted_click_presses_the_menu_button_under_it)
+{
+    const SCRIPTED_RUN run = run_script({"KT_TEST_FRAMES=90"}, "menu MainMenu 30 click 200 590\n");
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    bool quit_menu = false;
+    for (const std::string& line : run.trace) quit_menu = quit_menu || line.find(" menu QuitMenu") != std::string::npos;
+    EXPECT_TRUE(quit_menu) << "the quit menu opened";
+}
+
 TEST_F(GAME_LOCK_ScriptedRun, two_runs_give_the_same_trace_and_pictures)
 {
     const SCRIPTED_RUN first = run_script({"KT_TEST_SEED=4242"});

@@ -2,6 +2,7 @@
 // enters the tree, with one line naming the file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "precreate.h"
 #include "desc_writer.h"
 #include "graphics/mesh_builder.h"
+#include "menus.h"
 #include "meshes.h"
 #include "platform/file_system.h"
 #include "support/test_support.h"
@@ -48,6 +50,16 @@ void tilted_grid(MESH_FILE_DATA* mesh)
 }
 
 const std::string OTHER = "Data\\Other\\";
+
+// The menus' interpolator file with one value of the demo's changed.
+std::function<void(DEMO_TREE*, const std::string&)> menu_paths(void (*change)(demo_menus::MENU_PATHS*))
+{
+    return [change](DEMO_TREE* t, const std::string&) {
+        demo_menus::MENU_PATHS p;
+        change(&p);
+        demo_menus::write_menu_paths(t, p);
+    };
+}
 
 TEST(DemoTraps, EachTrapIsRefusedWithOneLineNamingTheFile)
 {
@@ -181,6 +193,35 @@ TEST(DemoTraps, EachTrapIsRefusedWithOneLineNamingTheFile)
              demo_scenes::write_object_file(&scope, f, shot);
              delete shot;
          }, true},
+        // The menus' interpolators: each value that would leave a control
+        // unusable in the game.
+        {"a knob range that is empty", OTHER + "MenuPaths.txt", menu_paths([](demo_menus::MENU_PATHS* p) {
+             p->knob_min = p->knob_max = 30.0f;
+         }), false},
+        {"a knob range of more than a whole turn", OTHER + "MenuPaths.txt", menu_paths([](demo_menus::MENU_PATHS* p) {
+             p->knob_min = -200.0f;
+             p->knob_max = 200.0f;
+         }), false},
+        {"a knob click step beyond its range", OTHER + "MenuPaths.txt",
+         menu_paths([](demo_menus::MENU_PATHS* p) { p->knob_step = 300.0f; }), false},
+        {"a knob click step of no number", OTHER + "MenuPaths.txt",
+         menu_paths([](demo_menus::MENU_PATHS* p) { p->knob_step = std::nanf(""); }), false},
+        {"a press-in that keeps a resting button off its place", OTHER + "MenuPaths.txt",
+         menu_paths([](demo_menus::MENU_PATHS* p) { p->min_offset = 0.05f; }), false},
+        {"a press-in that never dies away", OTHER + "MenuPaths.txt",
+         menu_paths([](demo_menus::MENU_PATHS* p) { p->decay = 1.5f; }), false},
+        {"a flight that never comes to rest", OTHER + "MenuPaths.txt",
+         menu_paths([](demo_menus::MENU_PATHS* p) { p->rest_speed = 0.0f; }), false},
+        {"a flight longer than the menus' close time", OTHER + "MenuPaths.txt",
+         menu_paths([](demo_menus::MENU_PATHS* p) { p->reach = 40.0f; }), false},
+        {"a flight longer than half a second", OTHER + "MenuPaths.txt", menu_paths([](demo_menus::MENU_PATHS* p) {
+             p->longest = 5.0f;
+             p->far_speed = p->rest_speed = 10.0f;
+         }), false},
+        {"an exploding button whose menu sets its state itself", "Data\\Menus\\ResultsMenu.Menu",
+         [](DEMO_TREE* t, const std::string&) {
+             demo_menus::write_menu_settings(t, "ResultsMenu", {{"Title", "MenuPartAbove"}, {"Continue", "MenuButtonLeft"}});
+         }, false},
         {"a file named by a descriptor that the tree lacks", OTHER + "Puff.txt",
          [](DEMO_TREE* t, const std::string& f) {
              DESC_WRITER d = particle(t, f);

@@ -252,7 +252,19 @@ protected:
             if (m->is_closing() || !m->is_input_enabled()) return false;
             if (escape) return true;
             MENU_MNGR::BUTTON* b = button(target());
-            return b && b->get_state() != MENU_MNGR::BUTTON::DISABLED && m->is_button_ready(b);
+            return b && b->get_state() != MENU_MNGR::BUTTON::DISABLED && m->is_button_ready(b) && stands_still(b);
+        }
+        // The button stands where it stood the frame before: one that a flying
+        // parent carries in is clicked once it rests, as a player would.
+        bool stands_still(MENU_MNGR::BUTTON* b) const
+        {
+            const D3DXMATRIX* w = b->get_object() ? b->get_object()->get_world_matrix() : nullptr;
+            if (!w) return true;
+            const D3DXVECTOR3 now(w->_41, w->_42, w->_43);
+            const bool still = stood_ == b && now == stood_at_;
+            stood_ = b;
+            stood_at_ = now;
+            return still;
         }
         static MENU_MNGR::BUTTON* button(const char* name)
         {
@@ -272,6 +284,8 @@ protected:
         int waited_ = 0;
         int x_ = 0, y_ = 0;
         MENU_MNGR::MENU* before_ = nullptr;
+        mutable MENU_MNGR::BUTTON* stood_ = nullptr;
+        mutable D3DXVECTOR3 stood_at_{0, 0, 0};
     };
 
     // Plays the inputs; the game quits a few frames after the last one (or

@@ -245,6 +245,36 @@ TEST_F(POSIP_POOL, a_line_of_more_than_a_thousand_makes_a_thousand_with_a_log_li
     EXPECT_EQ(pool()->get_count(), 0);
 }
 
+// Each menu kind read by the level carries the name it was asked by, so one
+// that a menu's stop handed back is taken out again rather than loaded anew
+// (and the pool does not grow at every opening).
+TEST_F(POSIP_POOL, a_menu_kind_read_by_the_level_bears_its_name_and_comes_back_out_of_the_pool)
+{
+    const char* const path = " Nose= No PivotCount= 1 Pivot= 1 0 0 0 1 0 0 0 1 0 10 Lin"
+                             " Type= 1 CPCount= 4 Controlpoints= 0 0 0 0 0 0 0 0 10 0 0 10 PreCalcDistances= 20";
+    const char* const spring = " Speeds= 1 2 Offsets= -0.1 0.1 Decay= 0.01";
+    const struct {
+        const char* name;
+        const char* kind;
+        std::string values;
+    } kinds[] = {{"Press", "MBUTTON_SIMPLE_IP", spring},
+                 {"Fly", "MBUTTON_EXPLODE_IP", std::string(spring) + path},
+                 {"Knob", "MROTKNOB_IP", " Range= -90 90 Step= 10"},
+                 {"Part", "MEXPLODE_IP", path}};
+    std::string text;
+    for (const auto& k : kinds) text += std::string("[POS_IP]\nName= ") + k.name + "\nKind= " + k.kind + k.values + "\n";
+    write_other("Menu.txt", text);
+    for (const auto& k : kinds) {
+        POS_IP_BASE* ip = level()->take_pooled_posip("Menu.txt", k.name);
+        ASSERT_TRUE(ip) << k.name;
+        EXPECT_STREQ(ip->get_id(), k.name);
+        level()->put_pooled_posip(ip);
+        EXPECT_EQ(level()->take_pooled_posip("Menu.txt", k.name), ip) << k.name << ": the one handed back";
+        EXPECT_EQ(pool()->get_count(), 0) << k.name;
+        delete ip;
+    }
+}
+
 TEST_F(POSIP_POOL, an_avoid_prefix_matches_names_that_begin_with_it_in_any_case)
 {
     CONTAINER<ID_STRING*, 64, 128>* prefixes = LEVEL::get_avoid_impact_prefixes();
