@@ -1,5 +1,6 @@
 // The demo tree's actors and tunes in the game, in this process on the
-// recording device: a bunker destroyed drops a gem from the level's pre-made
+// recording device: a drone is shot down by the helicopter's gun; a bunker
+// destroyed drops a gem from the level's pre-made
 // pool; the gunship boss falls along its crash path until it hits the ground,
 // dropping a life; the boss level's tune plays, and the level's cue fires at
 // the crash cymbal that opens each of its sections.
@@ -11,6 +12,7 @@
 
 #include "actors/bonus_manager.h"
 #include "actors/enemy_manager.h"
+#include "actors/shot_manager.h"
 #include "demo_tree_once.h"
 #include "foundation/file_ini.h"
 #include "world/game_run_fixture.h"
@@ -52,6 +54,46 @@ protected:
         return n;
     }
 };
+
+TEST_F(GAME_LOCK_DemoActors, ADroneIsShotDownByTheHelicoptersGun)
+{
+    // Desert01 sends drones from its first waves; a tween mesh takes no hits,
+    // so the drone's body is what the shots must find.
+    start_in("Desert01");
+    ENEMY_MNGR::ENEMY* drone = nullptr;
+    float hp_before = 0.0f;
+    int fired_frame = -1;
+    bool hit = false;
+    play(900, [&](int frame) {
+        if (level->get_state() != LEVEL::RUNNING) return;
+        if (!drone) {
+            LIST2D<ENEMY_MNGR::ENEMY*>* active = ENEMY_MNGR::get_instance()->get_active();
+            for (ENEMY_MNGR::ENEMY* e = active->get_first(); e && !drone; e = active->get_next(e)) {
+                if (str_equal(e->get_id()->c_str(), "Drone")) drone = e;
+            }
+            return;
+        }
+        if (fired_frame < 0) {
+            // A round 6 units behind it, flying up the screen at its height.
+            const D3DXMATRIX* w = drone->get_world_matrix();
+            D3DXMATRIX start;
+            D3DXMatrixTranslation(&start, w->_41, w->_42, w->_43 - 6.0f);
+            hp_before = drone->get_hp();
+            SHOT_MNGR::get_instance()->get_desc("HeliGun")->acquire_shot()->fire(nullptr, &start, nullptr);
+            fired_frame = frame;
+            return;
+        }
+        if (drone->get_hp() < hp_before || drone->is_dead()) {
+            hit = true;
+            level->set_state(LEVEL::QUIT);
+        } else if (frame > fired_frame + 30) {
+            level->set_state(LEVEL::QUIT);
+        }
+    });
+    ASSERT_NE(drone, nullptr) << "a drone came with the waves";
+    ASSERT_GT(fired_frame, 0);
+    EXPECT_TRUE(hit) << "the round passed through the drone";
+}
 
 TEST_F(GAME_LOCK_DemoActors, ABunkerDestroyedDropsAGemFromThePreMadePool)
 {

@@ -75,6 +75,7 @@ OBJ_COLLECTION* build_scene(demo_scenes::SCENE_SCOPE* scope, const ENEMY_KIND& k
     const std::string name = k.name;
     if (name == "Drone") {
         demo_scenes::tween(scope, e, "Wings", "Bird.TWM", place(D3DXVECTOR3(0, 0, 0), 0, 0, 0, 2.5f));
+        demo_scenes::simple(scope, e, "Body", "DroneBody.MSH", place(D3DXVECTOR3(0, 0, 0), 0, 0, 0, 2.5f));
     } else if (name == "Tank") {
         demo_scenes::simple(scope, e, "Hull", "TankBody.MSH", origin);
         OBJ_COLLECTION* turret = demo_scenes::collection(e, "Turret", place(D3DXVECTOR3(0, 1.5f, -0.2f)));

@@ -520,6 +520,13 @@ void write_shots(DEMO_TREE* tree)
     }
     write_built(tree, "Bomb.MSH", &bomb, "EnemySkin.bmp", LOOK::SHINY);
 
+    // The drone's body between its flapping wings: the part its hits land on
+    // (a tweened mesh takes none).
+    MESH_BUILDER drone;
+    SHAPE_TRANSFORM body = scaled_at(0.8f, 0.6f, 2.2f, 0, 0, 0);
+    drone.add_sphere(0.35f, 10, 8, &body);
+    write_built(tree, "DroneBody.MSH", &drone, "Bird.bmp", LOOK::MATTE);
+
     MESH_BUILDER flash;
     flash.add_grid(3.0f, 3.0f, 1, 1);
     write_built(tree, "Flash.MSH", &flash, "Spark.tga", LOOK::SKY);
