@@ -66,6 +66,7 @@ struct SHOT {
 
 bool is_sky(RGB c) { return c.b > c.r + 20 && c.b > 120; }
 bool is_sand(RGB c) { return c.r > 140 && c.r > c.b + 30; }
+bool is_river(RGB c) { return c.g > c.r + 5 && c.b > c.r; }
 // The bright green of a full hit-point bar, the cockpit's and the enemies'.
 bool is_full_bar(RGB c) { return c.g > 190 && c.r < 110 && c.b < 110; }
 
@@ -302,8 +303,7 @@ TEST_F(GAME_LOCK_DemoLevels, Desert00ScrollsItsValleyUnderTheEscortWithBothPlaye
         EXPECT_GT(shot->count(0, 0, 1024, 60, 16, is_sky), 200) << "sky above the horizon";
         EXPECT_EQ(shot->count(0, 300, 1024, 768, 32, is_sky), 0) << "no sky below the far dunes";
         EXPECT_GT(shot->count(0, 300, 1024, 768, 32, is_sand), 100) << "lit sand";
-        EXPECT_GT(shot->count(0, 300, 1024, 768, 32, [](RGB c) { return c.g > c.r + 5 && c.b > c.r; }), 60)
-            << "the river";
+        EXPECT_GT(shot->count(0, 300, 1024, 768, 32, is_river), 60) << "the river";
         EXPECT_LT(shot->darkest(250, 225, 360, 315), 120) << "the left escort";
         EXPECT_LT(shot->darkest(720, 230, 830, 320), 120) << "the right escort";
         // The players fly and sail up the river: the helicopter low in the
@@ -318,6 +318,11 @@ TEST_F(GAME_LOCK_DemoLevels, Desert00ScrollsItsValleyUnderTheEscortWithBothPlaye
         }
     }
     EXPECT_GT(changed, samples / 4) << "the ground has scrolled on between the shots";
+    // Soon after joining the helicopter hangs low over the river's left bank:
+    // its see-through rotor disc must not hide the water beside it.
+    const BOX beside_the_heli = {560, 520, 650, 640};
+    EXPECT_GT(count_in(run.first, beside_the_heli, is_river), beside_the_heli.area() * 9 / 10)
+        << "the river beside the helicopter";
     // Ten seconds in, the first waves of drones fly up the river, each under
     // its bright green hit-point bar.
     EXPECT_GT(run.last.count(0, 100, 1024, 768, 1, is_full_bar), 60) << "the wave enemies' hit-point bars";
