@@ -151,17 +151,23 @@ run_test() {
   read -r user sys rss <"$dir/time.txt"
   echo "$(echo "$end - $start" | bc) $(echo "$user + $sys" | bc)"
 }
-echo "test mode, 600 frames:"
-for r in $(seq "$rounds"); do
-  for level in $levels; do
-    for who in ${before:+before} game; do
-      if [ "$who" = game ]; then program=$game; else program=$before; fi
-      read -r w1 c1 < <(run_test "$level" 60 "$program")
-      read -r w2 c2 < <(run_test "$level" 660 "$program")
-      echo "  $who $level: $(echo "scale=1; 600 / ($w2 - $w1)" | bc) frames/s, $(echo "scale=1; 1000 * ($c2 - $c1) / 600" | bc) ms CPU/frame, load $(load)"
+# The test-mode rows of `levels` through `runner` (run_test or run_driving),
+# each label followed by `what`.
+test_mode_rows() {
+  local runner=$1 levels=$2 what=$3 r level who program w1 c1 w2 c2
+  for r in $(seq "$rounds"); do
+    for level in $levels; do
+      for who in ${before:+before} game; do
+        if [ "$who" = game ]; then program=$game; else program=$before; fi
+        read -r w1 c1 < <($runner "$level" 60 "$program")
+        read -r w2 c2 < <($runner "$level" 660 "$program")
+        echo "  $who $level$what: $(echo "scale=1; 600 / ($w2 - $w1)" | bc) frames/s, $(echo "scale=1; 1000 * ($c2 - $c1) / 600" | bc) ms CPU/frame, load $(load)"
+      done
     done
   done
-done
+}
+echo "test mode, 600 frames:"
+test_mode_rows run_test "$levels" ""
 # The input script of the players driving `level` for `frames` frames: player
 # 1 ("MouseKeys") holds the left mouse button and steers with the arrow keys,
 # player 2 ("KeysOnly") holds Space and steers with W, A, S and D.
@@ -190,14 +196,5 @@ run_driving() {
 }
 drive_levels=${DRIVE_LEVELS:-"Desert00 Desert01"}
 echo "test mode, 600 frames, both players driving and firing (aim: 60 frames/s):"
-for r in $(seq "$rounds"); do
-  for level in $drive_levels; do
-    for who in ${before:+before} game; do
-      if [ "$who" = game ]; then program=$game; else program=$before; fi
-      read -r w1 c1 < <(run_driving "$level" 60 "$program")
-      read -r w2 c2 < <(run_driving "$level" 660 "$program")
-      echo "  $who $level driving: $(echo "scale=1; 600 / ($w2 - $w1)" | bc) frames/s, $(echo "scale=1; 1000 * ($c2 - $c1) / 600" | bc) ms CPU/frame, load $(load)"
-    done
-  done
-done
+test_mode_rows run_driving "$drive_levels" " driving"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -77,6 +77,16 @@ void settle(HWND hwnd)
     }
 }
 
+// Only the synthetic input taken while it lives; the display's own after.
+struct ONLY_SYNTHETIC_INPUT {
+    ONLY_SYNTHETIC_INPUT() { platform::take_only_synthetic_input(true); }
+    ~ONLY_SYNTHETIC_INPUT()
+    {
+        platform::take_only_synthetic_input(false);
+        platform::mark_synthetic_input_for_tests(true);
+    }
+};
+
 class SystemWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -471,14 +481,7 @@ TEST_F(SystemWindow, OuterSizeSetsTheClientAreaAndCursorCountsLikeTheSystem)
 
 TEST_F(SystemWindow, TakingOnlySyntheticInputDropsTheDisplaysOwnInputAndKeepsTheRest)
 {
-    struct RESTORE {
-        ~RESTORE()
-        {
-            platform::take_only_synthetic_input(false);
-            platform::mark_synthetic_input_for_tests(true);
-        }
-    } restore;
-    platform::take_only_synthetic_input(true);
+    ONLY_SYNTHETIC_INPUT only_synthetic;
     // The display's own: a typed key, a click, a move, a focus change and a close request.
     platform::mark_synthetic_input_for_tests(false);
     platform::inject_key(hwnd, 'X', true, false, "x");
@@ -518,14 +521,7 @@ TEST_F(SystemWindow, TakingOnlySyntheticInputDropsTheDisplaysOwnInputAndKeepsThe
 // events, dropped, leave it alone, and the game's own warp still moves it.
 TEST_F(SystemWindow, TheSyntheticPointerMovesTheCursorWhileOnlySyntheticInputIsTaken)
 {
-    struct RESTORE {
-        ~RESTORE()
-        {
-            platform::take_only_synthetic_input(false);
-            platform::mark_synthetic_input_for_tests(true);
-        }
-    } restore;
-    platform::take_only_synthetic_input(true);
+    ONLY_SYNTHETIC_INPUT only_synthetic;
     auto cursor = [this]() {
         POINT p = {-1, -1};
         EXPECT_TRUE(platform::get_cursor_pos(&p));
