@@ -11,6 +11,12 @@
 #    each figure over the rounds and its ratio to the peer's.
 # 2. The test mode (every frame 1/60 s of game time, as fast as it draws): the
 #    frames a second of 600 frames of each level, the start and end left out.
+# 3. The players driving, in the test mode (the only mode that takes scripted
+#    input): Desert00 with its actors (water, the boat) and Desert01 (dry, the
+#    jeep), both players joined by holding fire and firing throughout, each
+#    steering a second left, up (player 1 launching a rocket), right and down
+#    in turn; frames a second and CPU milliseconds a frame of 600 frames, as
+#    in 2 (aim: 60 frames a second). DRIVE_LEVELS=... names other levels.
 # Frames are counted by a small preloaded library that stamps every swap. The
 # machine's load average is printed with every run, since other work skews the
 # figures. BEFORE=path/to/an/older/Korvantide runs that build too, interleaved
@@ -145,15 +151,50 @@ run_test() {
   read -r user sys rss <"$dir/time.txt"
   echo "$(echo "$end - $start" | bc) $(echo "$user + $sys" | bc)"
 }
-echo "test mode, 600 frames:"
-for r in $(seq "$rounds"); do
-  for level in $levels; do
-    for who in ${before:+before} game; do
-      if [ "$who" = game ]; then program=$game; else program=$before; fi
-      read -r w1 c1 < <(run_test "$level" 60 "$program")
-      read -r w2 c2 < <(run_test "$level" 660 "$program")
-      echo "  $who $level: $(echo "scale=1; 600 / ($w2 - $w1)" | bc) frames/s, $(echo "scale=1; 1000 * ($c2 - $c1) / 600" | bc) ms CPU/frame, load $(load)"
+# The test-mode rows of `levels` through `runner` (run_test or run_driving),
+# each label followed by `what`.
+test_mode_rows() {
+  local runner=$1 levels=$2 what=$3 r level who program w1 c1 w2 c2
+  for r in $(seq "$rounds"); do
+    for level in $levels; do
+      for who in ${before:+before} game; do
+        if [ "$who" = game ]; then program=$game; else program=$before; fi
+        read -r w1 c1 < <($runner "$level" 60 "$program")
+        read -r w2 c2 < <($runner "$level" 660 "$program")
+        echo "  $who $level$what: $(echo "scale=1; 600 / ($w2 - $w1)" | bc) frames/s, $(echo "scale=1; 1000 * ($c2 - $c1) / 600" | bc) ms CPU/frame, load $(load)"
+      done
     done
   done
-done
+}
+echo "test mode, 600 frames:"
+test_mode_rows run_test "$levels" ""
+# The input script of the players driving `level` for `frames` frames: player
+# 1 ("MouseKeys") holds the left mouse button and steers with the arrow keys,
+# player 2 ("KeysOnly") holds Space and steers with W, A, S and D.
+drive_script() {
+  local level=$1 frames=$2 f at
+  at="level $level"
+  echo "$at 5 button left down 512 600"
+  echo "$at 5 key Space down"
+  for ((f = 30; f < frames; f += 240)); do
+    echo "$at $f key Left down"; echo "$at $f key A down"
+    echo "$at $((f + 60)) key Left up"; echo "$at $((f + 60)) key A up"
+    echo "$at $((f + 60)) key Up down"; echo "$at $((f + 60)) key W down"
+    echo "$at $((f + 90)) button right down 512 600"; echo "$at $((f + 95)) button right up 512 600"
+    echo "$at $((f + 120)) key Up up"; echo "$at $((f + 120)) key W up"
+    echo "$at $((f + 120)) key Right down"; echo "$at $((f + 120)) key D down"
+    echo "$at $((f + 180)) key Right up"; echo "$at $((f + 180)) key D up"
+    echo "$at $((f + 180)) key Down down"; echo "$at $((f + 180)) key S down"
+    echo "$at $((f + 240)) key Down up"; echo "$at $((f + 240)) key S up"
+  done
+}
+# A test-mode run (as run_test) with the players driving.
+run_driving() {
+  local level=$1 frames=$2 program=$3
+  drive_script "$level" "$frames" >"$work/drive.txt"
+  KT_TEST_INPUT=$work/drive.txt run_test "$level" "$frames" "$program"
+}
+drive_levels=${DRIVE_LEVELS:-"Desert00 Desert01"}
+echo "test mode, 600 frames, both players driving and firing (aim: 60 frames/s):"
+test_mode_rows run_driving "$drive_levels" " driving"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

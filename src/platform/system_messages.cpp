@@ -288,11 +288,12 @@ void on_window(const SDL_WindowEvent& w)
     }
 }
 
-void track_mouse(HWND hwnd, int x, int y)
+void track_mouse(HWND hwnd, int x, int y, Uint32 which)
 {
     POINT p = {x, y};
     if (client_to_screen(hwnd, &p)) {
         set_mouse_screen(p);
+        if (which == SYNTHETIC_MOUSE_ID) move_cursor_synthetically(p);
     }
 }
 
@@ -308,7 +309,7 @@ void on_event(const SDL_Event& e)
         break;
     case SDL_MOUSEMOTION:
         if (HWND hwnd = window_of(e.motion.windowID)) {
-            track_mouse(hwnd, e.motion.x, e.motion.y);
+            track_mouse(hwnd, e.motion.x, e.motion.y, e.motion.which);
             enqueue(hwnd, WM_MOUSEMOVE, mouse_key_state(), MAKELPARAM(e.motion.x, e.motion.y));
         }
         break;
@@ -323,7 +324,7 @@ void on_event(const SDL_Event& e)
             if (msg) {
                 Uint32 mask = SDL_BUTTON(e.button.button);
                 g_buttons = down ? (g_buttons | mask) : (g_buttons & ~mask);
-                track_mouse(hwnd, e.button.x, e.button.y);
+                track_mouse(hwnd, e.button.x, e.button.y, e.button.which);
                 enqueue(hwnd, msg, mouse_key_state(),
                         MAKELPARAM(e.button.x, e.button.y));
             }
@@ -409,6 +410,8 @@ void take_only_synthetic_input(bool on)
     g_synthetic_only.store(on);
     g_text_follows_synthetic_key = false;
 }
+
+bool takes_only_synthetic_input() { return g_synthetic_only.load(); }
 
 void pump_sdl_events()
 {

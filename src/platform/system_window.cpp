@@ -565,6 +565,8 @@ void remember_warp(POINT screen)
 }
 }  // namespace
 
+void move_cursor_synthetically(POINT screen) { remember_warp(screen); }
+
 bool get_cursor_pos(POINT* screen)
 {
     *screen = POINT{0, 0};
@@ -572,7 +574,11 @@ bool get_cursor_pos(POINT* screen)
         return false;
     }
     POINT now = sdl_global_cursor();
-    if (!g_have_known_cursor || now.x != g_last_sdl_cursor.x || now.y != g_last_sdl_cursor.y) {
+    // While only the synthetic input is taken, the display's own pointer moves
+    // nothing (another program may move it): the cursor stays where the
+    // synthetic input or the game's own warps left it.
+    const bool display_moves = !g_have_known_cursor || !takes_only_synthetic_input();
+    if (display_moves && (!g_have_known_cursor || now.x != g_last_sdl_cursor.x || now.y != g_last_sdl_cursor.y)) {
         g_last_sdl_cursor = now;
         g_known_cursor = now;
         g_have_known_cursor = true;

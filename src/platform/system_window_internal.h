@@ -54,6 +54,13 @@ bool keyboard_hook_installed();
 constexpr Uint8 SYNTHETIC_MARK = 0x4B;
 constexpr Uint32 SYNTHETIC_MOUSE_ID = 0x4B54;
 
+// A synthetic pointer event moves the cursor as a device's does: from its
+// pump on, the cursor position answers this screen point (until the display's
+// own pointer moves, which counts only while the display's input is taken).
+void move_cursor_synthetically(POINT screen);
+// Whether only the synthetic input is taken (take_only_synthetic_input).
+bool takes_only_synthetic_input();
+
 // Key table lookups shared by the event pump and the synthetic input.
 int vk_from_sdl_key(SDL_Scancode scancode, SDL_Keycode keycode, DWORD* scan_code, bool* extended);
 SDL_Scancode sdl_scancode_from_vk(int vk);

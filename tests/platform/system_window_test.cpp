@@ -77,6 +77,16 @@ void settle(HWND hwnd)
     }
 }
 
+// Only the synthetic input taken while it lives; the display's own after.
+struct ONLY_SYNTHETIC_INPUT {
+    ONLY_SYNTHETIC_INPUT() { platform::take_only_synthetic_input(true); }
+    ~ONLY_SYNTHETIC_INPUT()
+    {
+        platform::take_only_synthetic_input(false);
+        platform::mark_synthetic_input_for_tests(true);
+    }
+};
+
 class SystemWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -471,14 +481,7 @@ TEST_F(SystemWindow, OuterSizeSetsTheClientAreaAndCursorCountsLikeTheSystem)
 
 TEST_F(SystemWindow, TakingOnlySyntheticInputDropsTheDisplaysOwnInputAndKeepsTheRest)
 {
-    struct RESTORE {
-        ~RESTORE()
-        {
-            platform::take_only_synthetic_input(false);
-            platform::mark_synthetic_input_for_tests(true);
-        }
-    } restore;
-    platform::take_only_synthetic_input(true);
+    ONLY_SYNTHETIC_INPUT only_synthetic;
     // The display's own: a typed key, a click, a move, a focus change and a close request.
     platform::mark_synthetic_input_for_tests(false);
     platform::inject_key(hwnd, 'X', true, false, "x");
@@ -510,4 +513,35 @@ TEST_F(SystemWindow, TakingOnlySyntheticInputDropsTheDisplaysOwnInputAndKeepsThe
     platform::inject_mouse_button(hwnd, 3, false, 7, 8);
     run_until(WM_RBUTTONUP);
     EXPECT_TRUE(platform::is_window(hwnd)) << "the display's close request was dropped";
+}
+
+// A script's pointer moves the cursor as a mouse does, so what reads the
+// cursor (a menu's pointer, a mouse axis) follows it: a move and a button
+// press each leave the cursor where they happened; the display's own pointer
+// events, dropped, leave it alone, and the game's own warp still moves it.
+TEST_F(SystemWindow, TheSyntheticPointerMovesTheCursorWhileOnlySyntheticInputIsTaken)
+{
+    ONLY_SYNTHETIC_INPUT only_synthetic;
+    auto cursor = [this]() {
+        POINT p = {-1, -1};
+        EXPECT_TRUE(platform::get_cursor_pos(&p));
+        EXPECT_TRUE(platform::screen_to_client(hwnd, &p));
+        return std::pair<int, int>(p.x, p.y);
+    };
+    platform::inject_mouse_move(hwnd, 40, 50);
+    ASSERT_TRUE(run_until(WM_MOUSEMOVE));
+    EXPECT_EQ(cursor(), (std::pair<int, int>(40, 50))) << "a move";
+    platform::inject_mouse_button(hwnd, 1, true, 60, 70);
+    ASSERT_TRUE(run_until(WM_LBUTTONDOWN));
+    EXPECT_EQ(cursor(), (std::pair<int, int>(60, 70))) << "a press where it happened";
+    platform::mark_synthetic_input_for_tests(false);
+    platform::inject_mouse_move(hwnd, 5, 6);
+    platform::mark_synthetic_input_for_tests(true);
+    platform::inject_mouse_button(hwnd, 1, false, 60, 70);
+    ASSERT_TRUE(run_until(WM_LBUTTONUP));
+    EXPECT_EQ(cursor(), (std::pair<int, int>(60, 70))) << "the display's own move is dropped";
+    POINT warp = {90, 100};
+    ASSERT_TRUE(platform::client_to_screen(hwnd, &warp));
+    ASSERT_TRUE(platform::set_cursor_pos(warp.x, warp.y));
+    EXPECT_EQ(cursor(), (std::pair<int, int>(90, 100))) << "the game's own warp";
 }

@@ -131,7 +131,10 @@ OBJ_COLLECTION* helicopter(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* pare
     demo_scenes::simple(scope, heli, "Body", "Heli.MSH", place(D3DXVECTOR3(0, 0, 0)));
     OBJ_COLLECTION* hub = demo_scenes::collection(heli, "RotorHub", place(D3DXVECTOR3(0, 2.52f, 0.2f)));
     demo_scenes::turn(hub, 0, rotor, 0);
-    demo_scenes::simple(scope, hub, "Rotor_NS", "HeliRotor.MSH", place(D3DXVECTOR3(0, 0, 0)));
+    // The disc is see-through: it writes no depth, or the whole square it
+    // stands on would hide the water (drawn after it when it sorts nearer).
+    OBJ_SIMPLE* rotor_disc = demo_scenes::simple(scope, hub, "Rotor_NS", "HeliRotor.MSH", place(D3DXVECTOR3(0, 0, 0)));
+    rotor_disc->render_states.set(RENDERSTATES::Z_WRITE, FALSE);
     return heli;
 }
 

@@ -837,9 +837,13 @@ void add_display(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* cockpit, const
     demo_scenes::marker(part, "MARK_Score", place(D3DXVECTOR3(x, 3.85f, DEPTH)));
     demo_scenes::simple(scope, part, (std::string(name) + "_HP").c_str(), "CockpitHP.MSH",
                         place(D3DXVECTOR3(x + 1.4f, 3.25f, DEPTH)));
-    demo_scenes::marker(part, "MARK_Life", place(D3DXVECTOR3(x + 0.2f, 2.8f, DEPTH)));
+    // The helicopter's spare lives are stamped leftwards from its marker, the
+    // others' rightwards: each row starts at the inner end of its bar, so the
+    // stamps run under the bar and stay on the screen.
+    const float life_x = side < 0 ? x + 2.6f : x + 0.2f;
+    demo_scenes::marker(part, "MARK_Life", place(D3DXVECTOR3(life_x, 2.8f, DEPTH)));
     demo_scenes::simple(scope, part, (std::string(name) + "_Life").c_str(), stamp,
-                        place(D3DXVECTOR3(x + 0.2f, 2.8f, DEPTH), 0, 0, 45.0f));
+                        place(D3DXVECTOR3(life_x, 2.8f, DEPTH), 0, 0, 45.0f));
     OBJ_COLLECTION* row = demo_scenes::collection(part, "Upgrades", place(D3DXVECTOR3(x, 2.25f, DEPTH)));
     demo_scenes::marker(row, "MARK_First", place(D3DXVECTOR3(0.2f, 0, 0)));
 }
