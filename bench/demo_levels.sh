@@ -20,10 +20,12 @@
 # Frames are counted by a small preloaded library that stamps every swap. The
 # machine's load average is printed with every run, since other work skews the
 # figures. BEFORE=path/to/an/older/Korvantide runs that build too, interleaved
-# with this one, and prints its figures beside them.
+# with this one, and prints its figures beside them; BEFORE_TOOL=path/to/its
+# kt_demo_data gives it the tree that generator writes (else both read this
+# build's tree).
 # Without DISPLAY it starts an Xvfb of its own (llvmpipe then draws).
 # First it prints the generator's time and the tree's size and file count.
-#   bash bench/demo_levels.sh [build-folder]      (ROUNDS=3 SECONDS_EACH=20 LEVELS=... BEFORE=...)
+#   bash bench/demo_levels.sh [build-folder]      (ROUNDS=3 SECONDS_EACH=20 LEVELS=... BEFORE=... BEFORE_TOOL=...)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -33,6 +35,8 @@ levels=${LEVELS:-"MainMenu Credits Desert00 Desert01"}
 game=$PWD/$build/Korvantide
 before=${BEFORE:-}
 [ -z "$before" ] || [ -x "$before" ] || { echo "BEFORE=$before is no program" >&2; exit 1; }
+before_tool=${BEFORE_TOOL:-}
+[ -z "$before_tool" ] || [ -x "$before_tool" ] || { echo "BEFORE_TOOL=$before_tool is no program" >&2; exit 1; }
 tool=$PWD/$build/tools/kt_demo_data
 peer=/usr/games/chromium-bsu
 [ -x "$game" ] && [ -x "$tool" ] || { echo "build the game and kt_demo_data into $build first" >&2; exit 1; }
@@ -67,6 +71,11 @@ gen_start=$(date +%s.%N)
 gen_end=$(date +%s.%N)
 echo "generator: $(echo "scale=1; ($gen_end - $gen_start) / 1" | bc) s, $(find "$work/tree" -type f | wc -l) files," \
   "$(du -sm "$work/tree" | cut -f1) MB (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+before_tree=$work/tree
+if [ -n "$before_tool" ]; then
+  before_tree=$work/tree_before
+  "$before_tool" "$before_tree" >/dev/null
+fi
 mkdir -m 700 "$work/runtime"
 
 # The figures of one run from its swap stamps, start time and time(1) output:
@@ -91,7 +100,7 @@ run_free() {
   local who=$1 level=${2:-} dir=$work/run
   rm -rf "$dir"
   if [ "$who" != peer ]; then
-    cp -r "$work/tree" "$dir"
+    if [ "$who" = game ]; then cp -r "$work/tree" "$dir"; else cp -r "$before_tree" "$dir"; fi
     sed -i "s/^StartLevel=.*/StartLevel=$level/" "$dir/Game.ini"
     if [ "$who" = game ]; then set -- "$game"; else set -- "$before"; fi
   else
@@ -139,9 +148,9 @@ done
 
 # The test mode: the difference of a 60- and a 660-frame run leaves start and end out.
 run_test() {
-  local level=$1 frames=$2 program=$3 dir=$work/run
+  local level=$1 frames=$2 program=$3 tree=$4 dir=$work/run
   rm -rf "$dir"
-  cp -r "$work/tree" "$dir"
+  cp -r "$tree" "$dir"
   sed -i "s/^StartLevel=.*/StartLevel=$level/" "$dir/Game.ini"
   local start end
   start=$(date +%s.%N)
@@ -154,13 +163,13 @@ run_test() {
 # The test-mode rows of `levels` through `runner` (run_test or run_driving),
 # each label followed by `what`.
 test_mode_rows() {
-  local runner=$1 levels=$2 what=$3 r level who program w1 c1 w2 c2
+  local runner=$1 levels=$2 what=$3 r level who program tree w1 c1 w2 c2
   for r in $(seq "$rounds"); do
     for level in $levels; do
       for who in ${before:+before} game; do
-        if [ "$who" = game ]; then program=$game; else program=$before; fi
-        read -r w1 c1 < <($runner "$level" 60 "$program")
-        read -r w2 c2 < <($runner "$level" 660 "$program")
+        if [ "$who" = game ]; then program=$game tree=$work/tree; else program=$before tree=$before_tree; fi
+        read -r w1 c1 < <($runner "$level" 60 "$program" "$tree")
+        read -r w2 c2 < <($runner "$level" 660 "$program" "$tree")
         echo "  $who $level$what: $(echo "scale=1; 600 / ($w2 - $w1)" | bc) frames/s, $(echo "scale=1; 1000 * ($c2 - $c1) / 600" | bc) ms CPU/frame, load $(load)"
       done
     done
@@ -190,9 +199,9 @@ drive_script() {
 }
 # A test-mode run (as run_test) with the players driving.
 run_driving() {
-  local level=$1 frames=$2 program=$3
+  local level=$1 frames=$2 program=$3 tree=$4
   drive_script "$level" "$frames" >"$work/drive.txt"
-  KT_TEST_INPUT=$work/drive.txt run_test "$level" "$frames" "$program"
+  KT_TEST_INPUT=$work/drive.txt run_test "$level" "$frames" "$program" "$tree"
 }
 drive_levels=${DRIVE_LEVELS:-"Desert00 Desert01"}
 echo "test mode, 600 frames, both players driving and firing (aim: 60 frames/s):"

@@ -152,6 +152,47 @@ TEST(DemoContent, TheSkyFacesMeetWithoutASeam)
     }
 }
 
+TEST(DemoContent, TheSkyBandShowsEachFacesPictureAsTheBoxDoesDownToItsFloor)
+{
+    const float half = demo_meshes::SKY_SIZE * 0.5f, floor = -demo_meshes::SKY_BAND_DEPTH;
+    // Face, drawn, and the lowest and highest height of what is drawn of it.
+    const struct {
+        int face;
+        bool drawn;
+        float low, high;
+    } cases[] = {{0, true, floor, half}, {1, true, floor, half}, {2, true, floor, half},
+                 {3, true, floor, half}, {4, true, half, half},  {5, false, 0, 0}};
+    for (const auto& c : cases) {
+        const char* name = demo_meshes::sky_face_name(c.face);
+        MESH_FILE_DATA mesh;
+        ASSERT_EQ(demo_meshes::build_sky_face(c.face, &mesh), c.drawn) << name;
+        EXPECT_EQ(demo_meshes::sky_face_drawn(c.face), c.drawn) << name;
+        if (!c.drawn) continue;
+        EXPECT_EQ(mesh.find_fault(), nullptr) << name;
+        demo_meshes::SKY_FRAME frame;
+        ASSERT_TRUE(demo_meshes::get_sky_frame(c.face, &frame)) << name;
+        float low = 1e9f, high = -1e9f;
+        for (int i = 0; i < mesh.get_vertex_count(); i++) {
+            const MESH_VERTEX& v = mesh.vertices.get_data()[i];
+            // The picture lies on the drawn part as it lies on the whole face.
+            const D3DXVECTOR3 meant = frame.point(v.u, v.v), off = meant - v.position;
+            EXPECT_LT(D3DXVec3Length(&off), 1e-3f) << name << " vertex " << i;
+            EXPECT_GE(v.u, 0.0f);
+            EXPECT_LE(v.u, 1.0f);
+            EXPECT_GE(v.v, 0.0f);
+            EXPECT_LE(v.v, 1.0f);
+            low = std::fmin(low, v.position.y);
+            high = std::fmax(high, v.position.y);
+        }
+        EXPECT_FLOAT_EQ(low, c.low) << name;
+        EXPECT_FLOAT_EQ(high, c.high) << name;
+    }
+    for (int face : {-1, demo_meshes::SKY_FACES}) {
+        MESH_FILE_DATA mesh;
+        EXPECT_FALSE(demo_meshes::build_sky_face(face, &mesh));
+    }
+}
+
 TEST(DemoContent, EveryCharacterOfTheTextsHasAGlyphOfItsOwn)
 {
     std::map<std::string, unsigned char> seen;

@@ -88,19 +88,24 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(DEMO_RENDER_TEST, TheSkyShowsFromInsideBlueAboveTheHorizonAndHazyBelow)
+TEST_F(DEMO_RENDER_TEST, TheSkyShowsFromInsideBlueAboveTheHorizonHazyBelowAndEndsUnderIt)
 {
     look(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0));
     begin();
     for (int face = 0; face < demo_meshes::SKY_FACES; face++) {
-        draw((std::string("Sky") + demo_meshes::sky_face_name(face) + ".MSH").c_str());
+        if (demo_meshes::sky_face_drawn(face)) {
+            draw((std::string("Sky") + demo_meshes::sky_face_name(face) + ".MSH").c_str());
+        }
     }
     r->get_device()->end_scene();
-    const kt_test::RGB above = pixel(SIZE * 3 / 4, SIZE / 8), below = pixel(SIZE / 2, SIZE * 7 / 8);
+    // The rows at 8 and 23 degrees under the horizon: the band ends at 20 there.
+    const kt_test::RGB above = pixel(SIZE * 3 / 4, SIZE / 8), below = pixel(SIZE / 2, SIZE * 5 / 8),
+                       under = pixel(SIZE / 2, SIZE * 7 / 8);
     EXPECT_GT(above.b, above.r + 20) << "blue sky above the horizon";
     EXPECT_GT(above.b, 120);
     EXPECT_GT(below.r, 60) << "haze below it";
     EXPECT_LT(below.b, below.r + 20);
+    EXPECT_LT(under.r + under.g + under.b, 10) << "nothing drawn where the ground covers the sky";
 }
 
 TEST_F(DEMO_RENDER_TEST, TheHelicopterStandsOnTheSandSeenFromAbove)

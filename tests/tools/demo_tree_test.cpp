@@ -63,6 +63,10 @@ TEST(DemoTree, TwoRunsWriteTheSameBytesAndTheTreeStaysSmall)
                              "Data/Levels/Desert00/Level.DSC", "Data/Meshes/Desert00.GND"}) {
         EXPECT_EQ(first.count(kind), 1u) << kind;
     }
+    // The sky is drawn as a band: no bottom face, nor its picture.
+    for (const char* none : {"Data/Meshes/SkyBottom.MSH", "Data/Tex/SkyBottom.bmp"}) {
+        EXPECT_EQ(first.count(none), 0u) << none;
+    }
 }
 
 TEST(DemoTree, ASecondRunKeepsWhatTheGameWroteAndMendsWhatChanged)

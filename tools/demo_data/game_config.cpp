@@ -192,7 +192,7 @@ const std::vector<std::string>& uncompressed_textures()
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n = {"Font1.tga", "Font2.tga"};
         for (int face = 0; face < demo_meshes::SKY_FACES; face++) {
-            n.push_back(std::string("Sky") + demo_meshes::sky_face_name(face) + ".bmp");
+            if (demo_meshes::sky_face_drawn(face)) n.push_back(std::string("Sky") + demo_meshes::sky_face_name(face) + ".bmp");
         }
         return n;
     }();

@@ -114,6 +114,7 @@ OBJ_COLLECTION* sky_box(demo_scenes::SCENE_SCOPE* scope, const char* id)
 {
     OBJ_COLLECTION* sky = demo_scenes::collection(nullptr, id, place(D3DXVECTOR3(0, 0, 0)));
     for (int face = 0; face < demo_meshes::SKY_FACES; face++) {
+        if (!demo_meshes::sky_face_drawn(face)) continue;
         const std::string name = std::string("Sky") + demo_meshes::sky_face_name(face);
         OBJ_SIMPLE* s = demo_scenes::simple(scope, sky, name.c_str(), (name + ".MSH").c_str(), place(D3DXVECTOR3(0, 0, 0)));
         // Painted light: the sky ignores the level's lights and writes no depth

@@ -55,7 +55,8 @@ bool write_campaign_level_as(DEMO_TREE* tree, const char* of, const char* as, ch
 
 // ---- shared pieces ---------------------------------------------------------------
 
-// The sky box: a background collection of the six faces around its origin.
+// The sky box: a background collection of the faces of the sky's band around
+// its origin.
 OBJ_COLLECTION* sky_box(demo_scenes::SCENE_SCOPE* scope, const char* id);
 // The helicopter on its skids at m, its rotor turning `rotor` degrees a second.
 OBJ_COLLECTION* helicopter(demo_scenes::SCENE_SCOPE* scope, OBJ_COLLECTION* parent, const char* id,

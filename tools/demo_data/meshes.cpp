@@ -671,7 +671,10 @@ const char* sky_face_name(int face)
     return face >= 0 && face < SKY_FACES ? names[face] : "";
 }
 
-bool build_sky_face(int face, MESH_FILE_DATA* out)
+namespace {
+
+// The whole face of the box, as its picture is painted.
+bool build_sky_quad(int face, MESH_FILE_DATA* out)
 {
     if (face < 0 || face >= SKY_FACES) return false;
     const float h = SKY_SIZE * 0.5f;
@@ -695,12 +698,46 @@ bool build_sky_face(int face, MESH_FILE_DATA* out)
     return out->get_vertex_count() == 4;
 }
 
+}  // namespace
+
+bool build_sky_face(int face, MESH_FILE_DATA* out)
+{
+    if (!build_sky_quad(face, out)) return false;
+    const float floor = -SKY_BAND_DEPTH;
+    MESH_VERTEX* v = out->vertices.at(0);
+    bool above = false;
+    for (int i = 0; i < 4; i++) above = above || v[i].position.y > floor;
+    if (!above) return false;  // the bottom: wholly under the band
+    // A side face's lower corners move up its edges to the band's floor, their
+    // texture coordinates with them: the part left shows the picture as before.
+    for (int i = 0; i < 4; i++) {
+        if (v[i].position.y >= floor) continue;
+        for (int j = 0; j < 4; j++) {
+            const MESH_VERTEX& top = v[j];
+            if (top.position.y <= floor || top.position.x != v[i].position.x || top.position.z != v[i].position.z) continue;
+            const float s = (floor - v[i].position.y) / (top.position.y - v[i].position.y);
+            v[i].position.y = floor;
+            v[i].u += (top.u - v[i].u) * s;
+            v[i].v += (top.v - v[i].v) * s;
+            break;
+        }
+        if (v[i].position.y != floor) return false;
+    }
+    return true;
+}
+
+bool sky_face_drawn(int face)
+{
+    MESH_FILE_DATA mesh;
+    return build_sky_face(face, &mesh);
+}
+
 D3DXVECTOR3 SKY_FRAME::point(float u, float v) const { return origin + along_u * u + along_v * v; }
 
 bool get_sky_frame(int face, SKY_FRAME* out)
 {
     MESH_FILE_DATA mesh;
-    if (!build_sky_face(face, &mesh)) return false;
+    if (!build_sky_quad(face, &mesh)) return false;
     // The quad's corners by their texture coordinates: low or high u and v.
     const MESH_VERTEX* corner[2][2] = {};
     float lo = 1.0f, hi = 0.0f;

@@ -19,12 +19,22 @@ constexpr float SKY_REACH = 110.0f;  // no vertex of the sky lies further out
 constexpr int SKY_FACES = 6;
 // "Front" (+z), "Right" (+x), "Back", "Left", "Top", "Bottom".
 const char* sky_face_name(int face);
-// One face of the sky box as seen from its centre, textured "Sky<name>.bmp".
-// Its texture coordinates stop half a pixel of the 256-pixel picture short of
-// the edges, so filtering never fetches the far edge of a wrapping texture.
+// The sky is drawn as a band of the box: the part of each face above
+// SKY_BAND_DEPTH under the eye, which reaches 14 degrees below the horizon at
+// the box's corners and 20 in the middle of a face. Further down the ground
+// fills the view of every demo level (the campaign's camera sees the haze only
+// at about 12 degrees), so the sky's pixels there would all be drawn over; the
+// bottom face lies wholly below and is not drawn at all.
+constexpr float SKY_BAND_DEPTH = 22.5f;
+// The drawn part of one face of the sky box as seen from its centre, textured
+// "Sky<name>.bmp"; false for a face the band leaves out (or no face). Its
+// texture coordinates stop half a pixel of the 256-pixel picture short of the
+// edges, so filtering never fetches the far edge of a wrapping texture.
 bool build_sky_face(int face, MESH_FILE_DATA* out);
+bool sky_face_drawn(int face);
 constexpr int SKY_PICTURE_SIZE = 256;
-// Where a face shows texture coordinate (u, v): origin + along_u * u + along_v * v.
+// Where the whole face (as its picture is painted) shows texture coordinate
+// (u, v): origin + along_u * u + along_v * v.
 struct SKY_FRAME {
     D3DXVECTOR3 origin, along_u, along_v;
     D3DXVECTOR3 point(float u, float v) const;

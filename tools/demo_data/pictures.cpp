@@ -44,7 +44,7 @@ const std::vector<PICTURE>& get_pictures()
         {"Water.tga", paint_water},         {"SkyFront.bmp", paint_sky_front},
         {"SkyRight.bmp", paint_sky_right},  {"SkyBack.bmp", paint_sky_back},
         {"SkyLeft.bmp", paint_sky_left},    {"SkyTop.bmp", paint_sky_top},
-        {"SkyBottom.bmp", paint_sky_bottom}, {"HeliSkin.bmp", paint_heli_skin},
+        {"HeliSkin.bmp", paint_heli_skin},
         {"JeepSkin.bmp", paint_jeep_skin},  {"BoatSkin.bmp", paint_boat_skin},
         {"Tyre.bmp", paint_tyre},           {"Rotor.tga", paint_rotor},
         {"House.bmp", paint_house},         {"Bunker.bmp", paint_bunker},
