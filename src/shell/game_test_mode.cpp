@@ -269,6 +269,14 @@ void take_named_shot(STATE& s, const std::string& what)
     take_shot(file);
 }
 
+// As a mouse moves: the cursor itself, which the menus read, and the motion
+// message, which the input handler reads.
+void move_mouse(HWND window, int x, int y)
+{
+    platform::warp_cursor(window, x, y);
+    platform::inject_mouse_move(window, x, y);
+}
+
 void act(STATE& s, const INPUT_LINE& line)
 {
     HWND window = D3D_RENDERER::get_instance()->get_hwnd();
@@ -296,15 +304,15 @@ void act(STATE& s, const INPUT_LINE& line)
         }
         break;
     case INPUT_LINE::MOVE:
-        platform::inject_mouse_move(window, line.x, line.y);
+        move_mouse(window, line.x, line.y);
         break;
     case INPUT_LINE::BUTTON_DOWN:
     case INPUT_LINE::BUTTON_UP:
-        platform::inject_mouse_move(window, line.x, line.y);
+        move_mouse(window, line.x, line.y);
         platform::inject_mouse_button(window, line.button, line.action == INPUT_LINE::BUTTON_DOWN, line.x, line.y);
         break;
     case INPUT_LINE::CLICK:
-        platform::inject_mouse_move(window, line.x, line.y);
+        move_mouse(window, line.x, line.y);
         platform::inject_mouse_button(window, line.button, true, line.x, line.y);
         platform::inject_mouse_button(window, line.button, false, line.x, line.y);
         break;
