@@ -28,6 +28,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/image_codec.h"
@@ -355,6 +356,7 @@ LINES lines_of(const std::string& text)
 CASE_RUN run_case(const GAME_CASE& c, const std::string& folder)
 {
     CASE_RUN run;
+    fs::create_directories(folder);
     run.folder = folder;
     run.tree = folder + "/tree";
     const std::vector<std::string> no_sanitizer_stop = {};
@@ -430,7 +432,7 @@ protected:
         // A window of 1024x768 on a larger screen; other sizes full screen on a screen of that size.
         const bool window = c.width == 1024;
         ASSERT_TRUE(kt_test::start_private_display(window ? 1280 : c.width, window ? 1024 : c.height));
-        folder_ = std::string(KT_GAME_RUNS_FOLDER) + "/" + c.name;
+        folder_ = std::string(KT_GAME_RUNS_FOLDER) + "/" + c.name + suffix();
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -445,6 +447,9 @@ protected:
         }
     }
 
+    // The folder's name beside the case's.
+    virtual std::string suffix() const { return ""; }
+
     std::string folder_;
 };
 
@@ -456,6 +461,58 @@ TEST_P(GameRun, PlaysItsScriptToItsEnd)
                 run.seconds > 0 ? run.frames / run.seconds : 0.0);
     expect_clean_end(c, run);
     if (c.check) c.check(run);
+}
+
+// Two runs of one case side by side, each in its own folder: the same saves,
+// table, trace, log and screenshots, byte for byte.
+class GameRunTwice : public GameRun {
+protected:
+    std::string suffix() const override { return "_twice"; }
+};
+
+std::map<std::string, std::string> files_below(const std::string& folder)
+{
+    std::map<std::string, std::string> out;
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator(folder, error)) {
+        if (e.is_regular_file()) out[e.path().filename()] = kt_test::read_file(e.path());
+    }
+    return out;
+}
+
+TEST_P(GameRunTwice, GivesTheSameFilesTraceLogAndPictures)
+{
+    const GAME_CASE& c = GetParam();
+    CASE_RUN runs[2];
+    std::thread second([&] { runs[1] = run_case(c, folder_ + "/second"); });
+    runs[0] = run_case(c, folder_ + "/first");
+    second.join();
+    for (int i = 0; i < 2; i++) {
+        std::printf("game run %s (%s): %d frames in %.1f s\n", c.name, i ? "second" : "first", runs[i].frames,
+                    runs[i].seconds);
+        expect_clean_end(c, runs[i]);
+    }
+    auto without_folder = [](const CASE_RUN& run, LINES lines) {
+        for (std::string& line : lines) {
+            for (size_t at; (at = line.find(run.folder)) != std::string::npos;) line.replace(at, run.folder.size(), "<run>");
+        }
+        return lines;
+    };
+    EXPECT_EQ(runs[0].trace, runs[1].trace);
+    EXPECT_EQ(without_folder(runs[0], runs[0].log), without_folder(runs[1], runs[1].log));
+    for (const char* file : {"Data/Heli.sav", "Data/JB.sav", "Data/Other/Arial.fon", "Game.ini"}) {
+        EXPECT_EQ(runs[0].exists(file), runs[1].exists(file)) << file;
+        EXPECT_TRUE(runs[0].file(file) == runs[1].file(file)) << file << " differs";
+    }
+    const auto shots = files_below(runs[0].folder + "/shots");
+    const auto other = files_below(runs[1].folder + "/shots");
+    EXPECT_GT(shots.size(), 3u);
+    ASSERT_EQ(shots.size(), other.size());
+    for (const auto& [name, bytes] : shots) {
+        const auto found = other.find(name);
+        ASSERT_NE(found, other.end()) << name << " only in the first run";
+        EXPECT_TRUE(found->second == bytes) << name << " differs";
+    }
 }
 
 // ---- Checks shared by the cases -----------------------------------------------------
@@ -861,6 +918,199 @@ std::vector<GAME_CASE> broken_cases()
     return cases;
 }
 
+// ---- The replay variants of the test tree ----
+//
+// Every campaign level of the test tree is its replay variant: both players
+// join and replay their files, the helicopter kills two of the three target
+// tanks (250 points each), the jeep or boat the third, nobody is hurt, and the
+// results menu opens 9 s into the level; its rows count player 2's row first.
+
+const LINES VARIANT_ROWS = {"results row JBResult0 counted: Tank, 1 kills, 250 points",
+                            "results row HeliResult0 counted: Tank, 2 kills, 500 points"};
+
+const char* const CAMPAIGN[15] = {"Desert00",  "Desert01",  "Desert02",  "Desert03",  "Desert04",
+                                  "Rural00",   "Rural01",   "Rural02",   "Rural03",   "Rural04",
+                                  "Suburbs00", "Suburbs01", "Suburbs02", "Suburbs03", "Suburbs04"};
+
+// The records after `played` variants of one game (a new game's 5 lives and no
+// continues, no rank score), the next level's index `reached`, the difficulty given.
+RECORD heli_after(int played, int reached, float hp, float shot)
+{
+    return {"AAA", reached, 500 * played, 0, 1, 5, 0, "MouseKeys", {{"Tank", 2 * played}}, hp, shot};
+}
+
+RECORD jeep_after(int played, int reached, float hp, float shot)
+{
+    return {"AAA", reached, 250 * played, 0, 0, 5, 0, "KeysOnly", {{"Tank", played}}, hp, shot};
+}
+
+// A saved record equal to the designed one, field by field (the message names the field).
+void expect_record(const CASE_RUN& run, const std::string& in_tree, const RECORD& want)
+{
+    ASSERT_TRUE(run.exists(in_tree)) << in_tree << " is missing";
+    RECORD got;
+    ASSERT_TRUE(read_record_file(run.file(in_tree), &got)) << in_tree << " does not read as one record";
+    EXPECT_EQ(got.initials, want.initials) << in_tree;
+    EXPECT_EQ(got.level, want.level) << in_tree << ": the level reached";
+    EXPECT_EQ(got.score, want.score) << in_tree << ": the score";
+    EXPECT_EQ(got.rank_score, want.rank_score) << in_tree << ": the rank score";
+    EXPECT_EQ(got.heli, want.heli) << in_tree << ": the vehicle";
+    EXPECT_EQ(got.lives, want.lives) << in_tree << ": the lives";
+    EXPECT_EQ(got.continues, want.continues) << in_tree << ": the continues";
+    EXPECT_EQ(got.input_set, want.input_set) << in_tree;
+    EXPECT_EQ(got.items, want.items) << in_tree << ": the kills per kind";
+    EXPECT_FLOAT_EQ(got.hp_factor, want.hp_factor) << in_tree;
+    EXPECT_FLOAT_EQ(got.shot_speed_factor, want.shot_speed_factor) << in_tree;
+}
+
+// Results, Continue, the next level, and out by the pause menu.
+const LINES CONTINUE_THEN_QUIT = {"menu ResultsMenu 180 click ResultsMenu/Continue"};
+
+LINES quit_from(const std::string& level)
+{
+    return {"level " + level + " 60 key Escape press", "menu PauseMenu 60 click PauseMenu/Quit",
+            "menu QuitMenu 60 click QuitMenu/Ok"};
+}
+
+// 1. A new normal game through the menus: Desert00 plays its replays, its
+// results count, Continue saves and starts Desert01.
+GAME_CASE new_game_case()
+{
+    GAME_CASE c{"NewGame_Desert00ToItsResultsAndOnToDesert01", "MainMenu", 800, 600, true, {}, nullptr, {}, nullptr};
+    c.script = with(with({"menu MainMenu 60 click MainMenu/New", "menu StartMenu 60 click StartMenu/Normal",
+                          "menu SteerMenu 60 click SteerMenu/Ok"},
+                         CONTINUE_THEN_QUIT),
+                    quit_from("Desert01"));
+    c.check = [](const CASE_RUN& run) {
+        EXPECT_EQ(run.events(MENU_EVENTS),
+                  (LINES{"level start MainMenu", "menu MainMenu", "menu StartMenu", "menu SteerMenu", "level end MainMenu",
+                         "level start Desert00", "menu ResultsMenu", "menu none", "level end Desert00",
+                         "level start Desert01", "menu PauseMenu", "menu QuitMenu", "menu none", "level end Desert01"}));
+        EXPECT_NEAR(run.frame_of("menu ResultsMenu") - run.frame_of("level start Desert00"), 9 * 60, 3)
+            << "the results open 9 s into the level";
+        EXPECT_EQ(run.events({"results row"}), VARIANT_ROWS);
+        EXPECT_EQ(run.events({"record banked"}),
+                  (LINES{"record banked: helicopter, score 500, rank score 0, lives 5, continues 0",
+                         "record banked: jeep and boat, score 250, rank score 0, lives 5, continues 0"}));
+        // Normal: enemy hit points 1.0, shot speed 1.5; Desert01 is index 1.
+        expect_record(run, "Data/Heli.sav", heli_after(1, 1, 1.0f, 1.5f));
+        expect_record(run, "Data/JB.sav", jeep_after(1, 1, 1.0f, 1.5f));
+    };
+    return c;
+}
+
+// 3. One campaign level started by itself, played to its results; Continue
+// saves and starts the next. The last finishes the game: its MainMenu leads
+// to the highscores, where both players type their names.
+GAME_CASE campaign_case(int index)
+{
+    static std::vector<std::string> names;
+    if (names.empty()) {
+        for (const char* level : CAMPAIGN) names.push_back(std::string("Campaign_") + level);
+    }
+    const std::string level = CAMPAIGN[index];
+    GAME_CASE c{names[size_t(index)].c_str(), CAMPAIGN[index], 800, 600, false, {}, nullptr, {}, nullptr};
+    if (index < 14) {
+        const std::string next = CAMPAIGN[index + 1];
+        c.script = with(CONTINUE_THEN_QUIT, quit_from(next));
+        c.check = [level, next, index](const CASE_RUN& run) {
+            EXPECT_EQ(run.events(MENU_EVENTS),
+                      (LINES{"level start " + level, "menu ResultsMenu", "menu none", "level end " + level,
+                             "level start " + next, "menu PauseMenu", "menu QuitMenu", "menu none",
+                             "level end " + next}));
+            EXPECT_EQ(run.events({"results row"}), VARIANT_ROWS);
+            // Started by itself: the program's difficulty, 1.0 and 1.0.
+            expect_record(run, "Data/Heli.sav", heli_after(1, index + 1, 1.0f, 1.0f));
+            expect_record(run, "Data/JB.sav", jeep_after(1, index + 1, 1.0f, 1.0f));
+        };
+        return c;
+    }
+    // The table is empty: the helicopter's 500 comes first and is named first.
+    c.prepare = write_saves;
+    c.script = {"menu ResultsMenu 180 click ResultsMenu/MainMenu",
+                "menu HighScoreMenu 60 type ABC",
+                "menu HighScoreMenu 70 key Return press",
+                "menu HighScoreMenu 80 type XY",
+                "menu HighScoreMenu 90 key Return press",
+                "menu HighScoreMenu 120 click HighScoreMenu/Ok",
+                "menu MainMenu 60 click MainMenu/Exit",
+                "menu QuitMenu 60 click QuitMenu/Ok"};
+    c.check = [level](const CASE_RUN& run) {
+        EXPECT_EQ(run.events(MENU_EVENTS),
+                  (LINES{"level start " + level, "menu ResultsMenu", "menu HighScoreMenu", "level end " + level,
+                         "level start MainMenu", "menu MainMenu", "menu QuitMenu", "menu none", "level end MainMenu"}));
+        EXPECT_EQ(run.events({"results row"}), VARIANT_ROWS);
+        EXPECT_FALSE(run.exists("Data/Heli.sav")) << "the finished campaign leaves no save";
+        EXPECT_FALSE(run.exists("Data/JB.sav"));
+        std::vector<RECORD> table;
+        ASSERT_TRUE(read_table(run.file("Data/Other/Arial.fon"), &table));
+        ASSERT_EQ(table.size(), 2u);
+        RECORD heli = heli_after(1, 15, 1.0f, 1.0f), jeep = jeep_after(1, 15, 1.0f, 1.0f);
+        heli.initials = "ABC";
+        jeep.initials = "XY";
+        EXPECT_EQ(record_bytes(table[0]), record_bytes(heli)) << "row 0: " << table[0].initials << " " << table[0].score;
+        EXPECT_EQ(record_bytes(table[1]), record_bytes(jeep)) << "row 1: " << table[1].initials << " " << table[1].score;
+    };
+    return c;
+}
+
+// 4. Both players lost: the game-over results offer only the main menu, which
+// leads to the highscores; both names go in below the older records.
+GAME_CASE game_over_case()
+{
+    GAME_CASE c{"GameOver_ResultsThenBothNamesInTheTable", "TestLost", 800, 600, true, {}, nullptr, {}, nullptr};
+    c.prepare = [](const std::string& tree) {
+        write_saves(tree);
+        kt_test::write_file(tree + "/Data/Other/Arial.fon", table_bytes(OLD_TABLE));
+    };
+    c.script = {"menu ResultsMenu 120 shot counted",
+                "menu ResultsMenu 130 click ResultsMenu/Continue",
+                "menu ResultsMenu 180 click ResultsMenu/MainMenu",
+                "menu HighScoreMenu 60 type ABC",
+                "menu HighScoreMenu 70 key Return press",
+                "menu HighScoreMenu 80 type XY",
+                "menu HighScoreMenu 90 key Return press",
+                "menu HighScoreMenu 120 click HighScoreMenu/Ok",
+                "menu MainMenu 60 click MainMenu/Exit",
+                "menu QuitMenu 60 click QuitMenu/Ok"};
+    c.check = [c](const CASE_RUN& run) {
+        EXPECT_EQ(run.events(MENU_EVENTS),
+                  (LINES{"level start TestLost", "menu ResultsMenu", "menu HighScoreMenu", "level end TestLost",
+                         "level start MainMenu", "menu MainMenu", "menu QuitMenu", "menu none", "level end MainMenu"}))
+            << "Continue does nothing after game over; MainMenu leads to the highscores";
+        // Five lives of 2.5 s each (hurt 0.5 s after the spawn, 2 s of dying),
+        // then 5 s to the results.
+        EXPECT_NEAR(run.frame_of("menu ResultsMenu") - run.frame_of("level start TestLost"), (12.5 + 5.0) * 60, 30);
+        EXPECT_EQ(run.events({"results row"}), LINES{}) << "no kills, no rows";
+        expect_buttons(run, "_counted.png", c, {"ResultsMenu/MainMenu"}, {"ResultsMenu/Continue"});
+        EXPECT_FALSE(run.exists("Data/Heli.sav")) << "game over deletes the saves";
+        EXPECT_FALSE(run.exists("Data/JB.sav"));
+        // Equal scores of 0: the better place, typed first, is ABC's; the writer
+        // stores the difficulty last read (the old last row's 0.5 and 1.0) in every row.
+        std::vector<RECORD> table;
+        ASSERT_TRUE(read_table(run.file("Data/Other/Arial.fon"), &table));
+        ASSERT_EQ(table.size(), 5u);
+        for (size_t i = 0; i < 3; i++) {
+            RECORD old = OLD_TABLE[i];
+            old.hp_factor = 0.5f;
+            old.shot_speed_factor = 1.0f;
+            EXPECT_EQ(record_bytes(table[i]), record_bytes(old)) << "the older row " << i;
+        }
+        EXPECT_EQ(table[3].initials, "ABC");
+        EXPECT_EQ(table[4].initials, "XY");
+        EXPECT_EQ(table[3].heli + table[4].heli, 1) << "one row each";
+        for (size_t i = 3; i < 5; i++) {
+            const bool heli = table[i].heli == 1;
+            RECORD want = heli ? heli_after(0, 0, 0.5f, 1.0f) : jeep_after(0, 0, 0.5f, 1.0f);
+            want.initials = table[i].initials;
+            want.lives = 0;
+            want.items.clear();
+            EXPECT_EQ(record_bytes(table[i]), record_bytes(want)) << "the new row " << i;
+        }
+    };
+    return c;
+}
+
 std::vector<GAME_CASE> all_cases()
 {
     std::vector<GAME_CASE> cases = {credits_case(), highscores_case(), continue_case(), pause_case()};
@@ -870,7 +1120,17 @@ std::vector<GAME_CASE> all_cases()
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameRun);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameRunTwice);
 INSTANTIATE_TEST_SUITE_P(Demo, GameRun, ::testing::ValuesIn(all_cases()),
+                         [](const ::testing::TestParamInfo<GAME_CASE>& info) { return std::string(info.param.name); });
+
+std::vector<GAME_CASE> twice_cases()
+{
+    if (SANITIZED_BUILD) return {};
+    return {continue_case()};
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, GameRunTwice, ::testing::ValuesIn(twice_cases()),
                          [](const ::testing::TestParamInfo<GAME_CASE>& info) { return std::string(info.param.name); });
 
 }  // namespace
