@@ -577,9 +577,21 @@ void expect_file(const CASE_RUN& run, const std::string& in_tree, const std::str
 
 // ---- The cases ------------------------------------------------------------------------
 
-// Two saves after Desert00 (level index 1), a normal game: the factors 1.0 and 1.5.
-const RECORD SAVED_HELI = {"AAA", 1, 2400, 2400, 1, 4, 0, "MouseKeys", {{"Drone", 8}}, 1.0f, 1.5f};
-const RECORD SAVED_JEEP = {"AAA", 1, 1500, 1500, 0, 5, 0, "KeysOnly", {{"Drone", 3}, {"Tank", 1}}, 1.0f, 1.5f};
+// The records after `played` variants of one game (a new game's 5 lives and no
+// continues, no rank score), the next level's index `reached`, the difficulty given.
+RECORD heli_after(int played, int reached, float hp, float shot)
+{
+    return {"AAA", reached, 500 * played, 0, 1, 5, 0, "MouseKeys", {{"Tank", 2 * played}}, hp, shot};
+}
+
+RECORD jeep_after(int played, int reached, float hp, float shot)
+{
+    return {"AAA", reached, 250 * played, 0, 0, 5, 0, "KeysOnly", {{"Tank", played}}, hp, shot};
+}
+
+// The saves of a normal game after Desert00 (the factors 1.0 and 1.5, Desert01 next).
+const RECORD SAVED_HELI = heli_after(1, 1, 1.0f, 1.5f);
+const RECORD SAVED_JEEP = jeep_after(1, 1, 1.0f, 1.5f);
 
 void write_saves(const std::string& tree)
 {
@@ -931,18 +943,6 @@ const LINES VARIANT_ROWS = {"results row JBResult0 counted: Tank, 1 kills, 250 p
 const char* const CAMPAIGN[15] = {"Desert00",  "Desert01",  "Desert02",  "Desert03",  "Desert04",
                                   "Rural00",   "Rural01",   "Rural02",   "Rural03",   "Rural04",
                                   "Suburbs00", "Suburbs01", "Suburbs02", "Suburbs03", "Suburbs04"};
-
-// The records after `played` variants of one game (a new game's 5 lives and no
-// continues, no rank score), the next level's index `reached`, the difficulty given.
-RECORD heli_after(int played, int reached, float hp, float shot)
-{
-    return {"AAA", reached, 500 * played, 0, 1, 5, 0, "MouseKeys", {{"Tank", 2 * played}}, hp, shot};
-}
-
-RECORD jeep_after(int played, int reached, float hp, float shot)
-{
-    return {"AAA", reached, 250 * played, 0, 0, 5, 0, "KeysOnly", {{"Tank", played}}, hp, shot};
-}
 
 // A saved record equal to the designed one, field by field (the message names the field).
 void expect_record(const CASE_RUN& run, const std::string& in_tree, const RECORD& want)
