@@ -16,6 +16,29 @@ rm -rf build/demo-data-check
 build/tools/kt_demo_data build/demo-data-check/first
 build/tools/kt_demo_data build/demo-data-check/second
 diff -r build/demo-data-check/first build/demo-data-check/second
+# The test overlay: two runs give the same bytes, and every file of the normal
+# tree that the overlay does not replace keeps its bytes.
+build/tools/kt_demo_data build/demo-data-check/test-first --test
+build/tools/kt_demo_data build/demo-data-check/test-second --test
+diff -r build/demo-data-check/test-first build/demo-data-check/test-second
+python3 - build/demo-data-check/first build/demo-data-check/test-first <<'PY'
+import filecmp, os, sys
+normal, test = sys.argv[1], sys.argv[2]
+# What the overlay writes over a campaign level.
+replaced = {"Level.txt", "Enemies.txt", "Landscape.txt"}
+bad = []
+for folder, _, files in os.walk(normal):
+    for name in files:
+        a = os.path.join(folder, name)
+        b = os.path.join(test, os.path.relpath(a, normal))
+        if name.endswith(".log") or (name in replaced and "Levels" in folder):
+            continue
+        if not os.path.exists(b) or not filecmp.cmp(a, b, shallow=False):
+            bad.append(os.path.relpath(a, normal))
+if bad:
+    print("the test overlay changed files of the normal tree:", *bad, sep="\n  ")
+    sys.exit(1)
+PY
 
 # Fuzz targets, all at once; each runs for the seconds its source names ("fuzz-seconds: N").
 CC=clang CXX=clang++ bash tools/build.sh build-fuzz -DKT_FUZZ=ON -DKT_TESTS=OFF -DKT_BENCH=OFF

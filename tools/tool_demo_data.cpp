@@ -1,14 +1,16 @@
 // kt_demo_data: writes the game's demo data (settings, pictures, meshes, sounds,
 // music) into a folder, the same bytes on every run.
 //
-//   kt_demo_data <folder> [--start-level NAME] [--preview <png-folder>]
+//   kt_demo_data <folder> [--start-level NAME] [--test] [--preview <png-folder>]
 //
 // <folder> gets "Game.ini" and "Data\...". Files the game wrote there (logs,
 // saves, texture caches and shadow tables of unchanged files) are kept; a file
 // whose bytes are already right is not touched. Every file is read back through
 // the engine's readers; the exit code is 0 only when all of them read back as
 // meant and every file a file names is there. --preview also writes every
-// picture as a PNG for looking at.
+// picture as a PNG for looking at. --test writes the test overlay over the
+// tree: the campaign levels' replay variants, "TestLost" and the button
+// manifest "Test\Buttons.txt" (tools/demo_data/test_overlay.cpp).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,8 @@ int main(int argc, char** argv)
             preview = argv[++i];
         } else if (!std::strcmp(argv[i], "--start-level") && i + 1 < argc) {
             options.start_level = argv[++i];
+        } else if (!std::strcmp(argv[i], "--test")) {
+            options.test = true;
         } else if (argv[i][0] != '-' && !folder) {
             folder = argv[i];
         } else {
@@ -35,7 +39,7 @@ int main(int argc, char** argv)
         }
     }
     if (!folder) {
-        std::fprintf(stderr, "usage: kt_demo_data <folder> [--start-level NAME] [--preview <png-folder>]\n");
+        std::fprintf(stderr, "usage: kt_demo_data <folder> [--start-level NAME] [--test] [--preview <png-folder>]\n");
         return 2;
     }
     // The engine's readers log what they refuse; the log goes beside the tree,

@@ -240,10 +240,15 @@ void KTINPUT_HANDLER::SET::leave_mode(const char* file)
 
 void KTINPUT_HANDLER::SET::write_recording(const char* file)
 {
-    const char* path = LEVEL::get_instance()->get_path_interface()->get_path(LEVEL::FOLDER_KIND, file);
+    write_records(LEVEL::get_instance()->get_path_interface()->get_path(LEVEL::FOLDER_KIND, file), events_, index_);
+}
+
+BOOL KTINPUT_HANDLER::SET::write_records(const char* path, const RECORD* records, int count)
+{
+    const size_t bytes = count > 0 && records ? static_cast<size_t>(count) * sizeof(RECORD) : 0;
     // A new file beside, then a rename: a full disk keeps the old recording.
     // A failure is logged there, with the file and the reason.
-    platform::fs_write_whole_file(path, events_, static_cast<size_t>(index_) * sizeof(RECORD));
+    return platform::fs_write_whole_file(path, records, bytes) ? TRUE : FALSE;
 }
 
 void KTINPUT_HANDLER::SET::start_recording()

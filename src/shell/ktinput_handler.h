@@ -142,6 +142,12 @@ public:
         // its mode without a file.
         static void stop_players(BOOL jeep_boat, BOOL heli);
 
+        // The ".rec" form of `count` records at a path of this machine or a
+        // game path: a new file beside, then a rename, so a full disk keeps the
+        // old file; a failure is logged with the file and the reason. The
+        // recording's own writer, and a generator's.
+        static BOOL write_records(const char* path, const RECORD* records, int count);
+
     private:
         static int clamp(int action) { return action < 0 ? 0 : action >= ACTION_COUNT ? ACTION_COUNT - 1 : action; }
         void record_step();

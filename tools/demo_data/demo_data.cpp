@@ -12,6 +12,7 @@
 #include "enemies.h"
 #include "bonuses.h"
 #include "sounds.h"
+#include "test_overlay.h"
 
 bool write_demo_data(DEMO_TREE* tree, const DEMO_OPTIONS& options)
 {
@@ -27,6 +28,7 @@ bool write_demo_data(DEMO_TREE* tree, const DEMO_OPTIONS& options)
     demo_levels::write_levels(tree);
     demo_menus::write_menus(tree);
     demo_bonuses::write_bonuses(tree);
+    if (options.test) demo_test_overlay::write_test_overlay(tree);
     tree->check_named_files();
     return tree->is_sound();
 }

@@ -8,6 +8,9 @@
 
 struct DEMO_OPTIONS {
     const char* start_level = nullptr;  // written as StartLevel; null: the file's, else "MainMenu"
+    // The test overlay too (test_overlay.h): replay variants of the campaign
+    // levels, "TestLost" and the button manifest.
+    bool test = false;
 };
 
 // Writes every file into the tree and checks at the end that every file named

@@ -70,7 +70,16 @@ bool DEMO_TREE::add_file(const std::string& rel, const WRITE_FN& write, const CH
     if (!commit(rel, staging, derived)) {
         return false;
     }
-    files_.push_back(ENTRY{rel, size_t(platform::fs_size(full_path(rel).c_str()))});
+    // A file written again in the same run (the test overlay replaces some)
+    // keeps its one entry.
+    const size_t bytes = size_t(platform::fs_size(full_path(rel).c_str()));
+    for (ENTRY& e : files_) {
+        if (str_equal(e.path.c_str(), rel.c_str())) {
+            e.bytes = bytes;
+            return true;
+        }
+    }
+    files_.push_back(ENTRY{rel, bytes});
     return true;
 }
 

@@ -46,7 +46,8 @@ public:
     std::string full_path(const std::string& rel) const;
 
     // Enters one file; false (with its fault line) when it was refused, not
-    // written or did not read back as meant.
+    // written or did not read back as meant. A file entered again replaces
+    // the one before (it keeps its one entry).
     bool add_file(const std::string& rel, const WRITE_FN& write, const CHECK_FN& check,
                   DERIVED derived = DERIVED::NONE);
     // The same for bytes an encoder made.

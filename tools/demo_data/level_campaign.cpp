@@ -169,4 +169,50 @@ void write_campaign(DEMO_TREE* tree)
     for (const CAMPAIGN_LEVEL& l : LEVELS) write_campaign_level(tree, l);
 }
 
+std::vector<std::string> campaign_level_names()
+{
+    std::vector<std::string> names = {"Desert00"};
+    for (const CAMPAIGN_LEVEL& l : LEVELS) names.push_back(l.name);
+    return names;
+}
+
+namespace {
+
+const CAMPAIGN_LEVEL* find_level(const char* name)
+{
+    for (const CAMPAIGN_LEVEL& l : LEVELS) {
+        if (std::string(l.name) == name) return &l;
+    }
+    return nullptr;
+}
+
+std::string mapped_chain(const CAMPAIGN_LEVEL& l, char (*tile)(char))
+{
+    std::string chain = l.chain;
+    for (char& c : chain) c = tile(c);
+    return chain;
+}
+
+}  // namespace
+
+bool write_campaign_chain(DEMO_TREE* tree, const char* level, char (*tile)(char))
+{
+    const CAMPAIGN_LEVEL* l = find_level(level);
+    if (!l) return false;
+    demo_landscape::write_chain(tree, l->name, AREAS[l->area], mapped_chain(*l, tile), l->seed);
+    return true;
+}
+
+bool write_campaign_level_as(DEMO_TREE* tree, const char* of, const char* as, char (*tile)(char))
+{
+    const CAMPAIGN_LEVEL* l = find_level(of);
+    if (!l) return false;
+    const std::string chain = mapped_chain(*l, tile);
+    CAMPAIGN_LEVEL copy = *l;
+    copy.name = as;
+    copy.chain = chain.c_str();
+    write_campaign_level(tree, copy);
+    return true;
+}
+
 }  // namespace demo_levels

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "desc_writer.h"
@@ -121,7 +122,19 @@ void delayed_events(DESC_WRITER* d, const char* name, const std::vector<const ch
     d->labelled("Delay=", delay);
 }
 
+std::map<std::string, LEVEL_TEXT>& written()
+{
+    static std::map<std::string, LEVEL_TEXT> texts;
+    return texts;
+}
+
 }  // namespace
+
+const LEVEL_TEXT* written_text(const char* level)
+{
+    const auto found = written().find(level);
+    return found == written().end() ? nullptr : &found->second;
+}
 
 void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text)
 {
@@ -192,6 +205,12 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
         start.push_back(OVER_EVENT);
     }
 
+    for (const LEVEL_TEXT::EXTRA_EVENT& e : text.extra_events) {
+        e.write(&d);
+        events.push_back(e.name);
+        if (e.at_start) start.push_back(e.name);
+    }
+
     d.section("SETTINGS");
     d.label("StartEvents=", 0);
     d.begin_list();
@@ -235,6 +254,7 @@ void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text
     }
     d.end_list();
 
+    written()[level] = text;
     const LEVEL_TEXT meant = text;
     d.commit([meant, events](const char* path, std::string* why) { return reads_as_meant(path, meant, events, why); });
 }

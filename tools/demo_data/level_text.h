@@ -10,11 +10,14 @@
 // Written through DESC_WRITER (so the traps of the format are refused) and read
 // back through the level's event manager (every event made by a class of this
 // build, every name of the start list found) and its camera reader.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "demo_tree.h"
 #include "platform/d3dx_types.h"
+
+class DESC_WRITER;
 
 namespace demo_level_text {
 
@@ -61,8 +64,19 @@ struct LEVEL_TEXT {
     float lateral_limit = 0.0f;
     D3DXVECTOR3 spread_factor{0.0f, 0.0f, 0.0f};
     float smoothing = 1.0f;
+
+    // Further events (the test overlay's), each written by its writer (its
+    // section, "Name=" first) after the others; the level starts those marked.
+    struct EXTRA_EVENT {
+        std::string name;
+        bool at_start = false;
+        std::function<void(DESC_WRITER*)> write;
+    };
+    std::vector<EXTRA_EVENT> extra_events;
 };
 
 void write_level_text(DEMO_TREE* tree, const char* level, const LEVEL_TEXT& text);
+// The text last written for the level in this run; null before.
+const LEVEL_TEXT* written_text(const char* level);
 
 }  // namespace demo_level_text

@@ -8,6 +8,9 @@
 //   Credits   the names scrolling up over the oasis at the end of the desert
 //   Desert00  the first campaign scene: about 40 s of desert scrolling by
 // World axes: x right, y up, +z the way the levels scroll.
+#include <string>
+#include <vector>
+
 #include "demo_tree.h"
 #include "enemies.h"
 #include "platform/d3dx_types.h"
@@ -41,6 +44,13 @@ void write_credits(DEMO_TREE* tree);
 void write_desert00(DEMO_TREE* tree);
 // The fourteen campaign levels after Desert00, from their areas' template.
 void write_campaign(DEMO_TREE* tree);
+// The campaign's fifteen levels in order, Desert00 first.
+std::vector<std::string> campaign_level_names();
+// For the test overlay: a template level's landscape chain written again with
+// each tile letter mapped; false for a level of no template row.
+bool write_campaign_chain(DEMO_TREE* tree, const char* level, char (*tile)(char));
+// The template level `of` written whole under the name `as`, its tiles mapped.
+bool write_campaign_level_as(DEMO_TREE* tree, const char* of, const char* as, char (*tile)(char));
 
 // ---- shared pieces ---------------------------------------------------------------
 

@@ -197,15 +197,19 @@ bool drives_as_meant(const char* path, const DRIVEN_VALUES& v, std::string* why)
 // The slots with their arming events, then the hook lists (the first, OnStart,
 // arms every slot), energy, start offset and dying time of a settings file.
 void write_settings(DESC_WRITER* d, const std::vector<SLOT_VALUES>& slots, const char* const* hooks, int hook_count,
-                    float energy, const D3DXVECTOR3& start, float dying_time)
+                    float energy, const D3DXVECTOR3& start, float dying_time, const START_EXTRA* extra)
 {
     write_slots(d, slots);
+    if (extra && extra->write) extra->write(d);
     d->section("SETTINGS");
     for (int i = 0; i < hook_count; ++i) {
         d->label(hooks[i], 0);
         d->begin_list();
         if (i == 0) {
             for (const char* event : arming_events(slots)) d->word(event);
+            if (extra) {
+                for (const std::string& event : extra->start) d->word(event.c_str());
+            }
         }
         d->end_list();
     }
@@ -219,12 +223,12 @@ void write_settings(DESC_WRITER* d, const std::vector<SLOT_VALUES>& slots, const
 
 template <class VEHICLE>
 void write_driven_text(DEMO_TREE* tree, const char* level, const char* file, const char* comment,
-                       const DRIVEN_VALUES& v)
+                       const DRIVEN_VALUES& v, const START_EXTRA* extra)
 {
     DESC_WRITER d(tree, tree->data_path(PATH_INTERFACE::LEVEL_PLAYER, file, level));
     d.comment(comment);
     const char* const hooks[] = {"OnStart=", "OnHit=", "OnHitInv=", "OnShoot=", "OnDie=", "OnStartJump="};
-    write_settings(&d, DRIVEN_SLOTS, hooks, 6, v.energy, v.start_offset, v.dying_time);
+    write_settings(&d, DRIVEN_SLOTS, hooks, 6, v.energy, v.start_offset, v.dying_time, extra);
     const PLAYER_DRIVEN_VEHICLE::DRIVE_MODEL& m = v.drive;
     d.section("DRIVEMODEL");
     const struct {
@@ -242,24 +246,24 @@ void write_driven_text(DEMO_TREE* tree, const char* level, const char* file, con
 
 }  // namespace
 
-void write_jeep_text(DEMO_TREE* tree, const char* level)
+void write_jeep_text(DEMO_TREE* tree, const char* level, const START_EXTRA* extra)
 {
-    write_driven_text<PLAYER::JEEP>(tree, level, "Jeep.txt", "// The jeep of player 2.", jeep_values());
+    write_driven_text<PLAYER::JEEP>(tree, level, "Jeep.txt", "// The jeep of player 2.", jeep_values(), extra);
 }
 
-void write_boat_text(DEMO_TREE* tree, const char* level)
+void write_boat_text(DEMO_TREE* tree, const char* level, const START_EXTRA* extra)
 {
     write_driven_text<PLAYER::BOAT>(tree, level, "Boat.txt", "// The boat of player 2; its start height is above the water.",
-                                    boat_values());
+                                    boat_values(), extra);
 }
 
-void write_heli_text(DEMO_TREE* tree, const char* level)
+void write_heli_text(DEMO_TREE* tree, const char* level, const START_EXTRA* extra)
 {
     const HELI_VALUES v;
     DESC_WRITER d(tree, tree->data_path(PATH_INTERFACE::LEVEL_PLAYER, "Heli.txt", level));
     d.comment("// The helicopter of player 1.");
     const char* const hooks[] = {"OnStart=", "OnHit=", "OnHitInv=", "OnShoot=", "OnDie="};
-    write_settings(&d, HELI_SLOTS, hooks, 5, v.energy, v.start_offset, v.dying_time);
+    write_settings(&d, HELI_SLOTS, hooks, 5, v.energy, v.start_offset, v.dying_time, extra);
 
     const PLAYER::HELI::FLIGHT_MODEL& f = v.flight;
     d.section("FLIGHTMODEL");
