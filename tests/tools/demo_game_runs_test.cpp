@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -182,40 +183,6 @@ std::map<std::string, POINT2> read_manifest(const std::string& text, int width, 
     return at;
 }
 
-// STAND-IN until the generator writes its manifest: the demo menus' view-space
-// centres (10 ahead of the eye, a 45 degree field of view, 4:3) projected.
-std::string stand_in_manifest()
-{
-    struct AT {
-        const char* menu;
-        const char* object;
-        float x, y;
-    };
-    const AT all[] = {{"MainMenu", "New", -3.3f, 1.8f},       {"MainMenu", "Continue", -3.3f, 1.0f},
-                      {"MainMenu", "Options", -3.3f, 0.2f},   {"MainMenu", "Highscores", -3.3f, -0.6f},
-                      {"MainMenu", "Credits", -3.3f, -1.4f},  {"MainMenu", "Exit", -3.3f, -2.2f},
-                      {"StartMenu", "Easy", 0, 1.6f},         {"StartMenu", "Normal", 0, 0.8f},
-                      {"StartMenu", "Hard", 0, 0},            {"StartMenu", "Back", 0, -1.6f},
-                      {"SteerMenu", "Ok", -1.7f, -2.5f},      {"SteerMenu", "Back", 1.7f, -2.5f},
-                      {"OptionsMenu", "SOUNDVOLUME", -1.6f, 0.8f}, {"OptionsMenu", "MUSICVOLUME", 1.6f, 0.8f},
-                      {"OptionsMenu", "Ok", 0, -1.8f},        {"PauseMenu", "Continue", 0, 1.2f},
-                      {"PauseMenu", "Restart", 0, 0.4f},      {"PauseMenu", "Options", 0, -0.4f},
-                      {"PauseMenu", "Quit", 0, -1.2f},        {"QuitMenu", "Ok", -1.7f, 0},
-                      {"QuitMenu", "Cancel", 1.7f, 0},        {"ResultsMenu", "Continue", -1.7f, -2.8f},
-                      {"ResultsMenu", "MainMenu", 1.7f, -2.8f}, {"HighScoreMenu", "Ok", 0, -2.8f}};
-    const float half_h = 10.0f * 0.41421356f, half_w = half_h * 4.0f / 3.0f;
-    std::string out;
-    for (const auto& size : {std::pair<int, int>{1024, 768}, std::pair<int, int>{800, 600}}) {
-        for (const AT& a : all) {
-            const int x = int(std::lround(size.first / 2.0 * (1.0 + a.x / half_w)));
-            const int y = int(std::lround(size.second / 2.0 * (1.0 - a.y / half_h)));
-            out += std::to_string(size.first) + "x" + std::to_string(size.second) + " " + a.menu + " " + a.object + " " +
-                   std::to_string(x) + " " + std::to_string(y) + "\n";
-        }
-    }
-    return out;
-}
-
 // The script with every MENU/OBJECT[@DX,DY] replaced by its pixel, and a move
 // four frames before each click; false with the unknown name in *error.
 bool expand_script(const LINES& script, const std::map<std::string, POINT2>& buttons, std::string* out,
@@ -360,7 +327,7 @@ CASE_RUN run_case(const GAME_CASE& c, const std::string& folder)
     run.folder = folder;
     run.tree = folder + "/tree";
     const std::vector<std::string> no_sanitizer_stop = {};
-    const pid_t generator = kt_test::start_program({KT_DEMO_DATA_PROGRAM, {"tree"}, folder, {}, {}, "generator.txt",
+    const pid_t generator = kt_test::start_program({KT_DEMO_DATA_PROGRAM, {"tree", "--test"}, folder, {}, {}, "generator.txt",
                                                     "generator.txt"});
     EXPECT_EQ(generator > 0 ? kt_test::wait_for_exit(generator, 240000) : -2, 0) << "the generator failed";
     const std::string ini = run.tree + "/Game.ini";
@@ -371,10 +338,6 @@ CASE_RUN run_case(const GAME_CASE& c, const std::string& folder)
     write_ini_key(ini, "Grafics", "Yres", std::to_string(c.height));
     if (c.prepare) c.prepare(run.tree);
 
-    if (!fs::exists(run.tree + "/Test/Buttons.txt")) {
-        fs::create_directories(run.tree + "/Test");
-        kt_test::write_file(run.tree + "/Test/Buttons.txt", stand_in_manifest());
-    }
     std::string script, error;
     const auto buttons = read_manifest(kt_test::read_file(run.tree + "/Test/Buttons.txt"), c.width, c.height);
     EXPECT_TRUE(expand_script(c.script, buttons, &script, &error)) << error;
@@ -498,7 +461,13 @@ TEST_P(GameRunTwice, GivesTheSameFilesTraceLogAndPictures)
         }
         return lines;
     };
-    EXPECT_EQ(runs[0].trace, runs[1].trace);
+    // A save's temporary file is named after the writing process.
+    auto without_process = [](LINES lines) {
+        const std::regex temporary(R"(\.[0-9]+-([0-9]+)\.tmp)");
+        for (std::string& line : lines) line = std::regex_replace(line, temporary, ".<process>-$1.tmp");
+        return lines;
+    };
+    EXPECT_EQ(without_process(runs[0].trace), without_process(runs[1].trace));
     EXPECT_EQ(without_folder(runs[0], runs[0].log), without_folder(runs[1], runs[1].log));
     for (const char* file : {"Data/Heli.sav", "Data/JB.sav", "Data/Other/Arial.fon", "Game.ini"}) {
         EXPECT_EQ(runs[0].exists(file), runs[1].exists(file)) << file;
@@ -964,7 +933,9 @@ void expect_record(const CASE_RUN& run, const std::string& in_tree, const RECORD
 }
 
 // Results, Continue, the next level, and out by the pause menu.
-const LINES CONTINUE_THEN_QUIT = {"menu ResultsMenu 180 click ResultsMenu/Continue"};
+// The results count for 1 s of start delay and about 0.7 s: Continue is
+// enabled by 110 frames.
+const LINES CONTINUE_THEN_QUIT = {"menu ResultsMenu 130 click ResultsMenu/Continue"};
 
 LINES quit_from(const std::string& level)
 {
@@ -1027,7 +998,7 @@ GAME_CASE campaign_case(int index)
     }
     // The table is empty: the helicopter's 500 comes first and is named first.
     c.prepare = write_saves;
-    c.script = {"menu ResultsMenu 180 click ResultsMenu/MainMenu",
+    c.script = {"menu ResultsMenu 130 click ResultsMenu/MainMenu",
                 "menu HighScoreMenu 60 type ABC",
                 "menu HighScoreMenu 70 key Return press",
                 "menu HighScoreMenu 80 type XY",
@@ -1037,7 +1008,8 @@ GAME_CASE campaign_case(int index)
                 "menu QuitMenu 60 click QuitMenu/Ok"};
     c.check = [level](const CASE_RUN& run) {
         EXPECT_EQ(run.events(MENU_EVENTS),
-                  (LINES{"level start " + level, "menu ResultsMenu", "menu HighScoreMenu", "level end " + level,
+                  (LINES{"level start " + level, "menu ResultsMenu", "menu HighScoreMenu", "menu MainMenu",
+                         "level end " + level,
                          "level start MainMenu", "menu MainMenu", "menu QuitMenu", "menu none", "level end MainMenu"}));
         EXPECT_EQ(run.events({"results row"}), VARIANT_ROWS);
         EXPECT_FALSE(run.exists("Data/Heli.sav")) << "the finished campaign leaves no save";
@@ -1075,7 +1047,8 @@ GAME_CASE game_over_case()
                 "menu QuitMenu 60 click QuitMenu/Ok"};
     c.check = [c](const CASE_RUN& run) {
         EXPECT_EQ(run.events(MENU_EVENTS),
-                  (LINES{"level start TestLost", "menu ResultsMenu", "menu HighScoreMenu", "level end TestLost",
+                  (LINES{"level start TestLost", "menu ResultsMenu", "menu HighScoreMenu", "menu MainMenu",
+                         "level end TestLost",
                          "level start MainMenu", "menu MainMenu", "menu QuitMenu", "menu none", "level end MainMenu"}))
             << "Continue does nothing after game over; MainMenu leads to the highscores";
         // Five lives of 2.5 s each (hurt 0.5 s after the spawn, 2 s of dying),
@@ -1113,7 +1086,9 @@ GAME_CASE game_over_case()
 
 std::vector<GAME_CASE> all_cases()
 {
-    std::vector<GAME_CASE> cases = {credits_case(), highscores_case(), continue_case(), pause_case()};
+    std::vector<GAME_CASE> cases = {new_game_case(), continue_case(), game_over_case(), highscores_case(),
+                                    pause_case(),    credits_case()};
+    for (int level = 0; level < 15; level++) cases.push_back(campaign_case(level));
     for (GAME_CASE& c : broken_cases()) cases.push_back(c);
     if (SANITIZED_BUILD) std::erase_if(cases, [](const GAME_CASE& c) { return !c.sanitized; });
     return cases;
@@ -1127,7 +1102,7 @@ INSTANTIATE_TEST_SUITE_P(Demo, GameRun, ::testing::ValuesIn(all_cases()),
 std::vector<GAME_CASE> twice_cases()
 {
     if (SANITIZED_BUILD) return {};
-    return {continue_case()};
+    return {new_game_case(), campaign_case(7)};
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, GameRunTwice, ::testing::ValuesIn(twice_cases()),
