@@ -546,6 +546,40 @@ void expect_file(const CASE_RUN& run, const std::string& in_tree, const std::str
 
 // ---- The cases ------------------------------------------------------------------------
 
+// ---- The replay variants of the test tree ----
+//
+// Every campaign level of the test tree is its replay variant: both players
+// join and replay their files, the helicopter kills two of the three target
+// tanks (250 points each), the jeep or boat the third, nobody is hurt, and the
+// results menu opens 9 s into the level; its rows count player 2's row first.
+
+const LINES VARIANT_ROWS = {"results row JBResult0 counted: Tank, 1 kills, 250 points",
+                            "results row HeliResult0 counted: Tank, 2 kills, 500 points"};
+
+const char* const CAMPAIGN[15] = {"Desert00",  "Desert01",  "Desert02",  "Desert03",  "Desert04",
+                                  "Rural00",   "Rural01",   "Rural02",   "Rural03",   "Rural04",
+                                  "Suburbs00", "Suburbs01", "Suburbs02", "Suburbs03", "Suburbs04"};
+
+// A saved record equal to the designed one, field by field (the message names the field).
+void expect_record(const CASE_RUN& run, const std::string& in_tree, const RECORD& want)
+{
+    ASSERT_TRUE(run.exists(in_tree)) << in_tree << " is missing";
+    RECORD got;
+    ASSERT_TRUE(read_record_file(run.file(in_tree), &got)) << in_tree << " does not read as one record";
+    EXPECT_EQ(got.initials, want.initials) << in_tree;
+    EXPECT_EQ(got.level, want.level) << in_tree << ": the level reached";
+    EXPECT_EQ(got.score, want.score) << in_tree << ": the score";
+    EXPECT_EQ(got.rank_score, want.rank_score) << in_tree << ": the rank score";
+    EXPECT_EQ(got.heli, want.heli) << in_tree << ": the vehicle";
+    EXPECT_EQ(got.lives, want.lives) << in_tree << ": the lives";
+    EXPECT_EQ(got.continues, want.continues) << in_tree << ": the continues";
+    EXPECT_EQ(got.input_set, want.input_set) << in_tree;
+    EXPECT_EQ(got.items, want.items) << in_tree << ": the kills per kind";
+    EXPECT_FLOAT_EQ(got.hp_factor, want.hp_factor) << in_tree;
+    EXPECT_FLOAT_EQ(got.shot_speed_factor, want.shot_speed_factor) << in_tree;
+}
+
+// Results, Continue, the next level, and out by the pause menu.
 // The records after `played` variants of one game (a new game's 5 lives and no
 // continues, no rank score), the next level's index `reached`, the difficulty given.
 RECORD heli_after(int played, int reached, float hp, float shot)
@@ -707,30 +741,38 @@ bool tree_mentions(const CASE_RUN& run, const std::string& word)
     return false;
 }
 
+// Desert01 paused after its kills (5 s) and restarted; the second run paused
+// at once, through the options (the sound knob, at its right end at 100,
+// grabbed 20 pixels above its centre and dragged a quarter turn to the left of
+// it), Quit and Cancel back to the pause menu, resumed to its results: the
+// first run's kills are gone. Continue, then out of Desert02.
 GAME_CASE pause_case()
 {
     GAME_CASE c{"Pause_HoldsTheScrollRestartsAndTheOptionsKnobSetsTheVolume", "Desert01", 800, 600, false, {}, nullptr,
                 {}, nullptr};
-    // The sound knob (at its right end at 100) grabbed 20 pixels above its
-    // centre and dragged a quarter turn to the left of it.
-    c.script = {"level Desert01#1 120 key Escape press",
-                "menu PauseMenu#1 100 click PauseMenu/Restart",
-                "level Desert01#2 60 key Escape press",
-                "menu PauseMenu#2 60 click PauseMenu/Options",
-                "menu OptionsMenu 56 move OptionsMenu/SOUNDVOLUME@0,-20",
-                "menu OptionsMenu 60 button left down OptionsMenu/SOUNDVOLUME@0,-20",
-                "menu OptionsMenu 64 move OptionsMenu/SOUNDVOLUME@-20,0",
-                "menu OptionsMenu 68 button left up OptionsMenu/SOUNDVOLUME@-20,0",
-                "menu OptionsMenu 80 click OptionsMenu/Ok",
-                "menu PauseMenu#3 60 click PauseMenu/Quit",
-                "menu QuitMenu#1 60 click QuitMenu/Cancel",
-                "menu PauseMenu#4 60 click PauseMenu/Quit",
-                "menu QuitMenu#2 60 click QuitMenu/Ok"};
+    c.script = with({"level Desert01#1 300 key Escape press",
+                     "menu PauseMenu#1 100 click PauseMenu/Restart",
+                     "level Desert01#2 60 key Escape press",
+                     "menu PauseMenu#2 60 click PauseMenu/Options",
+                     "menu OptionsMenu 56 move OptionsMenu/SOUNDVOLUME@0,-20",
+                     "menu OptionsMenu 60 button left down OptionsMenu/SOUNDVOLUME@0,-20",
+                     "menu OptionsMenu 64 move OptionsMenu/SOUNDVOLUME@-20,0",
+                     "menu OptionsMenu 68 button left up OptionsMenu/SOUNDVOLUME@-20,0",
+                     "menu OptionsMenu 80 click OptionsMenu/Ok",
+                     "menu PauseMenu#3 60 click PauseMenu/Quit",
+                     "menu QuitMenu#1 60 click QuitMenu/Cancel",
+                     "menu PauseMenu#4 60 click PauseMenu/Continue",
+                     "menu ResultsMenu 130 click ResultsMenu/Continue",
+                     "level Desert02 60 key Escape press",
+                     "menu PauseMenu#5 60 click PauseMenu/Quit"},
+                    {"menu QuitMenu#2 60 click QuitMenu/Ok"});
     c.check = [](const CASE_RUN& run) {
         EXPECT_EQ(run.events(MENU_EVENTS),
-                  (LINES{"level start Desert01", "menu PauseMenu", "menu none", "level end Desert01",
-                         "level start Desert01", "menu PauseMenu", "menu OptionsMenu", "menu PauseMenu", "menu QuitMenu",
-                         "menu PauseMenu", "menu QuitMenu", "menu none", "level end Desert01"}))
+                  (LINES{"level start Desert01", "menu PauseMenu",   "menu none",       "level end Desert01",
+                         "level start Desert01", "menu PauseMenu",   "menu OptionsMenu", "menu PauseMenu",
+                         "menu QuitMenu",        "menu PauseMenu",   "menu none",       "menu ResultsMenu",
+                         "menu none",            "level end Desert01", "level start Desert02", "menu PauseMenu",
+                         "menu QuitMenu",        "menu none",        "level end Desert02"}))
             << "Restart runs the level again; Options and Cancel come back to the pause menu";
         // Paused from the frame the menu is current until Restart is clicked.
         const int paused = run.frame_of("menu PauseMenu");
@@ -742,9 +784,12 @@ GAME_CASE pause_case()
         const LINES moving = scrolls_between(run, 1, 60);
         ASSERT_EQ(moving.size(), 1u);
         EXPECT_NE(moving[0], before.back()) << "the level scrolls before the pause";
-        // Nobody played: the restart drops nothing and writes no saves.
-        EXPECT_FALSE(run.exists("Data/Heli.sav"));
-        EXPECT_FALSE(run.exists("Data/JB.sav"));
+        // The restart dropped the first run's kills: one level's worth counted,
+        // banked and saved (started by itself: the difficulty 1.0 and 1.0).
+        EXPECT_EQ(run.events({"results row"}), VARIANT_ROWS);
+        EXPECT_EQ(run.events({"record banked"}).size(), 2u);
+        expect_record(run, "Data/Heli.sav", heli_after(1, 2, 1.0f, 1.0f));
+        expect_record(run, "Data/JB.sav", jeep_after(1, 2, 1.0f, 1.0f));
         // The knob turns over 270 degrees (-135 to 135): a quarter turn down from
         // the top leaves two thirds of the volume; the music stays at 100.
         const std::string ini = run.file("Game.ini");
@@ -899,40 +944,6 @@ std::vector<GAME_CASE> broken_cases()
     return cases;
 }
 
-// ---- The replay variants of the test tree ----
-//
-// Every campaign level of the test tree is its replay variant: both players
-// join and replay their files, the helicopter kills two of the three target
-// tanks (250 points each), the jeep or boat the third, nobody is hurt, and the
-// results menu opens 9 s into the level; its rows count player 2's row first.
-
-const LINES VARIANT_ROWS = {"results row JBResult0 counted: Tank, 1 kills, 250 points",
-                            "results row HeliResult0 counted: Tank, 2 kills, 500 points"};
-
-const char* const CAMPAIGN[15] = {"Desert00",  "Desert01",  "Desert02",  "Desert03",  "Desert04",
-                                  "Rural00",   "Rural01",   "Rural02",   "Rural03",   "Rural04",
-                                  "Suburbs00", "Suburbs01", "Suburbs02", "Suburbs03", "Suburbs04"};
-
-// A saved record equal to the designed one, field by field (the message names the field).
-void expect_record(const CASE_RUN& run, const std::string& in_tree, const RECORD& want)
-{
-    ASSERT_TRUE(run.exists(in_tree)) << in_tree << " is missing";
-    RECORD got;
-    ASSERT_TRUE(read_record_file(run.file(in_tree), &got)) << in_tree << " does not read as one record";
-    EXPECT_EQ(got.initials, want.initials) << in_tree;
-    EXPECT_EQ(got.level, want.level) << in_tree << ": the level reached";
-    EXPECT_EQ(got.score, want.score) << in_tree << ": the score";
-    EXPECT_EQ(got.rank_score, want.rank_score) << in_tree << ": the rank score";
-    EXPECT_EQ(got.heli, want.heli) << in_tree << ": the vehicle";
-    EXPECT_EQ(got.lives, want.lives) << in_tree << ": the lives";
-    EXPECT_EQ(got.continues, want.continues) << in_tree << ": the continues";
-    EXPECT_EQ(got.input_set, want.input_set) << in_tree;
-    EXPECT_EQ(got.items, want.items) << in_tree << ": the kills per kind";
-    EXPECT_FLOAT_EQ(got.hp_factor, want.hp_factor) << in_tree;
-    EXPECT_FLOAT_EQ(got.shot_speed_factor, want.shot_speed_factor) << in_tree;
-}
-
-// Results, Continue, the next level, and out by the pause menu.
 // The results count for 1 s of start delay and about 0.7 s: Continue is
 // enabled by 110 frames.
 const LINES CONTINUE_THEN_QUIT = {"menu ResultsMenu 130 click ResultsMenu/Continue"};
