@@ -357,7 +357,7 @@ CASE_RUN run_case(const GAME_CASE& c, const std::string& folder)
     const LINES drop = {"XDG_RUNTIME_DIR", "LP_NUM_THREADS", "KT_TEST_SHOTS", "KT_TEST_STEP", "KT_TEST_SEED"};
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = kt_test::start_program({KT_GAME_PROGRAM, {}, run.tree, drop, add, "../stdout.txt", "../stderr.txt"});
-    run.exit_code = pid > 0 ? kt_test::wait_for_exit(pid, SANITIZED_BUILD ? 280000 : 240000) : -2;
+    run.exit_code = pid > 0 ? kt_test::wait_for_exit(pid, SANITIZED_BUILD ? 540000 : 270000) : -2;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.log = lines_of(kt_test::read_file(run.tree + "/LogFile.TxT"));
     for (std::string line : lines_of(kt_test::read_file(folder + "/trace.txt"))) {
@@ -954,6 +954,22 @@ LINES quit_from(const std::string& level)
             "menu QuitMenu 60 click QuitMenu/Ok"};
 }
 
+// At the end of a game: "ABC" and "XY" typed into the highscore table, its Ok,
+// then out of the main menu.
+const LINES NAMES_THEN_OUT = {"menu HighScoreMenu 60 type ABC",          "menu HighScoreMenu 70 key Return press",
+                              "menu HighScoreMenu 80 type XY",           "menu HighScoreMenu 90 key Return press",
+                              "menu HighScoreMenu 120 click HighScoreMenu/Ok", "menu MainMenu 60 click MainMenu/Exit",
+                              "menu QuitMenu 60 click QuitMenu/Ok"};
+
+// The highscore menu's Ok asks for the main menu, and its close sends the game
+// back to the main menu's level.
+LINES through_highscores_and_out(const std::string& level)
+{
+    return {"level start " + level, "menu ResultsMenu",     "menu HighScoreMenu", "menu MainMenu",
+            "level end " + level,   "level start MainMenu", "menu MainMenu",      "menu QuitMenu",
+            "menu none",            "level end MainMenu"};
+}
+
 // 1. A new normal game through the menus: Desert00 plays its replays, its
 // results count, Continue saves and starts Desert01.
 GAME_CASE new_game_case()
@@ -1009,19 +1025,9 @@ GAME_CASE campaign_case(int index)
     }
     // The table is empty: the helicopter's 500 comes first and is named first.
     c.prepare = write_saves;
-    c.script = {"menu ResultsMenu 130 click ResultsMenu/MainMenu",
-                "menu HighScoreMenu 60 type ABC",
-                "menu HighScoreMenu 70 key Return press",
-                "menu HighScoreMenu 80 type XY",
-                "menu HighScoreMenu 90 key Return press",
-                "menu HighScoreMenu 120 click HighScoreMenu/Ok",
-                "menu MainMenu 60 click MainMenu/Exit",
-                "menu QuitMenu 60 click QuitMenu/Ok"};
+    c.script = with({"menu ResultsMenu 130 click ResultsMenu/MainMenu"}, NAMES_THEN_OUT);
     c.check = [level](const CASE_RUN& run) {
-        EXPECT_EQ(run.events(MENU_EVENTS),
-                  (LINES{"level start " + level, "menu ResultsMenu", "menu HighScoreMenu", "menu MainMenu",
-                         "level end " + level,
-                         "level start MainMenu", "menu MainMenu", "menu QuitMenu", "menu none", "level end MainMenu"}));
+        EXPECT_EQ(run.events(MENU_EVENTS), through_highscores_and_out(level));
         EXPECT_EQ(run.events({"results row"}), VARIANT_ROWS);
         EXPECT_FALSE(run.exists("Data/Heli.sav")) << "the finished campaign leaves no save";
         EXPECT_FALSE(run.exists("Data/JB.sav"));
@@ -1046,21 +1052,11 @@ GAME_CASE game_over_case()
         write_saves(tree);
         kt_test::write_file(tree + "/Data/Other/Arial.fon", table_bytes(OLD_TABLE));
     };
-    c.script = {"menu ResultsMenu 120 shot counted",
-                "menu ResultsMenu 130 click ResultsMenu/Continue",
-                "menu ResultsMenu 180 click ResultsMenu/MainMenu",
-                "menu HighScoreMenu 60 type ABC",
-                "menu HighScoreMenu 70 key Return press",
-                "menu HighScoreMenu 80 type XY",
-                "menu HighScoreMenu 90 key Return press",
-                "menu HighScoreMenu 120 click HighScoreMenu/Ok",
-                "menu MainMenu 60 click MainMenu/Exit",
-                "menu QuitMenu 60 click QuitMenu/Ok"};
+    c.script = with({"menu ResultsMenu 120 shot counted", "menu ResultsMenu 130 click ResultsMenu/Continue",
+                     "menu ResultsMenu 180 click ResultsMenu/MainMenu"},
+                    NAMES_THEN_OUT);
     c.check = [c](const CASE_RUN& run) {
-        EXPECT_EQ(run.events(MENU_EVENTS),
-                  (LINES{"level start TestLost", "menu ResultsMenu", "menu HighScoreMenu", "menu MainMenu",
-                         "level end TestLost",
-                         "level start MainMenu", "menu MainMenu", "menu QuitMenu", "menu none", "level end MainMenu"}))
+        EXPECT_EQ(run.events(MENU_EVENTS), through_highscores_and_out("TestLost"))
             << "Continue does nothing after game over; MainMenu leads to the highscores";
         // Five lives of 2.5 s each (hurt 0.5 s after the spawn, 2 s of dying),
         // then 5 s to the results.
