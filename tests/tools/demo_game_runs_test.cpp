@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/image_codec.h"
+#include "support/pixel_check.h"
 #include "support/process_support.h"
 #include "support/test_support.h"
 
@@ -496,21 +497,10 @@ RGB pixel(const platform::IMAGE& image, int x, int y)
     return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
 }
 
-// Pixels of a button label's ink, bright or greyed, round the button's centre.
+// A button label's ink round the button's centre.
 int label_ink(const platform::IMAGE& image, POINT2 at, bool greyed)
 {
-    int n = 0;
-    const int half_w = image.width / 17, half_h = image.height / 77;
-    for (int y = at.y - half_h; y <= at.y + half_h; y++) {
-        for (int x = at.x - half_w; x <= at.x + half_w; x++) {
-            if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
-            const RGB c = pixel(image, x, y);
-            const bool bright = c.r > 235 && c.g > 210 && c.b > 140 && c.b < 215;
-            const bool grey = c.r > 110 && c.r < 150 && std::abs(c.r - c.g) < 10 && std::abs(c.g - c.b) < 14;
-            n += greyed ? grey : bright;
-        }
-    }
-    return n;
+    return kt_test::count_label_ink(image, at.x, at.y, image.width / 17, image.height / 77, greyed);
 }
 
 POINT2 button_at(const CASE_RUN& run, const char* menu_object, int width, int height)
@@ -622,7 +612,7 @@ const LINES MENU_EVENTS = {"menu ", "level start", "level end"};
 
 GAME_CASE credits_case()
 {
-    GAME_CASE c{"Credits_EscapeReturnsToTheMainMenu", "Credits", 800, 600, false, {}, nullptr, {}, nullptr};
+    GAME_CASE c{"Credits_EscapeReturnsToTheMainMenu", "Credits", 1024, 768, false, {}, nullptr, {}, nullptr};
     // The main menu's first opening is looked at, then left by Exit; its
     // second opening never comes.
     c.script = {"level Credits 60 key Escape press", "menu MainMenu#1 60 shot main", "menu MainMenu#1 64 move 10 10",
