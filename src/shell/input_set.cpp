@@ -294,6 +294,16 @@ void KTINPUT_HANDLER::SET::start_replay(const char* file)
     }
     capacity_ = static_cast<int>(count);
     next_event_time_ = start_time_ + events_[0].time;
+    // A recording starts from every action released, so its replay does too:
+    // a replay started again (a level restarted in the middle of it) must not
+    // keep the actions the last one held.
+    release_all();
+}
+
+void KTINPUT_HANDLER::SET::release_all()
+{
+    std::memset(last_states_, 0, sizeof last_states_);
+    for (BINDING& b : bindings_) b.active = FALSE;
 }
 
 // Before the poll: what the last frame's poll changed.
@@ -328,8 +338,7 @@ void KTINPUT_HANDLER::SET::replay_step()
         next_event_time_ = start_time_ + events_[index_].time;
         return;
     }
-    std::memset(last_states_, 0, sizeof last_states_);
-    for (BINDING& b : bindings_) b.active = FALSE;
+    release_all();
     if (replay_end_mode == WRAP) {
         start_time_ = time;
         index_ = 0;

@@ -399,6 +399,25 @@ TEST_F(SETS, replays_apply_one_record_a_frame_and_end_by_the_end_mode)
     }
 }
 
+TEST_F(SETS, a_replay_started_again_in_its_middle_begins_with_every_action_released)
+{
+    // Down held from 0.1 s to 1 s; the level restarts at 0.5 s (back to live
+    // input for the level's end, no poll between) and the replay begins again.
+    const std::vector<RECORD> script = {{0.1f, SET::DOWN, 1}, {1.0f, SET::DOWN, 0}, {2.0f, SET::FIRE, 1}};
+    kt_test::write_file(rec_path("Again.rec"), records_bytes(script));
+    SET::replay_end_mode = SET::HOLD;
+    SET set;
+    set.set_mode(SET::REPLAYING, "Again.rec");
+    frame(&set, 30);
+    ASSERT_EQ(states(&set), "01000000");
+    set.set_mode(SET::LIVE, nullptr);
+    set.set_mode(SET::REPLAYING, "Again.rec");
+    frame(&set);
+    EXPECT_EQ(states(&set), "00000000") << "the first run's held down is gone";
+    frame(&set, 6);
+    EXPECT_EQ(states(&set), "01000000") << "and comes again when its record is due";
+}
+
 TEST_F(SETS, replay_files_of_any_size_and_content_replay_what_they_hold)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

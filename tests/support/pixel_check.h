@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/image_codec.h"
 
 namespace kt_test {
 
@@ -28,6 +30,25 @@ inline RGB read_pixel(platform::DEVICE* device, int x, int y)
         return {-1, -1, -1};
     }
     return {rgba[at], rgba[at + 1], rgba[at + 2]};
+}
+
+// Pixels of a menu button label's ink in the box of half sizes (half_w,
+// half_h) round (cx, cy) of a screenshot: the demo menus' bright ink, or
+// their greyed ink of a disabled button.
+inline int count_label_ink(const platform::IMAGE& image, int cx, int cy, int half_w, int half_h, bool greyed)
+{
+    int n = 0;
+    for (int y = cy - half_h; y <= cy + half_h; y++) {
+        for (int x = cx - half_w; x <= cx + half_w; x++) {
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
+            const uint32_t p = image.at(x, y);
+            const int r = int((p >> 16) & 255), g = int((p >> 8) & 255), b = int(p & 255);
+            const bool bright = r > 235 && g > 210 && b > 140 && b < 215;
+            const bool grey = r > 110 && r < 150 && std::abs(r - g) < 10 && std::abs(g - b) < 14;
+            n += greyed ? grey : bright;
+        }
+    }
+    return n;
 }
 
 }  // namespace kt_test

@@ -40,17 +40,12 @@ struct CLEANUP {
 
 }  // namespace
 
-bool ensure_display()
+namespace {
+
+// A private Xvfb with one screen of `screen` ("1280x1024x24"); DISPLAY names it.
+// The caller holds g_mutex.
+bool start_xvfb(const char* screen)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    // llvmpipe draws on the calling thread alone. Its worker threads are no help
-    // for the tests' tiny frames, and at exit the sanitizer build's leak checker,
-    // which stops every thread to scan it, now and then crashes on one of them.
-    ::setenv("LP_NUM_THREADS", "0", 0);
-    const char* d = std::getenv("DISPLAY");
-    if (d && *d) {
-        return true;
-    }
     // Pick a display number from the process id so parallel test programs differ.
     for (int attempt = 0; attempt < 20; ++attempt) {
         int num = 100 + static_cast<int>((::getpid() * 7 + attempt * 131) % 5000);
@@ -72,7 +67,7 @@ bool ensure_display()
             std::snprintf(fd_text, sizeof fd_text, "%d", fds[1]);
             std::freopen("/dev/null", "w", stderr);
             std::freopen("/dev/null", "w", stdout);
-            ::execlp("Xvfb", "Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            ::execlp("Xvfb", "Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp",
                      "-displayfd", fd_text, static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -106,6 +101,32 @@ bool ensure_display()
         ::waitpid(pid, nullptr, 0);
     }
     return false;
+}
+
+}  // namespace
+
+bool ensure_display()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    // llvmpipe draws on the calling thread alone. Its worker threads are no help
+    // for the tests' tiny frames, and at exit the sanitizer build's leak checker,
+    // which stops every thread to scan it, now and then crashes on one of them.
+    ::setenv("LP_NUM_THREADS", "0", 0);
+    const char* d = std::getenv("DISPLAY");
+    if (d && *d) {
+        return true;
+    }
+    return start_xvfb("1280x1024x24");
+}
+
+bool start_private_display(int width, int height)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_xvfb > 0 || width <= 0 || height <= 0) {
+        return false;
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    return start_xvfb(screen.c_str());
 }
 
 std::string make_temp_folder(const char* tag)

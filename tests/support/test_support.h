@@ -13,6 +13,10 @@ constexpr int EXIT_INSIDE_TEST = 70;
 // (stopped when the test program ends) and sets DISPLAY. Returns false when no
 // display can be had; such tests fail, they are never skipped.
 bool ensure_display();
+// A private Xvfb of its own whose one screen is width x height, whatever DISPLAY
+// said (a game that asks for that full-screen mode gets it there); DISPLAY then
+// names it. Once per process; false when it cannot be had.
+bool start_private_display(int width, int height);
 
 // A fresh empty folder under the system's temporary folder, removed when the test
 // program ends. The working directory is not changed.

@@ -23,6 +23,7 @@
 #include "effects/sound_manager.h"
 #include "shell/cockpit.h"
 #include "shell/menu_posips.h"
+#include "support/pixel_check.h"
 #include "world/game_menus_fixture.h"
 
 namespace {
@@ -54,30 +55,10 @@ protected:
     }
 };
 
-struct RGB {
-    int r, g, b;
-};
-
-RGB pixel(const platform::IMAGE& image, int x, int y)
-{
-    const uint32_t p = image.at(x, y);
-    return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
-}
-
 // Pixels of the label's ink (bright or greyed) in a box round the button's middle.
 int count_ink(const platform::IMAGE& image, int cx, int cy, bool dim)
 {
-    int n = 0;
-    for (int y = cy - 10; y <= cy + 10; y++) {
-        for (int x = cx - 60; x <= cx + 60; x++) {
-            if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
-            const RGB c = pixel(image, x, y);
-            const bool bright = c.r > 235 && c.g > 210 && c.b > 140 && c.b < 215;
-            const bool grey = c.r > 110 && c.r < 150 && std::abs(c.r - c.g) < 10 && std::abs(c.g - c.b) < 14;
-            n += dim ? grey : bright;
-        }
-    }
-    return n;
+    return kt_test::count_label_ink(image, cx, cy, 60, 10, dim);
 }
 
 TEST_F(GAME_LOCK_DemoMenus, MainMenuShowsItsButtonsWithContinueGreyedWithoutASavedGame)
