@@ -116,7 +116,8 @@ bool is_jeep_stamp(RGB c) { return std::abs(c.r - 156) < 25 && std::abs(c.g - 13
 // displays (score, hit points, spare lives, upgrades, input set).
 void expect_players_in_play(const SHOT& shot, const std::string& what, const BOX& heli, bool water)
 {
-    EXPECT_GT(count_in(shot, heli, is_heli_body), heli.area() / 4) << what << ": the helicopter";
+    // A sixth of its box: a drone or a blast passing over it may hide some.
+    EXPECT_GT(count_in(shot, heli, is_heli_body), heli.area() / 6) << what << ": the helicopter";
     if (water) {
         EXPECT_GT(count_in(shot, BOAT_HULL, is_hull), BOAT_HULL.area() / 8) << what << ": the boat";
     } else {

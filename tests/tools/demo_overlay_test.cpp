@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,7 @@ TEST_P(GAME_LOCK_DemoOverlayManifest, ItsPixelsHoverAndClickTheButtonsTheyName)
     auto to_client = [&](const demo_test_overlay::BUTTON_POINT& p) {
         return POINT{LONG(p.x * client.right / p.width), LONG(p.y * client.bottom / p.height)};
     };
+    std::set<std::string> looked_at;
     play(900, [&](int frame) {
         back_buffer[0] = D3D_RENDERER::get_instance()->get_width();
         back_buffer[1] = D3D_RENDERER::get_instance()->get_height();
@@ -240,9 +242,12 @@ TEST_P(GAME_LOCK_DemoOverlayManifest, ItsPixelsHoverAndClickTheButtonsTheyName)
         if (acted < 0) {
             // Menus fly in for up to half a second: a script waits 60 frames.
             if (frame < opened + 60 || p.menu != name) return;
-            // Where the game's camera shows each object of the open menu.
+            // Where the game's camera shows each object of the open menu, once,
+            // before the script hovers any of it: a hovered button presses in,
+            // towards the eye, off its resting pixel.
+            const bool first_look = looked_at.insert(name).second;
             for (const auto& [key, q] : at) {
-                if (q.menu != name) continue;
+                if (!first_look || q.menu != name) continue;
                 int x = -1, y = -1;
                 OBJ_COLLECTION* c = m->find_collection(q.object.c_str());
                 const POINT meant = to_client(q);
