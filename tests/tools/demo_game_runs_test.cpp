@@ -629,18 +629,20 @@ GAME_CASE credits_case()
 }
 
 // The highscore table's shot shows white score digits in its first `rows` rows
-// and none in rows 4 to 9: the score column stands 1.8 right of the middle,
-// the rows 2.6 high less 0.5 a row, 10 ahead of the eye (800x600).
+// and none in rows 4 to 9. As seen at the menu's depth, 10 ahead of the eye
+// (800x600, a 45 degree view), the table's origin lies 2.86 left of the middle
+// and 2.45 up, its score column 5.05 right of that and its rows 0.47 apart;
+// each row's text hangs below its row's height.
 void expect_table_rows(const CASE_RUN& run, int rows)
 {
     platform::IMAGE table;
     ASSERT_TRUE(run.shot("_table.png", &table));
     auto white_in_row = [&](int row) {
-        const float y = 2.6f - 0.5f * float(row);
-        const int py = int(300.0f * (1.0f - y / 4.1421356f)), px = int(400.0f * (1.0f + 1.8f / 5.5228475f));
+        const float y = 2.45f - 0.47f * float(row);
+        const int py = int(300.0f * (1.0f - y / 4.1421356f)), px = int(400.0f * (1.0f + (5.05f - 2.86f) / 5.5228475f));
         int n = 0;
-        for (int yy = py - 8; yy <= py + 14; yy++) {
-            for (int x = px - 10; x < px + 60; x++) {
+        for (int yy = py; yy <= py + 28; yy++) {
+            for (int x = px; x < px + 75; x++) {
                 const RGB p = pixel(table, x, yy);
                 n += std::min({p.r, p.g, p.b}) > 180 && std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) < 30;
             }
@@ -789,7 +791,9 @@ GAME_CASE pause_case()
             EXPECT_NEAR(std::atof(ini_value(ini, "SoundVolume").c_str()), 100.0, 1e-3);
             return;
         }
-        EXPECT_NEAR(std::atof(ini_value(ini, "SoundVolume").c_str()), 100.0 * 2.0 / 3.0, 1.0)
+        // It follows the pointer in clicks of at least 10 degrees, so it
+        // stops within a click (3.7 of the volume) of the pointer's turn.
+        EXPECT_NEAR(std::atof(ini_value(ini, "SoundVolume").c_str()), 100.0 * 2.0 / 3.0, 100.0 * 10.0 / 270.0)
             << "SoundVolume=" << ini_value(ini, "SoundVolume");
     };
     return c;
