@@ -1,6 +1,6 @@
 // The demo tree's actors and tunes in the game, in this process on the
-// recording device: a drone is shot down by the helicopter's gun; a bunker
-// destroyed drops a gem from the level's pre-made
+// recording device: a drone is shot down by the helicopter's gun; a tank
+// destroyed leaves a weapon upgrade and a bunker a gem from the level's pre-made
 // pool; the gunship boss falls along its crash path until it hits the ground,
 // dropping a life; the boss level's tune plays, and the level's cue fires at
 // the crash cymbal that opens each of its sections.
@@ -135,6 +135,34 @@ TEST_F(GAME_LOCK_DemoActors, ABunkerDestroyedDropsAGemFromThePreMadePool)
     // Dropped at the bunker's marker, a little above its walls, thrown from there.
     EXPECT_NEAR(gem.x, bunker.x, 1.0f);
     EXPECT_NEAR(gem.z, bunker.z, 1.0f);
+}
+
+TEST_F(GAME_LOCK_DemoActors, ATankDestroyedLeavesAWeaponUpgradeFromThePool)
+{
+    start_in("Desert01");
+    int pooled_at_start = -1, killed_frame = -1, weapons_dropped = -1, pooled_after = -1;
+    play(2400, [&](int frame) {
+        if (level->get_state() != LEVEL::RUNNING) return;
+        BONUS_MNGR* bonuses = BONUS_MNGR::get_instance();
+        if (pooled_at_start < 0) pooled_at_start = count_named(bonuses->get_pool(), "Weapon");
+        if (killed_frame < 0) {
+            LIST2D<ENEMY_MNGR::ENEMY*>* active = ENEMY_MNGR::get_instance()->get_active();
+            for (ENEMY_MNGR::ENEMY* e = active->get_first(); e && killed_frame < 0; e = active->get_next(e)) {
+                if (!str_equal(e->get_id()->c_str(), "Tank")) continue;
+                e->add_hp(-1000.0f, FALSE);
+                killed_frame = frame;
+            }
+            return;
+        }
+        if (frame < killed_frame + 2) return;
+        weapons_dropped = count_named(bonuses->get_active(), "Weapon");
+        pooled_after = count_named(bonuses->get_pool(), "Weapon");
+        level->set_state(LEVEL::QUIT);
+    });
+    ASSERT_GT(killed_frame, 0) << "a tank came with the waves";
+    EXPECT_EQ(pooled_at_start, 2);
+    EXPECT_EQ(weapons_dropped, 1);
+    EXPECT_EQ(pooled_after, 1) << "the upgrade came from the pool";
 }
 
 TEST_F(GAME_LOCK_DemoActors, TheGunshipDestroyedFallsToTheGroundAndDropsALife)

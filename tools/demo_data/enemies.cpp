@@ -52,7 +52,8 @@ constexpr const char* DROP_EVENT = "Drop";
 
 const ENEMY_KIND KINDS[] = {
     {"Drone", 8.0f, 16.0f, 0.5f, 10.0f, 20.0f, 100, {{"EnemyBullet", {1.6f, 2.4f}, {0, 0, 1.5f}}}, 2.2f},
-    {"Tank", 30.0f, 20.0f, 1.0f, 15.0f, 5.0f, 250, {{"EnemyBullet", {1.2f, 2.0f}, {0, 0.35f, 2.9f}, "Turret"}}, 2.6f},
+    {"Tank", 30.0f, 20.0f, 1.0f, 15.0f, 5.0f, 250, {{"EnemyBullet", {1.2f, 2.0f}, {0, 0.35f, 2.9f}, "Turret"}}, 2.6f,
+     "", 0.0f, "Weapon"},
     {"Gunship", 400.0f, 60.0f, 3.0f, 30.0f, 10.0f, 5000,
      {{"EnemyMissile", {3.5f}, {2.8f, -0.5f, 1.5f}},
       {"Bomb", {1.5f, 2.5f}, {0, -1.2f, 0}},

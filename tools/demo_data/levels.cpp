@@ -72,6 +72,8 @@ void write_campaign_precreate(DEMO_TREE* tree, const char* level, bool boss, int
         p.bonuses.push_back({demo_landscape::GUNSHIP_DROP, 1});
     }
     if (bunkers > 0) p.bonuses.push_back({demo_landscape::BUNKER_DROP, bunkers});
+    // A destroyed tank leaves a weapon upgrade.
+    p.bonuses.push_back({"Weapon", 2});
     demo_precreate::write_precreate(tree, level, p);
 }
 
