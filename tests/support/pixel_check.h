@@ -16,6 +16,13 @@ struct RGB {
     int r, g, b;
 };
 
+// The colour at (x, y) of a picture read from a file (inside it).
+inline RGB image_pixel(const platform::IMAGE& image, int x, int y)
+{
+    const uint32_t p = image.at(x, y);
+    return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
+}
+
 // The colour at (x, y) of the back buffer, top row 0; -1s outside it.
 inline RGB read_pixel(platform::DEVICE* device, int x, int y)
 {
@@ -41,8 +48,7 @@ inline int count_label_ink(const platform::IMAGE& image, int cx, int cy, int hal
     for (int y = cy - half_h; y <= cy + half_h; y++) {
         for (int x = cx - half_w; x <= cx + half_w; x++) {
             if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
-            const uint32_t p = image.at(x, y);
-            const int r = int((p >> 16) & 255), g = int((p >> 8) & 255), b = int(p & 255);
+            const auto [r, g, b] = image_pixel(image, x, y);
             const bool bright = r > 235 && g > 210 && b > 140 && b < 215;
             const bool grey = r > 110 && r < 150 && std::abs(r - g) < 10 && std::abs(g - b) < 14;
             n += greyed ? grey : bright;

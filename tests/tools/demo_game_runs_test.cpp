@@ -487,15 +487,8 @@ TEST_P(GameRunTwice, GivesTheSameFilesTraceLogAndPictures)
 
 // ---- Checks shared by the cases -----------------------------------------------------
 
-struct RGB {
-    int r, g, b;
-};
-
-RGB pixel(const platform::IMAGE& image, int x, int y)
-{
-    const uint32_t p = image.at(x, y);
-    return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
-}
+using kt_test::RGB;
+constexpr auto pixel = kt_test::image_pixel;
 
 // A button label's ink round the button's centre.
 int label_ink(const platform::IMAGE& image, POINT2 at, bool greyed)

@@ -253,12 +253,6 @@ std::string score_table(int rows)
     return bytes;
 }
 
-kt_test::RGB pixel(const platform::IMAGE& image, int x, int y)
-{
-    const uint32_t p = image.at(x, y);
-    return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
-}
-
 // The lines of the picture in which the box holds a white pixel.
 std::vector<int> white_lines(const platform::IMAGE& image, int x0, int x1, int y0, int y1)
 {
@@ -266,7 +260,7 @@ std::vector<int> white_lines(const platform::IMAGE& image, int x0, int x1, int y
     for (int y = std::max(y0, 0); y < std::min(y1, image.height); y++) {
         int n = 0;
         for (int x = std::max(x0, 0); x < std::min(x1, image.width); x++) {
-            const kt_test::RGB c = pixel(image, x, y);
+            const kt_test::RGB c = kt_test::image_pixel(image, x, y);
             n += c.r > 215 && c.g > 215 && c.b > 215;
         }
         if (n >= 2) lines.push_back(y);
